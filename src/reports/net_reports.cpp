@@ -21,7 +21,6 @@
 #include "place/model/place_reports.h"
 #include "reader/name_matching.h"
 #include "route/compaction/alignment.h"
-#include "undo/undo_ids.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
@@ -76,15 +75,15 @@ void write_placement(FILE* f, void*) {
 // The compaction groups the component is lined up in, each with the other
 // members.
 void print_alignment_groups(FILE* f, const place_typ* c) {
-  const uint32_t id = ptr_to_undo_id(c);
   bool heading = false;
-  for (const alignment_group& g : component_alignments()) {
-    if (std::find(g.members.begin(), g.members.end(), id) == g.members.end()) continue;
+  for (const align_typ& g : component_alignments()) {
+    const auto is_c = [&](const std::string& m) { return compare_component_names(m.c_str(), c->pname ? c->pname : ""); };
+    if (std::none_of(g.members.begin(), g.members.end(), is_c)) continue;
     if (!heading) out_fprintf(f, "\n== Aligned Components   ====================\n");
     heading = true;
     out_fprintf(f, g.mask == kAlignVertical ? " Vertical Aligned:\n" : " Horizontal Aligned:\n");
-    for (uint32_t m : g.members) {
-      const place_typ* other = undo_object<place_typ>(m);
+    for (const std::string& m : g.members) {
+      const place_typ* other = find_component(m.c_str());
       if (other && other != c) out_fprintf(f, " %s ", other->pname ? other->pname : "");
     }
     out_fprintf(f, "\n");

@@ -62,6 +62,7 @@
 #include "route/cleanup/component_conductors.h"
 #include "route/cleanup/must_join.h"
 #include "route/cleanup/refresh.h"
+#include "route/compaction/alignment.h"
 #include "route/control/route_costs.h"
 #include "route/shield/shield_deferred.h"
 #include "database/routing/router_state.h"
@@ -119,6 +120,8 @@ void reset_design_lists() {
   // The must-join assignment runs once per design, with the new design's
   // own prefixes for the nets it makes.
   reset_must_join_nets(true);
+  // The alignment groups name the last design's components.
+  set_component_alignments({});
   reset_layer_pair_division();
   reset_design_rule_settings();
   reset_class_reader();

@@ -11,7 +11,6 @@
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "undo/undo_commands.h"
-#include "undo/undo_ids.h"
 
 namespace {
 
@@ -30,9 +29,9 @@ struct DefineAlignment : ::testing::Test {
   // "v:U1 U2 h:U3 U4" for the group of each component's first appearance.
   static std::string groups() {
     std::string out;
-    for (const alignment_group& g : component_alignments()) {
+    for (const align_typ& g : component_alignments()) {
       out += g.mask == kAlignVertical ? "v:" : "h:";
-      for (uint32_t id : g.members) out += std::string(undo_object<place_typ>(id)->pname) + " ";
+      for (const std::string& m : g.members) out += m + " ";
     }
     return out;
   }

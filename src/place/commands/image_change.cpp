@@ -24,6 +24,7 @@
 #include "selection/selection.h"
 #include "route/cleanup/component_conductors.h"
 #include "route/cleanup/must_join.h"
+#include "route/compaction/alignment.h"
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
@@ -339,16 +340,19 @@ void plc_set_aside_image_components(const image_typ* image) {
   components_set_aside& s = set_aside();
   s = components_set_aside{};
   s.image = image;
+  // Its image is read again, not changed: the rule given to a component and
+  // the groups it is lined up in stay.
+  const alignment_groups groups = component_alignments();
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     // A component not built yet is built from the new definition anyway.
     if (!component_uses_image(c, image) || (!c->pins && !c->conductors)) continue;
     s.components.push_back({c, save_component_pins(c, &s.must_join, &s.serial_node)});
     plc_remove_component_pins(c, false, nullptr);
-    // Its image is read again, not changed: the rule given to it stays.
     const place_rule_copy rules = plc_copy_component_rules(c);
     plc_release_component(c, true);
     plc_set_component_rules(c, rules);
   }
+  set_component_alignments(groups);
 }
 
 void plc_rebuild_image_components(const image_typ* image) {

@@ -36,6 +36,7 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "route/cleanup/component_conductors.h"
+#include "route/compaction/alignment.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/hash_table.h"
@@ -351,13 +352,17 @@ void plc_remove_component_pins(place_typ* c, bool rebuild, state_snapshot* undo_
 
 void plc_release_component(place_typ* c, bool keep) {
   if (!c) return;
+  // Its alignment groups go either way: one with another image is lined
+  // up with nothing until the user lines it up again.
+  release_compaction_data(c);
   if (keep) {
     // A component that stays (it takes another image) starts without the
     // place rule given to it: its new image's rule is the one that holds.
     plc_forget_component_rules(c);
-    // Stand-in until the placement engine, rooms and compaction keep records
-    // per component: besides its rule, a component that stays releases only
-    // its swap gates, which held its old pins, and keeps its swap marks.
+    // Stand-in until the placement engine and rooms keep records per
+    // component: besides its rule and its compaction data, a component that
+    // stays releases only its swap gates, which held its old pins, and keeps
+    // its swap marks.
     const comp_swap_marks marks = plc_swap_marks(c);
     plc_swap_forget_component(c);
     plc_swap_marks(c) = marks;

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "database/component.h"
-#include "undo/undo_ids.h"
+#include "undo/state_snapshot.h"
+#include "undo/undo_commands.h"
 
 namespace {
 
@@ -12,9 +13,14 @@ alignment_groups& groups() {
   return *all;
 }
 
-bool holds(const std::vector<uint32_t>& list, uint32_t id) {
-  return std::find(list.begin(), list.end(), id) != list.end();
+using name_list = std::vector<std::string>;
+
+name_list::const_iterator find_member(const name_list& list, const char* name) {
+  return std::find_if(list.begin(), list.end(),
+                      [&](const std::string& m) { return compare_component_names(m.c_str(), name); });
 }
+bool holds(const name_list& list, const char* name) { return find_member(list, name) != list.end(); }
+const char* name_of(const place_typ* c) { return c && c->name() ? c->name() : ""; }
 
 }  // namespace
 
@@ -23,24 +29,22 @@ const alignment_groups& component_alignments() { return groups(); }
 void set_component_alignments(const alignment_groups& given) { groups() = given; }
 
 void join_alignment_group(const std::vector<place_typ*>& members, uint32_t mask) {
-  std::vector<uint32_t> listed;
-  for (const place_typ* c : members) {
-    const uint32_t id = ptr_to_undo_id(c);
-    if (!holds(listed, id)) listed.push_back(id);
-  }
+  name_list listed;
+  for (const place_typ* c : members)
+    if (!holds(listed, name_of(c))) listed.push_back(name_of(c));
   // The partners the members already have in groups of that mask come
   // first; those groups merge into the new one.
-  alignment_group joined{mask, {}};
+  align_typ joined{mask, {}};
   auto& all = groups();
   for (auto g = all.begin(); g != all.end();) {
     const bool touched = g->mask == mask && std::any_of(g->members.begin(), g->members.end(),
-                                                        [&](uint32_t id) { return holds(listed, id); });
+                                                        [&](const std::string& m) { return holds(listed, m.c_str()); });
     if (!touched) {
       ++g;
       continue;
     }
-    for (uint32_t id : g->members)
-      if (!holds(listed, id) && !holds(joined.members, id)) joined.members.push_back(id);
+    for (const std::string& m : g->members)
+      if (!holds(listed, m.c_str()) && !holds(joined.members, m.c_str())) joined.members.push_back(m);
     g = all.erase(g);
   }
   joined.members.insert(joined.members.end(), listed.begin(), listed.end());
@@ -48,11 +52,11 @@ void join_alignment_group(const std::vector<place_typ*>& members, uint32_t mask)
 }
 
 void forget_component_alignment(place_typ* component, uint32_t mask) {
-  const uint32_t id = ptr_to_undo_id(component);
+  const char* name = name_of(component);
   auto& all = groups();
   for (auto g = all.begin(); g != all.end();) {
-    if ((g->mask & mask) && holds(g->members, id)) {
-      g->members.erase(std::find(g->members.begin(), g->members.end(), id));
+    if ((g->mask & mask) && holds(g->members, name)) {
+      g->members.erase(find_member(g->members, name));
       if (g->members.size() <= 1) {
         g = all.erase(g);
         continue;
@@ -64,11 +68,24 @@ void forget_component_alignment(place_typ* component, uint32_t mask) {
 
 std::vector<place_typ*> aligned_components(const place_typ* component, uint32_t mask) {
   std::vector<place_typ*> out;
-  const uint32_t id = ptr_to_undo_id(component);
-  for (const alignment_group& g : groups()) {
-    if (g.mask != mask || !holds(g.members, id)) continue;
-    for (uint32_t m : g.members)
-      if (place_typ* c = undo_object<place_typ>(m)) out.push_back(c);
+  for (const align_typ& g : groups()) {
+    if (g.mask != mask || !holds(g.members, name_of(component))) continue;
+    for (const std::string& m : g.members)
+      if (place_typ* c = find_component(m.c_str())) out.push_back(c);
   }
   return out;
+}
+
+void release_compaction_data(place_typ* component) {
+  if (!component) return;
+  if (component->interactive) {
+    *component->interactive = place_int_typ{};
+    release_empty_place_int(component);
+  }
+  if (undo_is_running()) return;
+  const bool grouped = std::any_of(groups().begin(), groups().end(),
+                                   [&](const align_typ& g) { return holds(g.members, name_of(component)); });
+  if (!grouped) return;
+  record_state_snapshot(new alignments_snapshot("alignment groups"));
+  forget_component_alignment(component, kAlignVertical | kAlignHorizontal);
 }

@@ -8,11 +8,8 @@
 #include "runtime/messages.h"
 #include "reader/command_words.h"
 #include "undo/undoable_scope.h"
-#include "undo/value_snapshot.h"
 
 namespace {
-
-using alignments_snapshot = value_snapshot<alignment_groups, component_alignments, set_component_alignments>;
 
 // A change recorded for undo when it succeeds.
 int record_alignment_change(int (*change)(bool), bool define) {

@@ -6,7 +6,7 @@
 
 namespace compaction {
 
-int cp_graph::add_node(const cp_node& node) {
+int cp_graph::add_node(const cp_comp_typ& node) {
   nodes.push_back(node);
   parent.push_back(static_cast<int>(parent.size()));
   return static_cast<int>(nodes.size()) - 1;
@@ -44,13 +44,13 @@ int32_t edge_separation(const cp_graph& g, int32_t gap, int32_t spare, bool wire
 
 namespace {
 
-bool is_wire_object(const cp_node& n) { return n.kind == node_kind::segment || n.kind == node_kind::terminal; }
-bool touchable(const cp_node& n) { return is_wire_object(n) && !n.fixed; }
+bool is_wire_object(const cp_comp_typ& n) { return n.kind == node_kind::segment || n.kind == node_kind::terminal; }
+bool touchable(const cp_comp_typ& n) { return is_wire_object(n) && !n.fixed; }
 
 void add_edge(cp_graph& g, int from, int to, int32_t across_lo, int32_t across_hi, const spare_tracks_fn& spare_tracks) {
-  const cp_node& a = g.nodes[from];
-  const cp_node& b = g.nodes[to];
-  cp_edge e;
+  const cp_comp_typ& a = g.nodes[from];
+  const cp_comp_typ& b = g.nodes[to];
+  cp_clist_typ e;
   e.target = to;
   e.own_face = a.along_hi;
   e.target_face = b.along_lo;
@@ -62,7 +62,7 @@ void add_edge(cp_graph& g, int from, int to, int32_t across_lo, int32_t across_h
   g.nodes[from].far.push_back(e);
 }
 
-bool see_past_standard_cells(const cp_graph& g, const cp_node& n) {
+bool see_past_standard_cells(const cp_graph& g, const cp_comp_typ& n) {
   return g.ignore_standard_cells && !n.standard_cell;
 }
 
@@ -90,13 +90,13 @@ bool cover(std::vector<piece>& pieces, int32_t lo, int32_t hi) {
 // Whether some of the node's span sees the low boundary past every node
 // below it (nearest first, by their high edges).
 bool open_towards_low(const cp_graph& g, const std::vector<int>& below, int a) {
-  const cp_node& na = g.nodes[a];
+  const cp_comp_typ& na = g.nodes[a];
   const bool sees_past = see_past_standard_cells(g, na);
   std::vector<piece> open{{na.across_lo, na.across_hi}};
   auto it = std::lower_bound(below.begin(), below.end(), na.along_lo,
                              [&](int b, int32_t at) { return g.nodes[b].along_hi < at; });
   while (it != below.begin() && !open.empty()) {
-    const cp_node& nb = g.nodes[*--it];
+    const cp_comp_typ& nb = g.nodes[*--it];
     if (sees_past && nb.standard_cell) continue;
     cover(open, nb.across_lo, nb.across_hi);
   }
@@ -109,12 +109,12 @@ void link_neighbours(cp_graph& g, int32_t boundary_lo, int32_t boundary_hi, int3
                      const spare_tracks_fn& spare_tracks) {
   const int real = static_cast<int>(g.nodes.size());
   constexpr int32_t kFar = std::numeric_limits<int32_t>::max() / 4;
-  cp_node low;
+  cp_comp_typ low;
   low.along_lo = low.along_hi = boundary_lo;
   low.across_lo = -kFar, low.across_hi = kFar;
   low.fixed = true;
   g.low = g.add_node(low);
-  cp_node high = low;
+  cp_comp_typ high = low;
   high.along_lo = high.along_hi = boundary_hi;
   // The high side follows the solve in a variable-size run.
   high.fixed = false;
@@ -133,7 +133,7 @@ void link_neighbours(cp_graph& g, int32_t boundary_lo, int32_t boundary_hi, int3
 
   for (int i = 0; i < real; ++i) {
     const int a = order[i];
-    const cp_node na = g.nodes[a];
+    const cp_comp_typ na = g.nodes[a];
     const bool sees_past = see_past_standard_cells(g, na);
     if (na.along_lo <= boundary_lo) g.join(a, g.low);
     if (na.along_hi >= boundary_hi) g.join(a, g.high);
@@ -142,7 +142,7 @@ void link_neighbours(cp_graph& g, int32_t boundary_lo, int32_t boundary_hi, int3
     std::vector<piece> seen{{na.across_lo, na.across_hi}};
     for (int j = i + 1; j < real && !open.empty(); ++j) {
       const int b = order[j];
-      const cp_node& nb = g.nodes[b];
+      const cp_comp_typ& nb = g.nodes[b];
       const bool across_overlap = nb.across_lo <= na.across_hi && na.across_lo <= nb.across_hi;
       if (nb.along_lo <= na.along_hi) {
         // Boxes that touch or overlap keep their offset; side by side
@@ -175,7 +175,7 @@ void link_neighbours(cp_graph& g, int32_t boundary_lo, int32_t boundary_hi, int3
     // room of the whole column would hold back a node that its nearer
     // neighbours already bound.
     if (na.along_lo > boundary_lo && open_towards_low(g, below, a)) {
-      cp_edge e;
+      cp_clist_typ e;
       e.target = a;
       e.own_face = boundary_lo;
       e.target_face = na.along_lo;

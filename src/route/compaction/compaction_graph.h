@@ -21,7 +21,7 @@ constexpr int32_t kSpareUnknown = std::numeric_limits<int32_t>::min();
 
 enum class node_kind : uint8_t { boundary, component, segment, terminal };
 
-struct cp_edge {
+struct cp_clist_typ {
   int target = -1;
   int32_t own_face = 0;     // the facing edge of the node (its far side)
   int32_t target_face = 0;  // the facing edge of the target (its near side)
@@ -29,7 +29,7 @@ struct cp_edge {
   int32_t separation = 0;
 };
 
-struct cp_node {
+struct cp_comp_typ {
   node_kind kind = node_kind::boundary;
   void* object = nullptr;  // place_typ, shape_typ or term_typ
   int32_t along_lo = 0, along_hi = 0;
@@ -53,12 +53,12 @@ struct cp_node {
   // as touching it: the two then keep their spacing (0: only boxes that
   // meet).
   int32_t touch = 0;
-  std::vector<cp_edge> far;  // to the neighbours on the far side
+  std::vector<cp_clist_typ> far;  // to the neighbours on the far side
   int32_t displacement = 0;
 };
 
 struct cp_graph {
-  std::vector<cp_node> nodes;
+  std::vector<cp_comp_typ> nodes;
   int low = -1, high = -1;  // the boundary nodes
   double track_width = 1.0;
   int32_t min_channel = 2;
@@ -74,7 +74,7 @@ struct cp_graph {
   // no separation goes below (unset: none).
   std::function<int32_t(int, int)> spacing;
 
-  int add_node(const cp_node& node);
+  int add_node(const cp_comp_typ& node);
   int group_of(int node);
   void join(int a, int b);
 };

@@ -46,7 +46,7 @@ group_graph make_groups(cp_graph& g, bool variable_size) {
     if (g.nodes[i].fixed) gg.fixed[gg.of_node[i]] = true;
   gg.sort_key.assign(gg.count, std::numeric_limits<int64_t>::max());
   for (int i = 0; i < n; ++i) {
-    const cp_node& m = g.nodes[i];
+    const cp_comp_typ& m = g.nodes[i];
     // A wire object is taken at its middle, a body where it begins.
     const int64_t key = m.kind == node_kind::segment || m.kind == node_kind::terminal
                             ? (int64_t{m.along_lo} + m.along_hi) / 2
@@ -59,7 +59,7 @@ group_graph make_groups(cp_graph& g, bool variable_size) {
   gg.out.assign(gg.count, {});
   gg.in.assign(gg.count, {});
   for (int i = 0; i < n; ++i)
-    for (const cp_edge& e : g.nodes[i].far) {
+    for (const cp_clist_typ& e : g.nodes[i].far) {
       const int a = gg.of_node[i], b = gg.of_node[e.target];
       if (a == b) continue;
       const int64_t gap = static_cast<int64_t>(e.target_face) - e.own_face;
@@ -355,7 +355,7 @@ void fit_wire_objects(cp_graph& g, int64_t high_shift) {
   std::vector<bool> pinned = gg.fixed;
   std::vector<int64_t> at(gg.count, 0);
   for (size_t i = 0; i < g.nodes.size(); ++i) {
-    const cp_node& m = g.nodes[i];
+    const cp_comp_typ& m = g.nodes[i];
     const int v = gg.of_node[i];
     at[v] = m.displacement;
     if (m.kind == node_kind::component) pinned[v] = true;

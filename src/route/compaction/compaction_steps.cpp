@@ -41,7 +41,6 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "undo/undo.h"
-#include "undo/undo_ids.h"
 
 namespace compaction {
 
@@ -56,8 +55,8 @@ axis_box to_axis(int direction, int32_t xlo, int32_t ylo, int32_t xhi, int32_t y
   return {xlo, xhi, ylo, yhi};
 }
 
-cp_node make_node(node_kind kind, void* object, const axis_box& b, bool fixed) {
-  cp_node n;
+cp_comp_typ make_node(node_kind kind, void* object, const axis_box& b, bool fixed) {
+  cp_comp_typ n;
   n.kind = kind;
   n.object = object;
   n.along_lo = b.along_lo, n.along_hi = b.along_hi;
@@ -248,7 +247,7 @@ int64_t own_distance(const box_typ& b, uint8_t side) {
   }
 }
 
-struct held_io_cell {
+struct cp_io_typ {
   const place_typ* cell;
   box_typ box;
   uint8_t sides;
@@ -267,7 +266,7 @@ int64_t span_overlap(int32_t lo_a, int32_t hi_a, int32_t lo_b, int32_t hi_b) {
 
 // One corner: row_end ends the row of a north or south side (row_side),
 // column_end the column of a west or east side (column_side).
-void hold_corner(held_io_cell* row_end, uint8_t row_side, held_io_cell* column_end, uint8_t column_side) {
+void hold_corner(cp_io_typ* row_end, uint8_t row_side, cp_io_typ* column_end, uint8_t column_side) {
   if (!row_end || !column_end) return;
   const box_typ& r = row_end->box;
   const box_typ& c = column_end->box;
@@ -293,8 +292,8 @@ void hold_corner(held_io_cell* row_end, uint8_t row_side, held_io_cell* column_e
   column_end->hold(row_side, own_distance(c, row_side));
 }
 
-std::vector<held_io_cell> held_io_cells() {
-  std::vector<held_io_cell> cells;
+std::vector<cp_io_typ> held_io_cells() {
+  std::vector<cp_io_typ> cells;
   for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     box_typ b;
     if (!of_kind(c, elec_type::kIoPad) || !component_box(c, b)) continue;
@@ -308,15 +307,15 @@ std::vector<held_io_cell> held_io_cells() {
                          : side == io_side::east  ? kHeldEast
                                                   : 0;
     if (!held) continue;
-    held_io_cell cell{c, b, 0, {0, 0, 0, 0}};
+    cp_io_typ cell{c, b, 0, {0, 0, 0, 0}};
     cell.hold(held, own_distance(b, held));
     cells.push_back(cell);
   }
   // Each side's row in order along it: rows by their left edges, columns
   // by their bottom edges (the first cell found on a tie).
-  auto end_of = [&cells](uint8_t side, bool last) -> held_io_cell* {
-    held_io_cell* best = nullptr;
-    for (held_io_cell& cell : cells) {
+  auto end_of = [&cells](uint8_t side, bool last) -> cp_io_typ* {
+    cp_io_typ* best = nullptr;
+    for (cp_io_typ& cell : cells) {
       if (cell.sides != side) continue;
       const bool row = side == kHeldNorth || side == kHeldSouth;
       const int32_t at = row ? cell.box.xlo : cell.box.ylo;
@@ -325,14 +324,14 @@ std::vector<held_io_cell> held_io_cells() {
     }
     return best;
   };
-  held_io_cell* first_south = end_of(kHeldSouth, false);
-  held_io_cell* last_south = end_of(kHeldSouth, true);
-  held_io_cell* first_north = end_of(kHeldNorth, false);
-  held_io_cell* last_north = end_of(kHeldNorth, true);
-  held_io_cell* first_west = end_of(kHeldWest, false);
-  held_io_cell* last_west = end_of(kHeldWest, true);
-  held_io_cell* first_east = end_of(kHeldEast, false);
-  held_io_cell* last_east = end_of(kHeldEast, true);
+  cp_io_typ* first_south = end_of(kHeldSouth, false);
+  cp_io_typ* last_south = end_of(kHeldSouth, true);
+  cp_io_typ* first_north = end_of(kHeldNorth, false);
+  cp_io_typ* last_north = end_of(kHeldNorth, true);
+  cp_io_typ* first_west = end_of(kHeldWest, false);
+  cp_io_typ* last_west = end_of(kHeldWest, true);
+  cp_io_typ* first_east = end_of(kHeldEast, false);
+  cp_io_typ* last_east = end_of(kHeldEast, true);
   hold_corner(first_south, kHeldSouth, first_west, kHeldWest);
   hold_corner(first_north, kHeldNorth, last_west, kHeldWest);
   hold_corner(last_south, kHeldSouth, first_east, kHeldEast);
@@ -426,7 +425,7 @@ void tie_lone_terminals(cp_graph& g, int direction) {
   std::vector<int> members(count, 0);
   for (int i = 0; i < count; ++i) ++members[g.group_of(i)];
   for (int i = 0; i < count; ++i) {
-    const cp_node& n = g.nodes[i];
+    const cp_comp_typ& n = g.nodes[i];
     if (n.kind != node_kind::terminal || n.fixed || members[g.group_of(i)] != 1) continue;
     int32_t span_lo = n.along_lo, span_hi = n.along_hi;
     const int side = exit_side(static_cast<const term_typ*>(n.object), direction, &span_lo, &span_hi);
@@ -434,7 +433,7 @@ void tie_lone_terminals(cp_graph& g, int direction) {
     // The nearest object behind the via, on the side away from its wires.
     int behind = -1;
     for (int j = 0; j < count; ++j) {
-      const cp_node& o = g.nodes[j];
+      const cp_comp_typ& o = g.nodes[j];
       if (j == i || !o.object || o.across_lo > n.across_hi || o.across_hi < n.across_lo) continue;
       if (g.ignore_standard_cells && o.standard_cell) continue;
       const bool back = side > 0 ? o.along_hi <= n.along_lo : o.along_lo >= n.along_hi;
@@ -444,14 +443,14 @@ void tie_lone_terminals(cp_graph& g, int direction) {
     }
     // Only a block bounds the search across: a small part or an IO cell
     // behind the via is no limit on which block the via serves.
-    const cp_node* rest = behind >= 0 && g.nodes[behind].kind == node_kind::component && g.nodes[behind].rest_block
+    const cp_comp_typ* rest = behind >= 0 && g.nodes[behind].kind == node_kind::component && g.nodes[behind].rest_block
                               ? &g.nodes[behind]
                               : nullptr;
     int best = -1;
     int64_t best_distance = 0;
     bool best_high = false;
     for (int j = 0; j < count; ++j) {
-      const cp_node& o = g.nodes[j];
+      const cp_comp_typ& o = g.nodes[j];
       if (o.kind != node_kind::component || o.along_hi < span_lo || o.along_lo > span_hi) continue;
       if (g.ignore_standard_cells && o.standard_cell) continue;
       const bool high = o.across_lo >= n.across_hi;
@@ -570,8 +569,8 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
 
   if (hooks.spacing)
     g.spacing = [&g](int a, int b) -> int32_t {
-      const cp_node& na = g.nodes[a];
-      const cp_node& nb = g.nodes[b];
+      const cp_comp_typ& na = g.nodes[a];
+      const cp_comp_typ& nb = g.nodes[b];
       if (na.kind != node_kind::component || nb.kind != node_kind::component) return 0;
       return hooks.spacing(static_cast<const place_typ*>(na.object), static_cast<const place_typ*>(nb.object));
     };
@@ -592,14 +591,14 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
     for (size_t i = 0; i < g.nodes.size(); ++i)
       if (g.nodes[i].kind == node_kind::component) component_node[g.nodes[i].object] = static_cast<int>(i);
     const uint8_t running_sides = direction == kDirV ? kHeldWest | kHeldEast : kHeldNorth | kHeldSouth;
-    for (const held_io_cell& cell : held_io_cells()) {
+    for (const cp_io_typ& cell : held_io_cells()) {
       auto it = component_node.find(cell.cell);
       if (it == component_node.end()) continue;
       const bool corner = (cell.sides & running_sides) != 0;
       if (corner) g.nodes[static_cast<size_t>(it->second)].side_running = true;
       const uint8_t side = cell.sides & low_side ? low_side : cell.sides & high_side ? high_side : 0;
       if (!side) continue;
-      cp_node& m = g.nodes[static_cast<size_t>(it->second)];
+      cp_comp_typ& m = g.nodes[static_cast<size_t>(it->second)];
       held.emplace_back(it->second, side == high_side);
       // A locked cell stays where it stands.
       if (m.fixed) continue;
@@ -628,11 +627,11 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
   for (size_t i = 0; i < g.nodes.size(); ++i)
     if (g.nodes[i].object) node_of[g.nodes[i].object] = static_cast<int>(i);
   const uint32_t mask = direction == kDirV ? kAlignHorizontal : kAlignVertical;
-  for (const alignment_group& group : component_alignments()) {
+  for (const align_typ& group : component_alignments()) {
     if (group.mask != mask) continue;
     int first = -1;
-    for (uint32_t id : group.members) {
-      auto it = node_of.find(undo_object<place_typ>(id));
+    for (const std::string& name : group.members) {
+      auto it = node_of.find(find_component(name.c_str()));
       if (it == node_of.end()) continue;
       if (first < 0) first = it->second;
       else g.join(first, it->second);
@@ -674,7 +673,7 @@ class mover {
   int32_t of_object(const void* object) const {
     auto it = node_of_.find(object);
     if (it == node_of_.end()) return 0;
-    const cp_node& n = g_.nodes[it->second];
+    const cp_comp_typ& n = g_.nodes[it->second];
     return n.displacement + n.held_shift;
   }
   bool is_node(const void* object) const { return node_of_.count(object) != 0; }
@@ -785,7 +784,7 @@ void redraw_wire(const wire_plan& plan) {
 void snap_displacements(cp_graph& g, int direction) {
   const int axis = direction == kDirV ? 1 : 0;
   for (size_t i = 0; i < g.nodes.size(); ++i) {
-    const cp_node& n = g.nodes[i];
+    const cp_comp_typ& n = g.nodes[i];
     if (n.kind != node_kind::component || n.displacement == 0 || n.fixed || !n.object) continue;
     const auto* c = static_cast<const place_typ*>(n.object);
     const int32_t at = (axis == 0 ? c->x : c->y) + n.held_shift;
@@ -803,7 +802,7 @@ void snap_displacements(cp_graph& g, int direction) {
 // moved is snapped; what stays keeps its place, on the grid or not.
 void snap_wire_objects(cp_graph& g, int direction) {
   const bool v = direction == kDirV;
-  for (cp_node& n : g.nodes) {
+  for (cp_comp_typ& n : g.nodes) {
     if (n.displacement == 0 || n.fixed || !n.object) continue;
     if (n.kind == node_kind::segment) {
       const auto* s = static_cast<const shape_typ*>(n.object);
@@ -862,10 +861,10 @@ class overlap_remover {
     for (size_t i = 0; i < n; ++i) {
       unit_[i] = g.group_of(static_cast<int>(i));
       members_[static_cast<size_t>(unit_[i])].push_back(static_cast<int>(i));
-      for (const cp_edge& e : g.nodes[i].far) near_[static_cast<size_t>(e.target)].push_back(static_cast<int>(i));
+      for (const cp_clist_typ& e : g.nodes[i].far) near_[static_cast<size_t>(e.target)].push_back(static_cast<int>(i));
     }
     for (size_t i = 0; i < n; ++i) {
-      const cp_node& m = g.nodes[i];
+      const cp_comp_typ& m = g.nodes[i];
       const size_t u = static_cast<size_t>(unit_[i]);
       if (m.fixed || !m.object || m.kind != node_kind::component || left_out[i]) movable_[u] = false;
       if (m.kind == node_kind::component && m.object && reference_[u] < 0) reference_[u] = static_cast<int>(i);
@@ -887,7 +886,7 @@ class overlap_remover {
   // when the design may grow and something had to be pushed past it.
   int64_t run() {
     for (int i : order_)
-      for (const cp_edge& e : node(i).far) {
+      for (const cp_clist_typ& e : node(i).far) {
         if (!bodies(i, e.target)) continue;
         const int64_t overlap = overlap_of(i, e.target);
         if (overlap <= 0) continue;
@@ -905,7 +904,7 @@ class overlap_remover {
   }
 
  private:
-  const cp_node& node(int i) const { return g_.nodes[static_cast<size_t>(i)]; }
+  const cp_comp_typ& node(int i) const { return g_.nodes[static_cast<size_t>(i)]; }
   int unit(int i) const { return unit_[static_cast<size_t>(i)]; }
   int64_t near_side(int i) const { return int64_t{node(i).along_lo} + node(i).displacement; }
   int64_t far_side(int i) const { return int64_t{node(i).along_hi} + node(i).displacement; }
@@ -931,7 +930,7 @@ class overlap_remover {
 
   bool any_overlap() const {
     for (int i : order_)
-      for (const cp_edge& e : node(i).far)
+      for (const cp_clist_typ& e : node(i).far)
         if (bodies(i, e.target) && overlap_of(i, e.target) > 0) return true;
     return false;
   }
@@ -949,7 +948,7 @@ class overlap_remover {
           if (bodies(j, m)) room = std::min(room, -overlap_of(j, m));
       } else {
         room = std::min(room, far_wall_ - far_side(m));
-        for (const cp_edge& e : node(m).far)
+        for (const cp_clist_typ& e : node(m).far)
           if (bodies(m, e.target)) room = std::min(room, -overlap_of(m, e.target));
       }
     }
@@ -997,7 +996,7 @@ class overlap_remover {
     for (size_t round = 0; round <= n; ++round) {
       bool moved = false;
       auto visit = [&](int i) -> bool {
-        for (const cp_edge& e : node(i).far) {
+        for (const cp_clist_typ& e : node(i).far) {
           if (!bodies(i, e.target)) continue;
           const int64_t overlap = overlap_of(i, e.target);
           if (overlap <= 0) continue;
@@ -1037,7 +1036,7 @@ class overlap_remover {
 
   std::vector<int32_t> displacements() const {
     std::vector<int32_t> d;
-    for (const cp_node& m : g_.nodes) d.push_back(m.displacement);
+    for (const cp_comp_typ& m : g_.nodes) d.push_back(m.displacement);
     return d;
   }
   void restore(const std::vector<int32_t>& d) {
@@ -1068,7 +1067,7 @@ int64_t remove_overlaps(cp_graph& g, int direction, int64_t low_wall, int64_t fa
 // where they are, beyond the new boundary, for the user to place.
 void report_failed_components(const cp_graph& g, const std::vector<int>& failed) {
   for (int i : failed) {
-    const cp_node& n = g.nodes[static_cast<size_t>(i)];
+    const cp_comp_typ& n = g.nodes[static_cast<size_t>(i)];
     if (n.kind != node_kind::component || !n.object) continue;
     const auto* c = static_cast<const place_typ*>(n.object);
     if (c->name()) emit_message("compactFailed", c->name());
@@ -1147,7 +1146,7 @@ bool compaction_step(int direction, const settings& s, bool move_wires, int32_t 
 
   int moved_here = 0;
   bool wires_handled = !plans.empty();
-  for (const cp_node& n : g.nodes) {
+  for (const cp_comp_typ& n : g.nodes) {
     const int32_t moved_by = n.displacement + n.held_shift;
     if (moved_by == 0 || n.fixed || !n.object) continue;
     const int32_t dx = direction == kDirH ? moved_by : 0;

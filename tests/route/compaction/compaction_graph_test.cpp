@@ -10,15 +10,15 @@
 
 namespace {
 
-using compaction::cp_edge;
+using compaction::cp_clist_typ;
 using compaction::cp_graph;
-using compaction::cp_node;
+using compaction::cp_comp_typ;
 using compaction::kSpareUnknown;
 using compaction::node_kind;
 
-cp_node box(int32_t along_lo, int32_t along_hi, int32_t across_lo, int32_t across_hi,
+cp_comp_typ box(int32_t along_lo, int32_t along_hi, int32_t across_lo, int32_t across_hi,
             node_kind kind = node_kind::component, bool fixed = false) {
-  cp_node n;
+  cp_comp_typ n;
   n.kind = kind;
   n.along_lo = along_lo, n.along_hi = along_hi;
   n.across_lo = across_lo, n.across_hi = across_hi;
@@ -40,8 +40,8 @@ int32_t no_spare(int32_t, int32_t, int32_t, int32_t) { return 0; }
 // Every gap is empty of demand: it may shrink to the floor.
 int32_t all_spare(int32_t lo, int32_t hi, int32_t, int32_t) { return (hi - lo) / 20; }
 
-const cp_edge* edge_to(const cp_graph& g, int from, int to) {
-  for (const cp_edge& e : g.nodes[from].far)
+const cp_clist_typ* edge_to(const cp_graph& g, int from, int to) {
+  for (const cp_clist_typ& e : g.nodes[from].far)
     if (e.target == to) return &e;
   return nullptr;
 }
@@ -89,7 +89,7 @@ TEST(compaction_graph, ColumnLinksNeighboursOnly) {
   ASSERT_NE(edge_to(g, a, b), nullptr);
   ASSERT_NE(edge_to(g, b, c), nullptr);
   EXPECT_EQ(edge_to(g, a, c), nullptr);
-  const cp_edge* ab = edge_to(g, a, b);
+  const cp_clist_typ* ab = edge_to(g, a, b);
   EXPECT_EQ(ab->own_face, 200);
   EXPECT_EQ(ab->target_face, 400);
   EXPECT_EQ(ab->separation, 200);  // no spare track: the gap stays
@@ -126,7 +126,7 @@ TEST(compaction_graph, StandardCellsHideNothingInAConduit) {
     cp_graph g = graph();
     g.ignore_standard_cells = conduit;
     const int a = g.add_node(box(100, 200, 0, 100));
-    cp_node cell = box(300, 400, -100, 300);
+    cp_comp_typ cell = box(300, 400, -100, 300);
     cell.standard_cell = true;
     const int s1 = g.add_node(cell);
     cell.along_lo = 450, cell.along_hi = 500;
@@ -188,9 +188,9 @@ TEST(compaction_graph, WireWithinTouchingDistanceKeepsItsSpacing) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     cp_graph g = graph();
-    cp_node lower = box(100, 200, 0, 100);
+    cp_comp_typ lower = box(100, 200, 0, 100);
     lower.touch = r.lower_touch;
-    cp_node upper = box(350, 360, r.upper_across_lo, r.upper_across_lo + 300, r.upper_kind, r.upper_fixed);
+    cp_comp_typ upper = box(350, 360, r.upper_across_lo, r.upper_across_lo + 300, r.upper_kind, r.upper_fixed);
     upper.touch = r.upper_touch;
     const int a = g.add_node(lower);
     const int b = g.add_node(upper);
@@ -203,7 +203,7 @@ TEST(compaction_graph, WireWithinTouchingDistanceKeepsItsSpacing) {
   for (node_kind below : {node_kind::segment, node_kind::component}) {
     cp_graph g = graph();
     const int lower = g.add_node(box(100, 200, 0, 100, below));
-    cp_node wire = box(350, 360, 0, 300, node_kind::segment);
+    cp_comp_typ wire = box(350, 360, 0, 300, node_kind::segment);
     wire.touch = 150;
     const int w = g.add_node(wire);
     compaction::link_neighbours(g, 0, 1000, 40, all_spare);
@@ -463,7 +463,7 @@ TEST(compaction_solve, EveryEdgeKeepsItsSeparation) {
     compaction::link_neighbours(g, 0, 1000, 40, all_spare);
     compaction::solve_graph(g, variable, 0);
     for (size_t i = 0; i < g.nodes.size(); ++i)
-      for (const cp_edge& e : g.nodes[i].far) {
+      for (const cp_clist_typ& e : g.nodes[i].far) {
         const int64_t gap =
             (static_cast<int64_t>(e.target_face) + g.nodes[e.target].displacement) - (e.own_face + g.nodes[i].displacement);
         EXPECT_GE(gap, e.separation) << i << " -> " << e.target;
@@ -501,7 +501,7 @@ TEST(compaction_solve, WireRunsKeepTheirChannelToLandedComponents) {
     EXPECT_EQ(g.nodes[below].displacement, r.below);
     EXPECT_EQ(g.nodes[above].displacement, r.above);
     for (size_t i = 0; i < g.nodes.size(); ++i)
-      for (const cp_edge& e : g.nodes[i].far) {
+      for (const cp_clist_typ& e : g.nodes[i].far) {
         const int64_t gap =
             (static_cast<int64_t>(e.target_face) + g.nodes[e.target].displacement) - (e.own_face + g.nodes[i].displacement);
         EXPECT_GE(gap, e.separation) << i << " -> " << e.target;
