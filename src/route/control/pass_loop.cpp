@@ -1160,13 +1160,9 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
                                         p.last_pass, conflict_cost, &out);
       };
       ++ts.top_priced; double t0 = now_s();
-      int om = 0, oo = 0, op = 0; { const wire_typ* prev = nullptr; for (shape_typ* h : ripped_wiring_conflicts()) { const wire_typ* w = h->objKind() == OBJ_WIRE ? h->wire() : nullptr; if (w && w->net() == p.current_net) continue; if (w && movable_victim(w, p.current_net)) { if (w != prev) ++om; prev = w; } else if (h->objKind() == OBJ_TERM && h->term() && h->term()->isMetalPinOrSmd()) ++op; else ++oo; } }
-      size_t nl = 99; bool fnd = false;
-      struct pr { size_t* nl; bool* f; int om, oo, op; double t0; ~pr() { if (std::getenv("KV_TSTATS")) std::fprintf(stderr, "TOP om=%d oo=%d op=%d found=%d lifted=%zu t=%.3f\n", om, oo, op, *f, *nl, now_s() - t0); } } prr{&nl, &fnd, om, oo, op, t0};
       if (search(kBlockedPathConflict)) {
-        ++ts.top_found; fnd = true;
+        ++ts.top_found;
         const std::vector<wire_typ*> lifted = wires_in_the_way(out.new_wiring, p.current_net, {p.current_net});
-        nl = lifted.size();
         discard_new_wiring(a.connection, out.new_wiring, from, to);
         out = attempt_outcome{};
         ts.t_top_priced += now_s() - t0;
