@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <vector>
 #include <ctime>
-#include <chrono>
 #include <functional>
 #include <string>
 
@@ -683,10 +682,6 @@ constexpr int kBlockedPathConflict = 1000;
 // again, clean and in turn, with every one before it waiting.
 constexpr size_t kTakeOverSet = 4;
 
-struct tstats { long top_priced=0, top_found=0, top_sets=0, top_ok=0, top_stood=0, vic_clean=0, vic_priced=0, vic_found=0, vic_sets=0, vic_set_ok=0, vic_one=0, vic_one_ok=0, vic_moved=0; double t_top_priced=0, t_top_set=0, t_vic_priced=0, t_vic_set=0, t_vic_all=0; };
-tstats ts;
-double now_s() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
 // One search of a ripped-up connection in the window round its old wiring,
 // with conflicts priced at the cost given (forbidden at kForbidCost).
 bool search_ripped_connection(wire_typ* connection, term_typ* from, term_typ* to, bool old_conflicts,
@@ -829,23 +824,20 @@ bool reroute_victim_clean(wire_typ* victim, bool last_pass, int levels, std::vec
       set_rules_for_wire(v.connection);
       if (!moved) take_back();
     };
-    ++ts.vic_clean;
     ok = attempt(&out);
     if (ok && levels < kTakeOverChain - 1 && !costs_no_via(out)) take_back();
     if (!ok && levels > 0) {
       moving->push_back(victim_net);
       wire_typ* const next = take_over_victim(v.connection, victim_net, *moving);
-      if (next) { ++ts.vic_one; take_over_wires({next}); if (ok) ++ts.vic_one_ok; }
+      if (next) take_over_wires({next});
       if (!ok) {
         // The way the victim would take if conflicts were only priced; the
         // wires on it are lifted together when one alone cannot open it.
-        ++ts.vic_priced; double t0 = now_s();
         const bool priced = attempt(&out, kBlockedPathConflict);
         const std::vector<wire_typ*> lifted =
             priced ? wires_in_the_way(out.new_wiring, victim_net, *moving) : std::vector<wire_typ*>{};
         if (priced) take_back();
-        ts.t_vic_priced += now_s() - t0; if (priced) ++ts.vic_found;
-        if (!lifted.empty() && !(lifted.size() == 1 && lifted.front() == next)) { ++ts.vic_sets; double t1 = now_s(); take_over_wires(lifted); ts.t_vic_set += now_s() - t1; if (ok) ++ts.vic_set_ok; }
+        if (!lifted.empty() && !(lifted.size() == 1 && lifted.front() == next)) take_over_wires(lifted);
       }
       moving->pop_back();
     }
@@ -855,7 +847,6 @@ bool reroute_victim_clean(wire_typ* victim, bool last_pass, int levels, std::vec
       if (!stands) take_back();
     }
     if (ok) {
-      ++ts.vic_moved;
       keep_new_wiring(v, out);
       if (junction_end && std::find(junction_nets->begin(), junction_nets->end(), victim_net) == junction_nets->end())
         junction_nets->push_back(victim_net);
@@ -1159,21 +1150,16 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
         return search_ripped_connection(a.connection, from, to, old_conflicts, a.conflict_level, p.no_rejection >= 0,
                                         p.last_pass, conflict_cost, &out);
       };
-      ++ts.top_priced; double t0 = now_s();
       if (search(kBlockedPathConflict)) {
-        ++ts.top_found;
         const std::vector<wire_typ*> lifted = wires_in_the_way(out.new_wiring, p.current_net, {p.current_net});
         discard_new_wiring(a.connection, out.new_wiring, from, to);
         out = attempt_outcome{};
-        ts.t_top_priced += now_s() - t0;
         if (lifted.size() > 1) {
-          ++ts.top_sets; double t1 = now_s();
           for (wire_typ* w : lifted) hide_victim(&deadlock, w);
           ok = search(kForbidCost);
           put_back_victims(&deadlock);
-          ts.t_top_set += now_s() - t1; if (ok) ++ts.top_ok;
         }
-      } else ts.t_top_priced += now_s() - t0;
+      }
       if (!ok) out = failed;
     }
     // A clean pass keeps the old wiring when the new one is worse.
@@ -1197,10 +1183,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       if (!met.empty()) {
         std::vector<const net_typ*> moving{p.current_net};
         std::vector<net_typ*> victim_junctions;
-        double t2 = now_s();
         const bool moved = reroute_victims_clean(met, p.last_pass, kTakeOverChain - 1, &moving, &victim_junctions, {});
-        ts.t_vic_all += now_s() - t2;
-        if (moved && deadlock.victims.size() > 1) ++ts.top_stood;
         set_rules_for_wire(a.connection);
         // The victims' nets may have connections ahead in the work list: a
         // stub at an end junction goes at the end of the pass.
@@ -1293,11 +1276,6 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     if (stop_requested && !route_attempt.stop_request) route_attempt.stop_request = 1;
     advance();
   }
-  if (std::getenv("KV_TSTATS") && route_attempt.phase == kPhaseClean) {
-    std::fprintf(stderr, "TSTATS conns=%d top_priced=%ld found=%ld sets=%ld ok=%ld stood=%ld t_priced=%.2f t_set=%.2f | vic_clean=%ld one=%ld one_ok=%ld priced=%ld found=%ld sets=%ld set_ok=%ld moved=%ld t_priced=%.2f t_set=%.2f t_victims=%.2f\n",
-      listed, ts.top_priced, ts.top_found, ts.top_sets, ts.top_ok, ts.top_stood, ts.t_top_priced, ts.t_top_set, ts.vic_clean, ts.vic_one, ts.vic_one_ok, ts.vic_priced, ts.vic_found, ts.vic_sets, ts.vic_set_ok, ts.vic_moved, ts.t_vic_priced, ts.t_vic_set, ts.t_vic_all);
-  }
-  ts = tstats{};
   p.current_connection = nullptr;
   router_current_net = nullptr;
   for (net_typ* n : stubbed_nets) remove_net_dangling_wires(n);
