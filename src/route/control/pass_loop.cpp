@@ -687,9 +687,9 @@ constexpr size_t kTakeOverSet = 4;
 // mostly shows a way that lifting wires does not open (a way through pins,
 // or wires that then find no way themselves), so a pass runs one for each
 // kPricedSearchShare connections and one more; a search whose lifted set
-// opens a clean way gives its place back.  Counted, not timed, so a run
-// does the same on any machine.
-constexpr int kPricedSearchShare = 32;
+// makes a move that stands gives its place back.  Counted, not timed, so a
+// run does the same on any machine.
+constexpr int kPricedSearchShare = 64;
 
 // Whether the pass may still run a search with conflicts priced; one is
 // spent when it may.
@@ -1162,6 +1162,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     // A connection that finds no clean way, and whose old wiring meets
     // several wires, takes the room of every wire its best priced way meets
     // at once: one of them lifted alone leaves the way shut by the others.
+    bool set_lifted = false;
     if (!ok && deadlock.victims.empty() && route_attempt.phase == kPhaseClean && old_conflicts && a.ripped &&
         mode == 0 && !route_attempt.pair_routing && !pair_wired && !length_window.far_via && !route_attempt.trunk_mode &&
         ripped_wiring_meets_several_wires(p.current_net) && spend_priced_search()) {
@@ -1179,7 +1180,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
           for (wire_typ* w : lifted) hide_victim(&deadlock, w);
           ok = search(kForbidCost);
           put_back_victims(&deadlock);
-          if (ok) ++p.priced_searches_left;
+          set_lifted = ok;
         }
       }
       if (!ok) out = failed;
@@ -1241,6 +1242,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       ++(taken_back ? p.failures : p.successes);
     } else if (ok) {
       ++p.successes;
+      if (set_lifted) ++p.priced_searches_left;
       const bool again = !old_partners.empty() && conflicts_again(out.new_wiring, p.current_net, old_partners);
       for (wire_typ* w = out.new_wiring; w; w = w->run_link)
         w->route_marks = static_cast<uint8_t>(again ? w->route_marks | wire_attempt_bits::kRepeatConflict
