@@ -682,6 +682,23 @@ constexpr int kBlockedPathConflict = 1000;
 // again, clean and in turn, with every one before it waiting.
 constexpr size_t kTakeOverSet = 4;
 
+// How many connections of a pass share one search with conflicts priced.
+// Such a search is as dear as a failed clean one and on crowded boards it
+// mostly shows a way that lifting wires does not open (a way through pins,
+// or wires that then find no way themselves), so a pass runs one for each
+// kPricedSearchShare connections and one more; a search whose lifted set
+// makes a move that stands gives its place back.  Counted, not timed, so a
+// run does the same on any machine.
+constexpr int kPricedSearchShare = 64;
+
+// Whether the pass may still run a search with conflicts priced; one is
+// spent when it may.
+bool spend_priced_search() {
+  if (pass_state.priced_searches_left <= 0) return false;
+  --pass_state.priced_searches_left;
+  return true;
+}
+
 // One search of a ripped-up connection in the window round its old wiring,
 // with conflicts priced at the cost given (forbidden at kForbidCost).
 bool search_ripped_connection(wire_typ* connection, term_typ* from, term_typ* to, bool old_conflicts,
@@ -830,14 +847,17 @@ bool reroute_victim_clean(wire_typ* victim, bool last_pass, int levels, std::vec
       moving->push_back(victim_net);
       wire_typ* const next = take_over_victim(v.connection, victim_net, *moving);
       if (next) take_over_wires({next});
-      if (!ok) {
+      if (!ok && spend_priced_search()) {
         // The way the victim would take if conflicts were only priced; the
         // wires on it are lifted together when one alone cannot open it.
         const bool priced = attempt(&out, kBlockedPathConflict);
         const std::vector<wire_typ*> lifted =
             priced ? wires_in_the_way(out.new_wiring, victim_net, *moving) : std::vector<wire_typ*>{};
         if (priced) take_back();
-        if (!lifted.empty() && !(lifted.size() == 1 && lifted.front() == next)) take_over_wires(lifted);
+        if (!lifted.empty() && !(lifted.size() == 1 && lifted.front() == next)) {
+          take_over_wires(lifted);
+          if (ok) ++pass_state.priced_searches_left;
+        }
       }
       moving->pop_back();
     }
@@ -905,6 +925,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
   p.reroute_guard = pass_number <= 1 || p.reroute_failed_in_pass ? 1 : p.reroute_guard + 1;
   p.reroute_failed_in_pass = false;
   p.last_pass = passes_left <= 0;
+  p.priced_searches_left = 1 + listed / kPricedSearchShare;
   if (route_attempt.default_margin < 0) route_attempt.default_margin = pseudo_inch / 10;
   p.margin_limit = std::min(route_attempt.default_margin, pseudo_inch / 5);
   // The first pass with "layer_pairs" on divides the connections among the
@@ -1141,9 +1162,10 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     // A connection that finds no clean way, and whose old wiring meets
     // several wires, takes the room of every wire its best priced way meets
     // at once: one of them lifted alone leaves the way shut by the others.
+    bool set_lifted = false;
     if (!ok && deadlock.victims.empty() && route_attempt.phase == kPhaseClean && old_conflicts && a.ripped &&
         mode == 0 && !route_attempt.pair_routing && !pair_wired && !length_window.far_via && !route_attempt.trunk_mode &&
-        ripped_wiring_meets_several_wires(p.current_net)) {
+        ripped_wiring_meets_several_wires(p.current_net) && spend_priced_search()) {
       const attempt_outcome failed = out;
       const tee_rejoin_scope rejoin;
       const auto search = [&](int conflict_cost) {
@@ -1158,6 +1180,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
           for (wire_typ* w : lifted) hide_victim(&deadlock, w);
           ok = search(kForbidCost);
           put_back_victims(&deadlock);
+          set_lifted = ok;
         }
       }
       if (!ok) out = failed;
@@ -1219,6 +1242,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       ++(taken_back ? p.failures : p.successes);
     } else if (ok) {
       ++p.successes;
+      if (set_lifted) ++p.priced_searches_left;
       const bool again = !old_partners.empty() && conflicts_again(out.new_wiring, p.current_net, old_partners);
       for (wire_typ* w = out.new_wiring; w; w = w->run_link)
         w->route_marks = static_cast<uint8_t>(again ? w->route_marks | wire_attempt_bits::kRepeatConflict

@@ -38,6 +38,9 @@ struct pass_loop_state {
   int reroute_guard = 1;
   bool reroute_failed_in_pass = false;
   bool last_pass = false;
+  // The searches with conflicts priced that the pass's take-overs may
+  // still run to find the wires lying in a blocked way.
+  int priced_searches_left = 0;
   int32_t margin_limit = 0;
   int ripup_threshold = 8;
   int update_interval = 100;
