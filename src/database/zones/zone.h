@@ -57,10 +57,6 @@ class ZoneIndex {
   // The hook is called with every toad made, where it lies in its entry's
   // array (valid until that entry changes).
   void setToadHook(void (*hook)(ZoneTreeToad*)) { toad_hook_ = hook; }
-  // The stretch of its shapes' records, in bytes from their start, that the
-  // searches' callers read beyond the record's first bytes: the searches ask
-  // for it with the shape, so that its loads overlap too (0: none).
-  void setShapeReadAhead(int32_t lo, int32_t hi) { read_ahead_lo_ = lo, read_ahead_hi_ = hi; }
   // A place for n entries in the entry heap for the cell; the caller copies
   // its entries there when the answer differs from the cell's array.
   zone_entry* reserveEntries(SearchableZoneTree* cell, int n);
@@ -124,7 +120,6 @@ class ZoneIndex {
   int32_t generation_ = 1;
   zone_row* rows_ = nullptr;
   void (*toad_hook_)(ZoneTreeToad*) = nullptr;
-  int32_t read_ahead_lo_ = 0, read_ahead_hi_ = 0;
   bool built_ = false;
   // Counts every change of the index, so that a search knows when the
   // toads it chose ahead may have moved.
@@ -273,8 +268,6 @@ class ZoneSearch {
   FastHash seen_;
   ZoneSearch* free_next_ = nullptr;
   int32_t size_threshold_ = 0;
-  // The index's read-ahead stretch, as at the start of the search.
-  int32_t read_ahead_lo_ = 0, read_ahead_hi_ = 0;
   const zone_row* row_ = nullptr;
 };
 

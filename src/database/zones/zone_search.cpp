@@ -60,24 +60,11 @@ void refresh_rules() {
   if (rules_stale_flag && !rule_caching_flag) refresh_stale_rules();
 }
 
-// Asks for the shape's record and the stretch of it the index's callers
-// read further on.
-inline void ask_for_shape(const shape_typ* s, int32_t ahead_lo, int32_t ahead_hi) {
-  const char* const record = reinterpret_cast<const char*>(s);
-  __builtin_prefetch(record);
-  if (ahead_hi > 0) {
-    __builtin_prefetch(record + ahead_lo);
-    __builtin_prefetch(record + ahead_hi);
-  }
-}
-
 // The test of a toad against the query box (and, when asked, its layer
 // flag), the four sides compared at once.
 class toad_filter {
  public:
-  toad_filter(int32_t qxlo, int32_t qylo, int32_t qxhi, int32_t qyhi, uint32_t need, int32_t ahead_lo,
-              int32_t ahead_hi)
-      : need_(need), ahead_lo_(ahead_lo), ahead_hi_(ahead_hi) {
+  toad_filter(int32_t qxlo, int32_t qylo, int32_t qxhi, int32_t qyhi, uint32_t need) : need_(need) {
 #if defined(__x86_64__)
     // A toad misses when its low side lies above the query's high side or
     // its high side below the query's low side.  Flipping every bit turns
@@ -108,7 +95,7 @@ class toad_filter {
       if (!meets(*t)) continue;
       // The walk tests these shapes soon: ask for them now, so that their
       // loads overlap instead of queueing.
-      ask_for_shape(t->shape, ahead_lo_, ahead_hi_);
+      __builtin_prefetch(t->shape);
       *out++ = Pick(t, coord);
     }
     return out;
@@ -121,7 +108,6 @@ class toad_filter {
   int32_t qxlo_, qylo_, qxhi_, qyhi_;
 #endif
   uint32_t need_;
-  int32_t ahead_lo_, ahead_hi_;
 };
 
 }  // namespace
@@ -151,8 +137,6 @@ void ZoneSearch::start(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int f
   obj_kind_ = objKind;
   off_layer_ = off_layer;
   index_ = index;
-  read_ahead_lo_ = index ? index->read_ahead_lo_ : 0;
-  read_ahead_hi_ = index ? index->read_ahead_hi_ : 0;
   size_threshold_ = 0;
   skip_cell_starts_ = true;
   cell_ = nullptr;
@@ -262,7 +246,7 @@ void ZoneSearch::chooseAhead(int layer_test, int from, uint64_t below) {
       if (t.xlo > qxhi || qxlo > t.xhi || t.ylo > qyhi || qylo > t.yhi) continue;
       // The walk tests these shapes soon: ask for them now, so that their
       // loads overlap instead of queueing.
-      ask_for_shape(t.shape, read_ahead_lo_, read_ahead_hi_);
+      __builtin_prefetch(t.shape);
       *out++ = ahead_pick(&t, e.coord);
     }
     ahead_count_ = static_cast<size_t>(out - ahead_.data());
@@ -286,7 +270,7 @@ void ZoneSearch::chooseInEntry(int j, uint64_t below, uint32_t need) {
   int picked_runs = 0;
   // Where each run's picks end, for the merge below.
   ahead_pick* run_ends[kRuns];
-  const toad_filter filter(xlo_, ylo_, xhi_, yhi_, need, read_ahead_lo_, read_ahead_hi_);
+  const toad_filter filter(xlo_, ylo_, xhi_, yhi_, need);
   const ZoneTreeToad* run = e.toads;
   for (int k = 0; k < kRuns; run += e.run[k], ++k) {
     if (!((runs >> k) & 1u) || e.run[k] == 0) continue;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstddef>
 #include <cmath>
 #include <cstdlib>
 
@@ -685,21 +684,8 @@ void add_probe_items(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int lay
 
 namespace {
 
-// A strip reads every probe it meets at its cost and side flags, past the
-// record's first bytes (add_probe_items): the probe index's searches ask for
-// those bytes with the record.
-void ask_probe_index_for_costs() {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-  constexpr int32_t cost_at = static_cast<int32_t>(offsetof(probe_typ, cost));
-  constexpr int32_t sides_at = static_cast<int32_t>(offsetof(probe_typ, sflags));
-#pragma GCC diagnostic pop
-  if (ZoneIndex* probes = probe_zone_index()) probes->setShapeReadAhead(cost_at, sides_at);
-}
-
 void per_search_setup() {
   skyline.cached_layer = -1;
-  ask_probe_index_for_costs();
   // A clean-up search keeps clear of its own net's other wiring.  A bus
   // search joins two pads that nothing of their net has reached yet: held
   // clear of its own net, it was stopped by those pads and found no path
