@@ -289,11 +289,11 @@ void shell_sort_words_by_rank(std::vector<uint64_t>& table, int n, uint64_t low)
 // a fixed number of loads and stores an entry, where the insertions' jumps
 // follow the data; `low` is a mask of the low bits, n at most its value.
 void shell_sort_words_by_classes(std::vector<uint64_t>& table, int n, uint64_t low) {
-  static std::vector<uint64_t> sorted, spare;
-  static std::vector<uint32_t> group_of, group_start, offset, at, next_at, walk, class_of, count;
+  static std::vector<uint64_t> sorted, spare, at, next_at;
+  static std::vector<uint32_t> group_start, group_end, offset, walk, class_of, count, top;
   const int low_bits = __builtin_popcountll(low);
   const size_t size = static_cast<size_t>(n) + 1;
-  sorted.resize(size), spare.resize(size), group_of.resize(size), group_start.resize(size), offset.resize(size);
+  sorted.resize(size), spare.resize(size), group_start.resize(size), group_end.resize(size), offset.resize(size);
   at.resize(size), next_at.resize(size), walk.resize(size), class_of.resize(size);
   uint64_t kmin = UINT64_MAX, kmax = 0;
   for (int p = 1; p <= n; ++p) {
@@ -332,44 +332,80 @@ void shell_sort_words_by_classes(std::vector<uint64_t>& table, int n, uint64_t l
     std::swap(sorted, spare);
   }
   // Entries of one key form a group; the groups' starts in key order stay
-  // the same through the passes.
+  // the same through the passes. at[q]: the entry at place q now, as its
+  // group above its place before the sort, so that a pass reads an entry's
+  // group where it reads the entry.
   int groups = 0;
   for (int i = 0; i < n; ++i) {
     const uint64_t w = sorted[static_cast<size_t>(i)];
     if (i == 0 || (w >> low_bits) != (sorted[static_cast<size_t>(i - 1)] >> low_bits))
       group_start[static_cast<size_t>(groups++)] = static_cast<uint32_t>(i);
-    group_of[w & low] = static_cast<uint32_t>(groups - 1);
+    at[w & low] = static_cast<uint64_t>(groups - 1) << 32 | (w & low);
     walk[static_cast<size_t>(i)] = static_cast<uint32_t>(w & low);
   }
-  // at[q]: the entry (by its place before the sort) at place q now. A pass
-  // walks the places by key, equal keys in place order (a counting sort into
-  // the groups; the first pass has that walk already), and gives each its
-  // class's next place.
-  for (int p = 1; p <= n; ++p) at[static_cast<size_t>(p)] = static_cast<uint32_t>(p);
+  // A pass walks the places by key, equal keys in place order (a counting
+  // sort into the groups; the first pass has that walk already), and gives
+  // each its class's next place.
   bool first = true;
   for (int gap = first_gap(n); gap > 0; gap /= 3) {
     if (!first) {
+      // Filled from both ends at once, the first half's places rising from
+      // each group's start and the second half's falling from its end: two
+      // counts in flight, where one waits on the count it stored last when
+      // neighbouring places share a key.
       std::copy(group_start.begin(), group_start.begin() + groups, offset.begin());
-      for (int q = 1; q <= n; ++q) walk[offset[group_of[at[static_cast<size_t>(q)]]]++] = static_cast<uint32_t>(q);
+      std::copy(group_start.begin() + 1, group_start.begin() + groups, group_end.begin());
+      group_end[static_cast<size_t>(groups - 1)] = static_cast<uint32_t>(n);
+      int lo = 1, hi = n;
+      for (; lo < hi; ++lo, --hi) {
+        walk[offset[at[static_cast<size_t>(lo)] >> 32]++] = static_cast<uint32_t>(lo);
+        walk[--group_end[at[static_cast<size_t>(hi)] >> 32]] = static_cast<uint32_t>(hi);
+      }
+      if (lo == hi) walk[offset[at[static_cast<size_t>(lo)] >> 32]++] = static_cast<uint32_t>(lo);
     }
     first = false;
     if (gap == 1) {
       for (int i = 0; i < n; ++i) next_at[static_cast<size_t>(i + 1)] = at[walk[static_cast<size_t>(i)]];
+    } else if (gap == 4 && n < (4 << 16)) {
+      // Four classes: their counts as four fields of one register (each below
+      // 2^16 here), where an array's counts would wait on the store of the
+      // entry before.
+      uint64_t counts = 0;
+      for (int i = 0; i < n; ++i) {
+        const uint32_t q = walk[static_cast<size_t>(i)];
+        const uint32_t r = (q - 1) & 3;
+        const uint32_t c = static_cast<uint32_t>(counts >> (16 * r)) & 0xFFFF;
+        counts += uint64_t{1} << (16 * r);
+        next_at[r + 1 + 4 * c] = at[q];
+      }
     } else {
       count.assign(static_cast<size_t>(gap), 0);
       // Row by row, so that no jump depends on where a row ends.
       for (int row = 1; row <= n; row += gap)
         for (int r = 0, end = std::min(gap, n + 1 - row); r < end; ++r)
           class_of[static_cast<size_t>(row + r)] = static_cast<uint32_t>(r);
-      for (int i = 0; i < n; ++i) {
+      // From both ends of the walk as above: the first half takes each
+      // class's places rising from its first, the second half falling from
+      // its last.
+      const uint32_t g = static_cast<uint32_t>(gap);
+      top.resize(static_cast<size_t>(gap));
+      for (int r = 0; r < gap; ++r) top[static_cast<size_t>(r)] = static_cast<uint32_t>((n - r - 1) / gap + 1);
+      int i = 0, j = n - 1;
+      for (; i < j; ++i, --j) {
+        const uint32_t q = walk[static_cast<size_t>(i)], q2 = walk[static_cast<size_t>(j)];
+        const uint32_t r = class_of[q], r2 = class_of[q2];
+        next_at[r + 1 + g * count[r]++] = at[q];
+        next_at[r2 + 1 + g * --top[r2]] = at[q2];
+      }
+      if (i == j) {
         const uint32_t q = walk[static_cast<size_t>(i)];
         const uint32_t r = class_of[q];
-        next_at[r + 1 + static_cast<uint32_t>(gap) * count[r]++] = at[q];
+        next_at[r + 1 + g * count[r]++] = at[q];
       }
     }
     std::swap(at, next_at);
   }
-  for (int i = 1; i <= n; ++i) spare[static_cast<size_t>(i)] = table[at[static_cast<size_t>(i)]];
+  for (int i = 1; i <= n; ++i) spare[static_cast<size_t>(i)] = table[at[static_cast<size_t>(i)] & 0xFFFFFFFFu];
   std::copy(spare.begin() + 1, spare.begin() + n + 1, table.begin() + 1);
 }
 
