@@ -127,7 +127,7 @@ bool move_wire_segment(shape_typ* seg, int32_t dx, int32_t dy, int direction) {
   }
   set_push_direction(direction);
   push_engine_state.interactive_checking = true;
-  const bool pushed = false && push_wire(pusher, seg, 2, 0) == 0;
+  const bool pushed = push_wire(pusher, seg, 2, 0) == 0;
   push_engine_state.interactive_checking = false;
   return pushed;
 }
@@ -144,7 +144,7 @@ bool move_via_axis(term_typ* t, int32_t dx, int32_t dy, int direction, bool tria
   // The via shift: what lies in the via's way is pushed aside (vias there
   // moving too) and its wires follow it.
   set_push_direction(direction);
-  return finish_via_shift(t, dx, dy, false, false, nullptr) == 1;
+  return shift_via_pushing(t, dx, dy) == 0;
 }
 
 net_typ* object_net(const shape_typ* s) {
