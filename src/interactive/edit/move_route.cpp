@@ -271,9 +271,11 @@ bool try_move(int32_t fx, int32_t fy, int32_t tx, int32_t ty, bool trial, move_e
   if (effects) {
     level_push_journal(nullptr), level_push_journal_vias(nullptr);
     for (wire_typ* w : shoved_wires) {
+      if (w->net()) effects->nets.insert(ptr_to_undo_id(w->net()));
       if (w->state() != WIRE_DELETED) effects->cover(w->shape);
     }
     for (term_typ* t : shoved_vias) {
+      if (t->net()) effects->nets.insert(ptr_to_undo_id(t->net()));
       effects->cover(t);
     }
     for (uint32_t id : wires)
