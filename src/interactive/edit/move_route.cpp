@@ -425,7 +425,7 @@ int edit_move(int32_t x, int32_t y) {
     // now all run on one layer, a straight run broken at a point) is
     // tidied inside the same command, so that one undo takes both back.
     for (uint32_t id : effects.nets)
-      if (net_typ* n = undo_object<net_typ>(id); n && false) irt_clean_net(n, 0, false);
+      if (net_typ* n = undo_object<net_typ>(id)) irt_clean_net(n, 0, false);
   } else {
     if (trace_output_on) out_printf("## EDIT MOVE FAIL\n");
     restore_checkpoint(checkpoint);
