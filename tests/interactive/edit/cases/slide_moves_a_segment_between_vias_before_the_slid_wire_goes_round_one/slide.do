@@ -4,12 +4,17 @@
 # from A's new edge at 265 (via at y = 288), and A's segment stays
 # straight.  Before, A was first bent round the via as if it could not
 # move (up to y = 308) and C was then moved off by the bend, which was
-# left round the spot the via had left.  C reaches no pin: the tidying
-# of the nets the move shoved takes its segment and lower via away as
-# dangling, and its upper via stays where the push left it (y = 508).
+# left round the spot the via had left.  Each via of C goes on to a pad
+# on BOTTOM, so C keeps its wiring through the tidying after the move:
+# the lower pad wire stretches to y = 288, the upper shortens from 508;
+# undo puts C back.
 check
+write wire original.w
 edit_pick_move 300 200
 edit_move 300 260
 write wire slid.w
+undo
+write wire undone.w
+redo
 check
 quit

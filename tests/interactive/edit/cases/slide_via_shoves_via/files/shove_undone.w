@@ -6,7 +6,9 @@
     (net SA ))
    (via via_round_30 5000 5000 (net SA ))
 # Net SB 
- (wire (path TOP 100  5600 5000 8600 5000)
+ (wire (path TOP 100  8600 5000 5600 5000)
+    (net SB ))
+ (wire (path BOTTOM 100  5600 5000 5600 2000)
     (net SB ))
    (via via_round_30 5600 5000 (net SB ))
 # Net SC 
