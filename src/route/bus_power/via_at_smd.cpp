@@ -76,20 +76,18 @@ bool chip_tie_owner(const net_typ* net, const term_typ* t) {
   return t->isMetalPinOrSmd() || (t->node() == XYZ && t->isVirtualMember());
 }
 
-// The tie of a chip via to a terminal of another island: a zero-length
-// stub at the via's point on the higher of the via's low layer and the
-// layer of the terminal's copper it touches.
-void tie_chip_via(term_typ* via, term_typ* owner, int layer) {
-  wire_typ* w = irtu_create_wire(via, owner, nullptr, true, 0);
-  if (!w) return;
-  layer = std::max<int>(via->zlo, layer);
+// A tie from one terminal to another: a new wire of the net tagged
+// via_at_smd, a zero-length stub at the first terminal's point on the layer.
+wire_typ* add_via_at_smd_tie(term_typ* from, term_typ* to, int layer) {
+  wire_typ* w = irtu_create_wire(from, to, nullptr, true, 0);
+  if (!w) return nullptr;
   shape_typ* stub =
-      irtu_CreateShape(via->x, via->y, via->x, via->y, layer_default_wire_width(layer), true, layer, DIR_NONE, 0);
+      irtu_CreateShape(from->x, from->y, from->x, from->y, layer_default_wire_width(layer), true, layer, DIR_NONE, 0);
   irtu_set_wire_first_shape(w, stub);
   w->layer = static_cast<uint8_t>(layer);
   w->width = stub ? stub->diameter : 0;
   w->attributes |= wire_attr::kViaAtSmd;
-  if (pseudo_pin_flagged(via)) w->path_marks |= kPseudoPathMark;
+  return w;
 }
 
 }  // namespace
@@ -134,7 +132,11 @@ int hook_via_at_smd(net_typ* net, ZoneIndex* index) {
       for (const candidate& c : best) {
         // An earlier tie of this via may have joined the island already.
         if (c.owner->subnet == via->subnet) continue;
-        tie_chip_via(via, c.owner, c.copper->zlo);
+        // The stub stands at the via on the higher of the via's low layer
+        // and the touched copper's layer.
+        wire_typ* w = add_via_at_smd_tie(via, c.owner, std::max<int>(via->zlo, c.copper->zlo));
+        if (!w) continue;
+        if (pseudo_pin_flagged(via)) w->path_marks |= kPseudoPathMark;
         ++made;
         const bool via_lower = via->subnet < c.owner->subnet;
         renumber_island(net, via_lower ? c.owner : via, via_lower ? via->subnet : c.owner->subnet);
@@ -160,16 +162,7 @@ int via_at_smd_hook(net_typ* net, ZoneIndex* index) {
       // would otherwise gain another stub each time.
       if (joined_by_a_wire(net, pad, via)) continue;
       if (!rule_allows_via_in_pad(net, via, pad)) continue;
-      wire_typ* w = irtu_create_wire(pad, via, nullptr, true, 0);
-      if (!w) continue;
-      const int layer = std::max(via->zlo, pad->zlo);
-      shape_typ* stub = irtu_CreateShape(pad->x, pad->y, pad->x, pad->y, layer_default_wire_width(layer), true, layer,
-                                         DIR_NONE, 0);
-      irtu_set_wire_first_shape(w, stub);
-      w->layer = static_cast<uint8_t>(layer);
-      w->width = stub ? stub->diameter : 0;
-      w->attributes |= wire_attr::kViaAtSmd;
-      ++made;
+      if (add_via_at_smd_tie(pad, via, std::max(via->zlo, pad->zlo))) ++made;
     }
   }
   return made;
