@@ -89,7 +89,6 @@ int32_t relink_walk_mark(const term_typ* t) {
 
 bool relink_handled(const term_typ* t) { return relink_handled_terms().contains(t); }
 
-bool pseudo_pin_flagged(const term_typ* t) { return (t->ttype & term_type::kReal) != 0; }
 void set_pseudo_pin_flag(term_typ* t) { t->ttype |= term_type::kReal; }
 
 bool on_pseudo_path(const wire_typ* w) { return (w->path_marks & kPseudoPathMark) != 0; }
@@ -182,6 +181,8 @@ void link_pin_to_pseudo_pin(term_typ* p, term_typ* q, const std::vector<wire_typ
 }
 
 }  // namespace
+
+bool pseudo_pin_flagged(const term_typ* t) { return (t->ttype & term_type::kReal) != 0; }
 
 bool reject_pseudo_pin_candidate(term_typ* pin, term_typ* candidate, const wire_typ* first_wire) {
   if (!some_layer_routable(pin)) return false;

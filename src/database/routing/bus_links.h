@@ -15,6 +15,9 @@ struct wire_typ;
 // stands for it (set when the pin's connections move onto that terminal).
 constexpr uint8_t kPseudoPathMark = 1u << 1;
 
+// The terminal stands for the pin at the start of its escape.
+bool pseudo_pin_flagged(const term_typ* t);
+
 // Relinks the net's terminals: the connections of a via standing at the
 // centre of an SMD pad it is tied to start at the pad; a pin whose escape
 // wiring ends at a via or point hands its open connections to that terminal,

@@ -14,4 +14,12 @@ class ZoneIndex;
 // given zone index, or in the route index when none is given.  Answers the
 // number of wires made.  The island joining of the wiring clean-up runs it
 // for every net left in more than one island.
+// In the IC layout mode the chip's own variant below runs instead.
 int via_at_smd_hook(net_typ* net, ZoneIndex* index);
+// On a chip, vias touch the copper of pins and metal of their net rather
+// than standing in pads: each via is tied by such a stub to one terminal of
+// every other island of the net whose copper it touches (the terminal of
+// the largest touching piece), the islands merging as it goes, until the
+// net is one island.  A conductor via, the net's fill and terminals of its
+// own island are never tied.  Answers the number of wires made.
+int hook_via_at_smd(net_typ* net, ZoneIndex* index);
