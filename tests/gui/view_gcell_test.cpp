@@ -97,7 +97,7 @@ TEST_F(gcell_view, TheCellInformationLabelsTheCellsWhileItIsOn) {
     canvas->forget_operations();
     redraw_view();
     EXPECT_EQ(wrote("index: "), on);
-    EXPECT_EQ(wrote("hcap: 1"), on);
+    EXPECT_EQ(wrote("hused: 0"), on);
   }
 }
 
