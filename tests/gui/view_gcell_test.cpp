@@ -15,6 +15,9 @@
 #include "gui/draw/view_transform.h"
 #include "platform/null_canvas.h"
 #include "route/global_analysis/analysis_board.h"
+#include "runtime/strings.h"
+#include "runtime/variables.h"
+#include "support/capture.h"
 #include "support/command_line.h"
 
 namespace {
@@ -80,6 +83,51 @@ TEST_F(gcell_view, TheCongestionViewFillsTheFullCellsOverTheDesign) {
   // The ramp runs from the least routability colour to the most.
   EXPECT_EQ(ramp_color(0.0), slot_rgb(colour_category::kRoutabilityMin));
   EXPECT_EQ(ramp_color(1.0), slot_rgb(colour_category::kRoutabilityMax));
+}
+
+// Switched on, the information display labels every cell, whatever the
+// debug level; switched off, none.
+TEST_F(gcell_view, TheCellInformationLabelsTheCellsWhileItIsOn) {
+  level_layer(1, 1000);
+  level_layer(2, 1000);
+  for (const char* line : {"view gcell_information on", "view gcell_information off"}) {
+    SCOPED_TRACE(line);
+    const bool on = std::string(line).ends_with("on");
+    ASSERT_EQ(run_line(line), 0);
+    canvas->forget_operations();
+    redraw_view();
+    EXPECT_EQ(wrote("index: "), on);
+    EXPECT_EQ(wrote("hused: 0"), on);
+  }
+}
+
+// Deleting the cells switches their displays off with the one repaint the
+// release asks: cells built again later are not labelled until the user
+// asks once more, and the GUI's switch shows "off".
+TEST_F(gcell_view, DeletingTheCellsSwitchesTheirDisplaysOff) {
+  level_layer(1, 1000);
+  level_layer(2, 1000);
+  ASSERT_EQ(run_line("view gcell_information on"), 0);
+  view_state().groute_blocked_pins = true;
+  const long long before = view_redraw_count();
+  ASSERT_EQ(run_line("delete gcells"), 0);
+  ASSERT_FALSE(gcells_exist());
+  EXPECT_EQ(view_redraw_count() - before, 1);
+  EXPECT_FALSE(view_state().gcell_information);
+  EXPECT_FALSE(view_state().groute_blocked_pins);
+  char* text = gui_get_variable_string("view_gcell_information", 1);
+  if (!text) text = gui_get_variable_string("view_gcell_information", 0);
+  EXPECT_STREQ(text, "off");
+  free_string(text);
+  {
+    output_capture quiet;
+    ASSERT_TRUE(groute_init());
+  }
+  release_groute_pass_data();
+  level_layer(1, 1000);
+  canvas->forget_operations();
+  redraw_view();
+  EXPECT_FALSE(wrote("index: "));
 }
 
 }  // namespace

@@ -78,6 +78,12 @@ void direction_legend(const char* horizontal, const char* orthogonal, const char
 
 bool suppressed() { return get_ctrl_value("no_repaint") > 0; }
 
+// The release that calls this repaints once afterwards.
+void cell_displays_off() {
+  set_view_gcell_information(false, true);
+  view_state().groute_blocked_pins = false;
+}
+
 }  // namespace
 
 void install_gcell_view_hooks() {
@@ -88,10 +94,12 @@ void install_gcell_view_hooks() {
   gcell_draw.direction_legend = direction_legend;
   gcell_draw.poll_interrupted = drawing_interrupted;
   gcell_draw.drawing_suppressed = suppressed;
+  gcell_draw.cell_displays_off = cell_displays_off;
 }
 
 void draw_groute_analysis() {
-  if (view_state().gcell_information) draw_gcell_info(false);
+  // Switched on, the display labels every cell, whatever the debug level.
+  if (view_state().gcell_information) draw_gcell_info(true);
   const char* view = current_analysis_view();
   // The views draw with the thresholds their commands stored.
   if (std::strcmp(view, "view_congestion_analysis") == 0) {

@@ -74,5 +74,8 @@ struct gcell_draw_table {
   bool (*poll_interrupted)() = nullptr;
   // True while the design is drawn for a plotter, or repainting is off.
   bool (*drawing_suppressed)() = nullptr;
+  // Switches the cell information and blocked-pin displays off without a
+  // repaint, once the cells they label are gone.
+  void (*cell_displays_off)() = nullptr;
 };
 extern gcell_draw_table gcell_draw;

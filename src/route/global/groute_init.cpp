@@ -267,6 +267,7 @@ void groute_free_data() {
   groute.blocked_pins = nullptr;
   delete_conduits(3);
   groute.applied_direction_mode = 0;
+  if (gcell_draw.cell_displays_off) gcell_draw.cell_displays_off();
   // Switching the view off repaints once; without an analysis view the
   // cells' fills still have to go.
   if (std::strcmp(current_analysis_view(), "view_analysis_off") != 0) select_analysis_view("view_analysis_off");
