@@ -41,6 +41,7 @@
 #include "rules/select/select_filters.h"
 #include "selection/protection.h"
 #include "selection/selection.h"
+#include "selection/user_mode.h"
 #include "selection/visit.h"
 #include "shell/command_clauses.h"
 #include "runtime/shell_state.h"
@@ -395,16 +396,23 @@ int select_area(const char* command, int mode) {
   char word[kTokenBuffer];
   int code = 0;
   if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(command);
+  // Each kind's area mode; the pick kinds keep their swap mode when it is
+  // current, so that a swap by area goes on swapping.
   static const struct {
     const char* name;
     size_t letters;
-  } kKinds[] = {{"net", 3},       {"wire", 3},          {"poly_wire", 4},     {"io_ports", 4},   {"guide", 3},
-                {"unroutes", 4},  {"component", 3},     {"macro", 5},         {"cluster", 5},    {"super", 5},
-                {"room", 4},      {"image", 4},         {"logical_part", 5},  {"physical_part", 6},
-                {"terminator", 4}, {"pin_to_conductor", 5}, {"pin", 3},       {"subgate", 4},    {"gate", 4},
-                {"equivalent", 5}};
-  bool known = false;
-  for (const auto& k : kKinds) known = known || first(word, k.name, k.letters);
+    int mode;
+    int swap_mode;
+  } kKinds[] = {{"net", 3, 75, -1},         {"wire", 3, 76, -1},         {"poly_wire", 4, 77, -1},
+                {"io_ports", 4, 78, -1},    {"guide", 3, 79, -1},        {"unroutes", 4, 79, -1},
+                {"component", 3, 80, -1},   {"macro", 5, 82, -1},        {"cluster", 5, 82, -1},
+                {"super", 5, 87, -1},       {"room", 4, 81, -1},         {"image", 4, 86, -1},
+                {"logical_part", 5, 92, -1}, {"physical_part", 6, 93, -1}, {"terminator", 4, 91, 74},
+                {"pin_to_conductor", 5, 38, -1}, {"pin", 3, 83, 73},     {"subgate", 4, 84, 72},
+                {"gate", 4, 85, 71},        {"equivalent", 5, -1, -1}};
+  const auto* kind_row = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                      [&word](const auto& k) { return first(word, k.name, k.letters); });
+  bool known = kind_row != std::end(kKinds);
   const bool to_conductor = first(word, "pin_to_conductor", 5);
   if (to_conductor && !data_preparation_mode()) known = false;
   const bool nets = first(word, "net", 3), wires = first(word, "wire", 3);
@@ -419,6 +427,17 @@ int select_area(const char* command, int mode) {
     if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return 0;
     kind_word += std::string(" ") + word;
   }
+  // The switch is a step of its own in the undo list, as the mode command
+  // makes it, and only when the mode changes.
+  const bool equivalent = kind_row->mode < 0;
+  const char* second = equivalent ? kind_word.c_str() + kind_word.find(' ') + 1 : "";
+  const bool keep_swap = kind_row->swap_mode >= 0 && user_mode() == kind_row->swap_mode;
+  const int target = equivalent ? plc_swap_select_mode_of(second) : keep_swap ? user_mode() : kind_row->mode;
+  if (target >= 0 && target != user_mode())
+    run_as_undoable_command("mode", [&] {
+      if (equivalent) plc_set_swap_select_mode(second);
+      else set_select_mode(target);
+    });
   int corners[4];
   for (int i = 0; i < 2; ++i)
     if (read_dimension(&corners[i]) != 0) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <strings.h>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "runtime/wildcard.h"
 #include "rules/select/highlight.h"
 #include "selection/selection.h"
+#include "selection/user_mode.h"
 #include "undo/undo.h"
 
 namespace {
@@ -552,5 +554,23 @@ int plc_select_by_kind(const std::vector<term_typ*>& pins, const std::vector<pla
       break;
   }
   repaint_view(2);
+  return 0;
+}
+
+int plc_swap_select_mode_of(const char* word) {
+  static const struct {
+    const char* name;
+    size_t letters;
+    int mode;
+  } kEquivalents[] = {{"gate", 4, 90}, {"subgate", 4, 89}, {"pin", 3, 88}};
+  for (const auto& e : kEquivalents)
+    if (strncasecmp(word, e.name, e.letters) == 0) return e.mode;
+  return -1;
+}
+
+int plc_set_swap_select_mode(const char* word) {
+  const int mode = plc_swap_select_mode_of(word);
+  if (mode < 0) return 1;
+  set_select_mode(mode);
   return 0;
 }

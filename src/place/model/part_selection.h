@@ -45,6 +45,14 @@ enum class plc_pick_kind {
 int plc_select_by_kind(const std::vector<term_typ*>& pins, const std::vector<place_typ*>& components, int type,
                        plc_pick_kind kind);
 
+// The area mode of the equivalents named by the word: "gate" (4 letters),
+// "subgate" (4) or "pin" (3) switches the user mode to picking equivalent
+// gates, subgates or pins (90, 89, 88) and answers 0; another word leaves
+// the mode as it is and answers 1.
+int plc_set_swap_select_mode(const char* word);
+// The mode the word would switch to, or -1.
+int plc_swap_select_mode_of(const char* word);
+
 // Gives the component's gates and subgates, and its all-pins mark, the
 // component's own selected state: selecting a component selects its gates.
 void plc_sync_component_gates(place_typ* component);
