@@ -92,10 +92,22 @@ struct dlp_fence {
   double cut_count = 0;  // the net crossings of its last cut
 };
 
+// A global cell of the density analysis: half of a row piece, or a free
+// rectangle between the rows (a channel cell), with the tracks across its
+// left and bottom edges and the wiring the placement puts over it.
+struct dlp_density_cell {
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  double left_crossings = 0, bot_crossings = 0, internal_wiring = 0;
+  double left_capacity = 0, bot_capacity = 0;
+  bool row_piece = false;  // a cell of a row piece, else of free space (a channel)
+};
+
 struct dlp_window {
   std::vector<dlp_segment> segments;  // rows before columns, by reference point
   // Segments no longer than the smallest side of a movable are dropped.
   int32_t min_width = 0, min_height = 0;
+  // The global cells, newest first; only the density analysis makes them.
+  std::vector<dlp_density_cell> global_cells;
 };
 
 struct dlp_design {
