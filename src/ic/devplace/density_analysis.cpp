@@ -6,6 +6,7 @@
 
 #include "database/layers.h"
 #include "database/rules.h"
+#include "geometry/clearance_tests.h"
 #include "ic/devplace/controls.h"
 #include "ic/devplace/global_place.h"
 #include "ic/devplace/place_random.h"
@@ -32,15 +33,6 @@ routing_supply design_supply() {
   return s;
 }
 
-bool overlaps(const box_typ& a, const box_typ& b) {
-  return a.xlo <= b.xhi && b.xlo <= a.xhi && a.ylo <= b.yhi && b.ylo <= a.yhi;
-}
-bool overlaps_inside(const box_typ& a, const box_typ& b) {
-  return a.xlo < b.xhi && b.xlo < a.xhi && a.ylo < b.yhi && b.ylo < a.yhi;
-}
-bool inside(const box_typ& in, const box_typ& out) {
-  return in.xlo >= out.xlo && in.xhi <= out.xhi && in.ylo >= out.ylo && in.yhi <= out.yhi;
-}
 bool same(const box_typ& a, const box_typ& b) {
   return a.xlo == b.xlo && a.ylo == b.ylo && a.xhi == b.xhi && a.yhi == b.yhi;
 }
@@ -138,12 +130,12 @@ void settle_overlaps(std::vector<area_cell>& cells) {
     for (area_cell& c : cells) {
       if (c.superseded) continue;
       for (area_cell& o : cells) {
-        if (&o == &c || o.superseded || c.superseded || !overlaps_inside(c.box, o.box)) continue;
+        if (&o == &c || o.superseded || c.superseded || !dlp_boxes_overlap(c.box, o.box)) continue;
         if (same(c.box, o.box)) {
           o.superseded = true;  // equal boxes: the earlier one stays
-        } else if (inside(o.box, c.box)) {
+        } else if (dlp_box_inside(o.box, c.box)) {
           o.superseded = true;
-        } else if (inside(c.box, o.box)) {
+        } else if (dlp_box_inside(c.box, o.box)) {
           c.superseded = true;
         } else {
           trim_against(o.box, c.box, o.direction);
@@ -181,7 +173,7 @@ bool windows_columns(const dlp_window& w) {
 void add_segment(dlp_window& w, const box_typ& b, int kind) {
   bool first = true;
   for (dlp_density_cell& g : w.global_cells) {
-    if (!overlaps(b, {g.xlo, g.ylo, g.xhi, g.yhi})) continue;
+    if (!box_intersects(b, g.xlo, g.ylo, g.xhi, g.yhi)) continue;
     if (!first) (kind == 1 ? g.bot_crossings : g.left_crossings) += 1;
     first = false;
     g.internal_wiring += 0.25;

@@ -138,6 +138,9 @@ uint8_t dlp_orient_of(const place_typ* c);
 int dlp_build_design(dlp_design& d);
 // The indexes of the segments that accept the component type.
 std::vector<int> dlp_type_segments(const dlp_window& w, int type);
+// Whether two boxes share area; whether the first lies within the second.
+bool dlp_boxes_overlap(const box_typ& a, const box_typ& b);
+bool dlp_box_inside(const box_typ& a, const box_typ& o);
 // The fence's centre: the middle of its box.
 void dlp_fence_set_target(dlp_fence& f);
 // Walks the tree in pre-order.
