@@ -595,6 +595,8 @@ dlp_estimates dlp_net_estimate(dlp_design& d) {
   return {static_cast<double>(tree) / units, static_cast<double>(half) / units};
 }
 
+void dlp_build_net_trees(dlp_design& d) { build_net_trees(d); }
+
 void dlp_net_trace(dlp_design& d, int iteration, const char* label) {
   if (dlp_control_int("verbose_level") <= 0) return;
   const dlp_estimates e = dlp_net_estimate(d);

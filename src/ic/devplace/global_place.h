@@ -30,6 +30,8 @@ double dlp_gp_extent_along_rows(const dlp_design& d, const dlp_comp& c);
 // root fence's last cut crossings.  Leaves the nets' trees as they were,
 // so tracing never changes what the placement does.
 void dlp_net_trace(dlp_design& d, int iteration, const char* label);
+// Every considered net's spanning tree over its pins where they stand.
+void dlp_build_net_trees(dlp_design& d);
 // The spanning-tree and half-perimeter totals of the considered nets where
 // their pins stand, in user units; the nets' trees are left as they were.
 struct dlp_estimates {

@@ -103,13 +103,6 @@ std::pair<int32_t, int32_t> reference_point(const dlp_segment& s) {
   return {mx, my};
 }
 
-bool overlaps(const box_typ& a, const box_typ& b) {
-  return a.xlo < b.xhi && b.xlo < a.xhi && a.ylo < b.yhi && b.ylo < a.yhi;
-}
-
-bool inside(const box_typ& a, const box_typ& o) {
-  return a.xlo >= o.xlo && a.xhi <= o.xhi && a.ylo >= o.ylo && a.yhi <= o.yhi;
-}
 
 // The strip along the aligned edge that a component must find free.
 box_typ alignment_band(const dlp_segment& s, int32_t mw, int32_t mh) {
@@ -134,8 +127,8 @@ void cut_segment(const dlp_segment& s, const box_typ& o, int comp, const dlp_win
                  std::vector<dlp_segment>& out) {
   const int32_t mw = w.min_width, mh = w.min_height;
   const box_typ band = alignment_band(s, mw, mh);
-  if (inside(band, o) || too_short(s, w)) return;
-  if (!overlaps(band, o)) {
+  if (dlp_box_inside(band, o) || too_short(s, w)) return;
+  if (!dlp_boxes_overlap(band, o)) {
     out.push_back(s);
     return;
   }
@@ -223,6 +216,14 @@ void build_window(dlp_design& d) {
 }
 
 }  // namespace
+
+bool dlp_boxes_overlap(const box_typ& a, const box_typ& b) {
+  return a.xlo < b.xhi && b.xlo < a.xhi && a.ylo < b.yhi && b.ylo < a.yhi;
+}
+
+bool dlp_box_inside(const box_typ& a, const box_typ& o) {
+  return a.xlo >= o.xlo && a.xhi <= o.xhi && a.ylo >= o.ylo && a.yhi <= o.yhi;
+}
 
 void dlp_fence_set_target(dlp_fence& f) {
   f.cx = static_cast<int32_t>((int64_t{f.box.xlo} + f.box.xhi) / 2);

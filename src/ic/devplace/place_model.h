@@ -92,10 +92,22 @@ struct dlp_fence {
   double cut_count = 0;  // the net crossings of its last cut
 };
 
+// A global cell of the density analysis: half of a row piece, or a free
+// rectangle between the rows (a channel cell), with the tracks across its
+// left and bottom edges and the wiring the placement puts over it.
+struct dlp_density_cell {
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  double left_crossings = 0, bot_crossings = 0, internal_wiring = 0;
+  double left_capacity = 0, bot_capacity = 0;
+  bool row_piece = false;  // a cell of a row piece, else of free space (a channel)
+};
+
 struct dlp_window {
   std::vector<dlp_segment> segments;  // rows before columns, by reference point
   // Segments no longer than the smallest side of a movable are dropped.
   int32_t min_width = 0, min_height = 0;
+  // The global cells, newest first; only the density analysis makes them.
+  std::vector<dlp_density_cell> global_cells;
 };
 
 struct dlp_design {
@@ -126,6 +138,9 @@ uint8_t dlp_orient_of(const place_typ* c);
 int dlp_build_design(dlp_design& d);
 // The indexes of the segments that accept the component type.
 std::vector<int> dlp_type_segments(const dlp_window& w, int type);
+// Whether two boxes share area; whether the first lies within the second.
+bool dlp_boxes_overlap(const box_typ& a, const box_typ& b);
+bool dlp_box_inside(const box_typ& a, const box_typ& o);
 // The fence's centre: the middle of its box.
 void dlp_fence_set_target(dlp_fence& f);
 // Walks the tree in pre-order.

@@ -13,6 +13,7 @@
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/context.h"
 #include "ic/devplace/controls.h"
+#include "ic/devplace/density_analysis.h"
 #include "ic/devplace/global_place.h"
 #include "ic/devplace/result_reports.h"
 #include "ic/devplace/rows.h"
@@ -383,9 +384,6 @@ int dlp_output_placement(dlp_design& d) {
 // Stand-in until channel compaction exists: the channel spacer and the
 // automatic rows leave the rows and their devices where they stand.
 int dlp_compact_channels(dlp_design&, int /*mode*/) { return 0; }
-// Stand-in until the density analysis exists: the analyzer finds no global
-// cells to fill.
-int dlp_analyze_density(dlp_design&) { return 0; }
 
 int dlp_run_placement(int kind, const char* word) {
   dlp_context& context = dlp_get_context();
@@ -429,6 +427,9 @@ int dlp_run_placement(int kind, const char* word) {
     case 2: dlp_publish_violations(d, dlp_evaluate_violations(d)); break;
     default: break;
   }
+  // The map the density report reads outlives the model; a run without
+  // global cells leaves it empty.
+  if (status == 0) dlp_density_cells() = d.window.global_cells;
   // An interrupted placer or spacer has written its placement out and
   // counts as done.
   if ((kind == 0 || kind == 1) && (status == 0 || status == 2)) status = dlp_output_placement(d);

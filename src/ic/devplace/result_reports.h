@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ic/devplace/place_model.h"
+
 // An object a conflict names: a component, an IO port (its name, empty
 // when it has none, and its net), a room or a net.
 struct dlp_violation_object {
@@ -22,17 +24,10 @@ struct dlp_violation {
   dlp_violation_object first, second;
 };
 
-struct dlp_density_cell {
-  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
-  double left_crossings = 0, bot_crossings = 0, internal_wiring = 0;
-  double left_capacity = 0, bot_capacity = 0;
-  bool row_piece = false;  // a cell of a row piece, else of free space (a channel)
-};
-
 // The conflicts of the last placement, spacer or checker run.
 std::vector<dlp_violation>& dlp_violation_list();
-// Stand-in until the density analysis exists: nothing fills this list, so
-// the report finds it empty.
+// The global cells of the last run's window, kept after its model is gone
+// for the density report.
 std::vector<dlp_density_cell>& dlp_density_cells();
 
 // (wiring x 0.5 + crossings) / capacity, 0 without capacity.
