@@ -1162,8 +1162,6 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     // A connection that finds no clean way, and whose old wiring meets
     // several wires, takes the room of every wire its best priced way meets
     // at once: one of them lifted alone leaves the way shut by the others.
-    // A way that meets one wire only is taken too: the one-wire take-over
-    // above lifts a wire only when the old wiring meets it alone.
     bool set_lifted = false;
     if (!ok && deadlock.victims.empty() && route_attempt.phase == kPhaseClean && old_conflicts && a.ripped &&
         mode == 0 && !route_attempt.pair_routing && !pair_wired && !length_window.far_via && !route_attempt.trunk_mode &&
@@ -1178,7 +1176,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
         const std::vector<wire_typ*> lifted = wires_in_the_way(out.new_wiring, p.current_net, {p.current_net});
         discard_new_wiring(a.connection, out.new_wiring, from, to);
         out = attempt_outcome{};
-        if (!lifted.empty()) {
+        if (lifted.size() > 1) {
           for (wire_typ* w : lifted) hide_victim(&deadlock, w);
           ok = search(kForbidCost);
           put_back_victims(&deadlock);
