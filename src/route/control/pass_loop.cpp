@@ -1162,7 +1162,12 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     // A connection that finds no clean way, and whose old wiring meets
     // several wires, takes the room of every wire its best priced way meets
     // at once: one of them lifted alone leaves the way shut by the others.
+    // A way that meets one wire only is taken too: the one-wire take-over
+    // above lifts a wire only when the old wiring meets it alone.
     bool set_lifted = false;
+    // A move for one lifted wire keeps the vias of both wires at most: it
+    // only parts two wires, as a victim in a chain does.
+    bool one_lifted = false;
     if (!ok && deadlock.victims.empty() && route_attempt.phase == kPhaseClean && old_conflicts && a.ripped &&
         mode == 0 && !route_attempt.pair_routing && !pair_wired && !length_window.far_via && !route_attempt.trunk_mode &&
         ripped_wiring_meets_several_wires(p.current_net) && spend_priced_search()) {
@@ -1176,10 +1181,16 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
         const std::vector<wire_typ*> lifted = wires_in_the_way(out.new_wiring, p.current_net, {p.current_net});
         discard_new_wiring(a.connection, out.new_wiring, from, to);
         out = attempt_outcome{};
-        if (lifted.size() > 1) {
+        if (!lifted.empty()) {
           for (wire_typ* w : lifted) hide_victim(&deadlock, w);
           ok = search(kForbidCost);
           put_back_victims(&deadlock);
+          one_lifted = lifted.size() == 1;
+          if (ok && one_lifted &&
+              measure_chain(out.new_wiring, nullptr).vias > measure_chain(delete_chain_head(), stale_run_marker()).vias) {
+            discard_new_wiring(a.connection, out.new_wiring, from, to);
+            ok = false;
+          }
           set_lifted = ok;
         }
       }
@@ -1206,7 +1217,8 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       if (!met.empty()) {
         std::vector<const net_typ*> moving{p.current_net};
         std::vector<net_typ*> victim_junctions;
-        const bool moved = reroute_victims_clean(met, p.last_pass, kTakeOverChain - 1, &moving, &victim_junctions, {});
+        const int levels = one_lifted ? kTakeOverChain - 2 : kTakeOverChain - 1;
+        const bool moved = reroute_victims_clean(met, p.last_pass, levels, &moving, &victim_junctions, {});
         set_rules_for_wire(a.connection);
         // The victims' nets may have connections ahead in the work list: a
         // stub at an end junction goes at the end of the pass.
