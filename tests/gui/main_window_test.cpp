@@ -1044,7 +1044,13 @@ TEST_F(keys_file_run, TheKeysFileBindsAndASingleLetterBindingTakesTheLetters) {
   quit_from_menu();
   EXPECT_NE(read_text(scratch / "output.txt").find("Reading key definitions from"), std::string::npos);
   // The file's own lines are not journalled: the next run reads them again.
-  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"zoom in", "zoom out", "quit -c"}));
+  // The click that gives the canvas the keys measures first: the measure
+  // mode is the mouse's from the start.
+  std::vector<std::string> journal = journal_commands(scratch.path());
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(journal.front().rfind("measure ", 0), 0u) << journal.front();
+  journal.erase(journal.begin());
+  EXPECT_EQ(journal, (std::vector<std::string>{"zoom in", "zoom out", "quit -c"}));
 }
 
 // The tool bar docked below the menu bar, in window pixels: buttons of
