@@ -72,3 +72,8 @@ void set_user_mode_directly(int mode) {
   current_mode = mode;
   if (user_mode_hooks.show) user_mode_hooks.show();
 }
+
+void start_select_mode(int mode) {
+  set_user_mode_directly(mode);
+  reenter_select_mode();
+}

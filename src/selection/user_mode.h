@@ -5,6 +5,7 @@
 // switch it here.
 #pragma once
 
+constexpr int kUserModeMeasure = 0;
 constexpr int kUserModeCopying = 5;
 constexpr int kUserModeEdit = 6;
 
@@ -31,6 +32,10 @@ void reenter_select_mode();
 // Sets the code alone: no leaving, entering or undo record (the zoom tools
 // that hand the previous mode back, the set-up after reading a design).
 void set_user_mode_directly(int mode);
+// The set-up after a design is read: the code is set without leaving a
+// mode before it or an undo record, and the mode is entered, so that the
+// mouse acts in it from the start.
+void start_select_mode(int mode);
 // Whether the switch under way is undo or redo putting a mode back: the
 // records of the command undone restore the tools' own state, which
 // entering or leaving the mode must not reset again.

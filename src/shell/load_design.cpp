@@ -82,6 +82,7 @@
 #include "runtime/paths.h"
 #include "runtime/strings.h"
 #include "runtime/termination.h"
+#include "selection/user_mode.h"
 #include "database/session/switches.h"
 
 namespace {
@@ -245,6 +246,7 @@ void load_design(const char* path, bool complete) {
   write_status_file();
   report_load_conflicts();
   check_default_rules();
+  start_select_mode(kUserModeMeasure);
   error_log_mode = false;
   design_loading = false;
 }

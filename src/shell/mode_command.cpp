@@ -1,5 +1,6 @@
 #include "shell/mode_command.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -11,9 +12,12 @@
 #include "gui/shell/canvas_events.h"
 #include "interactive/edit/align_components.h"
 #include "interactive/edit/irt_commands.h"
+#include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/work_files.h"
 #include "route/global/congestion.h"
 #include "route/global/groute_model.h"
 #include "runtime/token_reader.h"
@@ -298,6 +302,52 @@ void enter_area_command_mode(int code) {
     if (m.code == code) gui_set_mouse_behavior(rubber_box_behavior("ghost_rect_move", m.word));
 }
 
+// The area-select modes: the dragged box becomes a "select area" line of
+// the mode's kind, so that the journal replays the selection.  The swap
+// modes pick by the same kinds.
+struct area_select_mode {
+  int code;
+  const char* kind;
+};
+constexpr int kGuideSelectMode = 79;
+constexpr area_select_mode kAreaSelectModes[] = {
+    {75, "net"},          {76, "wire"},          {77, "poly_wire"},         {78, "io_port"},
+    {79, "guide"},        {80, "component"},     {81, "room"},              {82, "cluster"},
+    {87, "super"},        {86, "image"},         {92, "logical_part"},      {93, "physical_part"},
+    {91, "terminator"},   {74, "terminator"},    {88, "equivalent pin"},    {89, "equivalent subgate"},
+    {90, "equivalent gate"}, {83, "pin"},        {73, "pin"},               {84, "subgate"},
+    {72, "subgate"},      {85, "gate"},          {71, "gate"},              {38, "pin_to_cond"},
+};
+
+const area_select_mode* find_area_select_mode(int code) {
+  for (const area_select_mode& m : kAreaSelectModes)
+    if (m.code == code) return &m;
+  return nullptr;
+}
+
+// Shift held toggles what the box holds instead of selecting it.
+int area_select_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2, unsigned modifiers) {
+  const area_select_mode* m = find_area_select_mode(user_mode());
+  if (!m) return 0;
+  if (m->code == kGuideSelectMode) {
+    // A guide is a line without width: a box drawn along it must still
+    // reach it.
+    const int32_t d = static_cast<int32_t>(2 * runner::view_units_per_pixel());
+    int32_t lx = std::min(x1, x2) - d, ly = std::min(y1, y2) - d, hx = std::max(x1, x2) + d, hy = std::max(y1, y2) + d;
+    snap_point_to_pixel(&lx, &ly);
+    snap_point_to_pixel(&hx, &hy);
+    x1 = lx, y1 = ly, x2 = hx, y2 = hy;
+  }
+  return send_area_select_command(m->kind, x1, y1, x2, y2, (modifiers & 1) == 0);
+}
+
+void enter_area_select_mode(int code) {
+  if (!find_area_select_mode(code)) return;
+  mouse_behavior m = rubber_box_behavior("ghost_rect_move", nullptr);
+  m.entries[3] = callback_entry{kStrokeWithModifiers, reinterpret_cast<void*>(area_select_release), nullptr};
+  gui_set_mouse_behavior(m);
+}
+
 }  // namespace
 
 int cmd_mode(bool paused) {
@@ -349,9 +399,17 @@ void enter_select_mode(int mode) {
   gui_set_mouse_behavior(mode == kMeasureMode ? measure_behaviour() : mouse_behavior{});
   irt_install_mode(mode);
   enter_area_command_mode(mode);
+  enter_area_select_mode(mode);
   if (mode == kAlignMode) enter_align_mode();
   if (mode == kSpacingMode) enter_spacing_mode();
   enter_define_mode(mode);
+}
+
+int send_area_select_command(const char* kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool plain) {
+  std::string line = std::string("select area ") + kind;
+  for (int32_t v : {x1, y1, x2, y2}) line += std::string(" ") + format_dbu(v);
+  if (!plain) line += " toggle";
+  return run_command(line.c_str());
 }
 
 void install_select_mode_hooks() {
