@@ -325,6 +325,12 @@ int keepout_owner_kind(const char* keyword) {
 
 const std::vector<design_keepout>& design_keepouts() { return the_keepout_reader_state().keepouts; }
 
+const design_keepout* design_keepout_of(const net_typ* net) {
+  for (const design_keepout& k : design_keepouts())
+    if (k.net == net) return &k;
+  return nullptr;
+}
+
 int read_keepout_rule(rule_typ* rule) {
   bool reorder_given;
   const method_rule_object_scope object_scope(8);

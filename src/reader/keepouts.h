@@ -101,6 +101,8 @@ struct design_keepout {
   keepout_outline outline;
 };
 const std::vector<design_keepout>& design_keepouts();
+// The design's keepout whose net this is, or none.
+const design_keepout* design_keepout_of(const net_typ* net);
 // The keepout's outline as given, while its shapes are still those the
 // read left; null otherwise (none kept, or the shapes were edited since).
 const keepout_outline* standing_outline(const design_keepout& k);

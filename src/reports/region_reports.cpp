@@ -98,12 +98,6 @@ bool component_keepout(const term_typ* t) {
   return false;
 }
 
-const design_keepout* design_keepout_of(const net_typ* net) {
-  for (const design_keepout& k : design_keepouts())
-    if (k.net == net) return &k;
-  return nullptr;
-}
-
 void write_keepout_header(FILE* f, bool* header_done) {
   if (*header_done) return;
   out_fprintf(f, "\nKeepout Type  Shape Type  Layers  Coordinate List\n");

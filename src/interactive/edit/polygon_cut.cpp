@@ -160,13 +160,6 @@ void give_shapes(term_typ* t, const std::vector<shape_typ*>& shapes) {
                  static_cast<int32_t>((static_cast<int64_t>(s->ylo) + s->yhi) / 2));
 }
 
-// The design's keepout whose net this is, or none.
-const design_keepout* keepout_of_net(const net_typ* net) {
-  for (const design_keepout& k : design_keepouts())
-    if (k.net == net) return &k;
-  return nullptr;
-}
-
 // Whether a cut can take the keepout's area apart: its windows live beside
 // its border in a polygon object, which the outline alone would fill in.
 bool keepout_cuttable(const term_typ* t) {
@@ -409,7 +402,7 @@ void make_keepout_piece(const term_typ* cut, const design_keepout& record, const
 void cut_keepout(const term_cut& plan, bool* ok) {
   term_typ* t = plan.term;
   net_typ* net = t->pnet;
-  const design_keepout* found = keepout_of_net(net);
+  const design_keepout* found = design_keepout_of(net);
   if (!found) return;
   const design_keepout record = *found;
   std::vector<const area_outline*> pieces;
@@ -450,7 +443,7 @@ bool make_cuts(const std::vector<term_cut>& plans, bool quiet) {
   for (const term_cut& p : plans) {
     // A keepout is no copper: the rules ask nothing of what a cut leaves
     // of it.
-    if (keepout_of_net(p.term->pnet)) {
+    if (design_keepout_of(p.term->pnet)) {
       cut_keepout(p, &ok);
       keepouts = true;
       continue;
