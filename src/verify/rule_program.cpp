@@ -517,6 +517,10 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::connectivity:
       case task_kind::note:
         break;
+      // The devices recognised go only to an extracted view, which no run on
+      // a cell's layout writes.
+      case task_kind::device:
+        break;
       case task_kind::calculation:
       case task_kind::measurement:
         s.made[size_t(t.output)] = layer{};

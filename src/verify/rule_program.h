@@ -27,8 +27,10 @@ struct program_layer {
   bool generated = false;  // made by a task and not yet named by an assignment
   bool edge_file = false;  // holds single edges, not figures
   bool route = false;      // a route layer of the abstract rules (buildRoute)
-  // What a measured layer holds: 9 device parameters; 10, 11, 12 values
-  // between one, two or three nets; 13 values of figures; 0 no values.
+  // What the layer stands for: 6 the regions where a device is recognised
+  // (extractDevice, extractMOS); of a measured layer, 9 device parameters;
+  // 10, 11, 12 values between one, two or three nets; 13 values of
+  // figures; 0 none of these.
   int status = 0;
   // A group (geomCat) stands for its members: a rule function that takes
   // it as an input takes the members instead.
@@ -66,10 +68,12 @@ struct program_layer {
 // (measureParameter) or parasitics between nets (measureParasitic), which
 // only an extraction run measures too.  connectivity: where the
 // geomConnect of the program stands (its statements are the program's).
+// device: a device an extraction recognises (extractDevice, extractMOS),
+// its layers in first (the recognition layer, then each terminal layer).
 enum class task_kind {
   combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
   vertex_count, net_select, edges, save, checkpoint, obstruction, note, fringe, calculation, measurement,
-  connectivity
+  connectivity, device
 };
 // How saveDerived writes a layer: each figure, each edge (edges and
 // all_edges), or the figures as tiles.
@@ -93,6 +97,20 @@ struct calc_node {
   double value = 0;
   friend bool operator==(const calc_node&, const calc_node&) = default;
 };
+
+// A model of a device task: its name (none when the rules gave nil, which
+// sets no_model), the names of the terminals on each terminal layer of the
+// task, whether the device is a physical one, and for a MOS transistor the
+// names of its length and width properties and its two numbers.
+struct device_model {
+  std::string name;
+  std::vector<std::vector<std::string>> terminals;
+  bool no_model = false, physical = false;
+  std::string length_property, width_property;
+  double first_number = 0, second_number = 0;
+};
+// The kind of device a device task declares, by its statement's codes.
+enum class device_class { general = 151, mos = 152 };
 
 struct task {
   task_kind kind = task_kind::check;
@@ -197,6 +215,12 @@ struct task {
   bool polarized = false;
   std::vector<int> inputs;
   int node1 = -1, node2 = -1, node3 = -1, reference = -1;
+  // device: its class, its models (the first the statement's own) and the
+  // count of terminal names given (a MOS terminal layer without names
+  // counts one).
+  device_class device = device_class::general;
+  std::vector<device_model> models;
+  int terminal_names = 0;
 };
 
 // The function word of a measurement's code ("area" 84 ... "figCount"

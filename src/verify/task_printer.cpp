@@ -328,6 +328,34 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
       return out + format(") /* %d */\n", t.statement);
     }
     case task_kind::checkpoint: return "   checkpoint(\"" + t.label + "\")\n";
+    case task_kind::device: {
+      const char* name = t.device == device_class::general ? "extractDevice"
+                         : t.device == device_class::mos   ? "extractMOS"
+                                                           : "unknown";
+      out.clear();
+      for (const device_model& m : t.models) {
+        out += format("      %s( ", name);
+        if (!t.first.empty()) out += vcLayerListText(p, {t.first[0]});
+        for (size_t i = 0; i < m.terminals.size() && i + 1 < t.first.size(); ++i) {
+          const std::string layer = vcLayerListText(p, {t.first[i + 1]});
+          if (m.terminals[i].empty()) {
+            out += layer;
+            continue;
+          }
+          out += "(" + layer;
+          for (const std::string& terminal : m.terminals[i]) out += quoted(terminal);
+          out += ") ";
+        }
+        if (m.no_model) out += "nil ";
+        // Written back so that the listing declares the same device.
+        if (m.physical) out += "physical ";
+        for (const std::string* text : {&m.name, &m.length_property, &m.width_property})
+          if (!text->empty()) out += quoted(*text);
+        if (m.first_number != 0) out += format("%g %g ", m.first_number, m.second_number);
+        out += ")\n";
+      }
+      return out;
+    }
     case task_kind::obstruction:
       if (t.spacing) return out + "obsSpace( " + a + b + format("%g )\n", t.amount / scale);
       return out + "obsResize( " + a + format("%g )\n", t.amount / scale);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -1309,6 +1310,24 @@ ilValue rule_get_edge(ilValue args) {
   return add_edge_task(t, fn);
 }
 
+// The texts of a rule's forms: each evaluated, and at least one; reading
+// stops at the first form that gives no text.  How many were read.
+size_t text_list(ilValue forms, const char* fn, std::vector<std::string>& out) {
+  if (forms == ilNil) vcMessageKey("vcRequireTextString", fn);
+  size_t read = 0;
+  for (ilValue rest = forms; rest != ilNil; rest = ilCdr(rest)) {
+    ilValue value = ilNil;
+    evaluated(ilCar(rest), value);
+    if (!ilIsString(value)) {
+      vcMessageKey("vcExpectingTextString", fn, ilPrintToString(ilCar(rest)).c_str());
+      break;
+    }
+    out.push_back(ilGetString(value));
+    ++read;
+  }
+  return read;
+}
+
 // geomGetNet(layer name ...): the figures of a connected layer on the nets
 // of those names; the names are evaluated, and must give texts.
 ilValue rule_get_net(ilValue args) {
@@ -1330,17 +1349,7 @@ ilValue rule_get_net(ilValue args) {
   verify::rule_program& p = *current.program;
   for (int l : t.first)
     if (!p.layers[size_t(l)].connected) vcMessageKey("vcMustBeConnected", p.layers[size_t(l)].name.c_str());
-  if (ilCdr(args) == ilNil) vcMessageKey("vcRequireTextString", fn);
-  for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest)) {
-    ilValue value = ilNil;
-    if (ilErrSet([&] { return ilEval(ilCar(rest)); }, true, &value)) value = ilCar(value);
-    else value = ilNil, verify::vcHighestSeverity = 3;
-    if (!ilIsString(value)) {
-      vcMessageKey("vcExpectingTextString", fn, ilPrintToString(ilCar(rest)).c_str());
-      break;
-    }
-    t.net_names.push_back(ilGetString(value));
-  }
+  text_list(ilCdr(args), fn, t.net_names);
   return add_rule_task(t, fn, true);
 }
 
@@ -2335,6 +2344,174 @@ ilValue rule_antenna(ilValue args) {
   return make_layer_object(kErrorLayer);
 }
 
+// ---- extractDevice, extractMOS: the devices an extraction recognises --------
+
+// One layer of a device statement: a group stands for several and names no
+// single layer of the device.
+bool device_layer(ilValue form, const char* fn, int& out) {
+  std::vector<int> layers;
+  if (!layer_argument(form, fn, layers)) return false;
+  if (layers.size() != 1) {
+    vcMessageKey("vcIllegalInputLayer", ilPrintToString(form).c_str(), fn);
+    return false;
+  }
+  out = layers[0];
+  return true;
+}
+
+// A terminal layer joins the device's layers; its figures' nets are the
+// device's terminals, so the connectivity must have made it connected.
+bool terminal_layer(ilValue form, const char* fn, int& out) {
+  if (!device_layer(form, fn, out)) return false;
+  const verify::program_layer& l = current.program->layers[size_t(out)];
+  if (!l.connected) vcMessageKey("vcMustBeConnected", l.name.c_str());
+  return true;
+}
+
+// How a device statement opens: its task with the recognition layer first
+// (a layer of status 6 from now on) and a model of its own; false when it
+// is refused before that.
+bool open_device(ilValue args, const char* fn, const char* name, verify::device_class kind, verify::task& t) {
+  if (!inside_verification_rules(fn, "'drcExtractRules'")) return false;
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+    verify::vcEchoStatement(fn);
+    verify::vcCallDepth = 0;
+    return false;
+  }
+  enter_call();
+  t.kind = verify::task_kind::device;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text(name, args));
+  t.device = kind;
+  t.models.emplace_back();
+  // The terminal layers follow in first, an unresolved recognition layer
+  // (-1) keeping its place; the rules then have an error and cannot run.
+  int recognition = -1;
+  if (device_layer(ilCar(args), fn, recognition)) current.program->layers[size_t(recognition)].status = 6;
+  t.first.push_back(recognition);
+  return true;
+}
+
+// Ends a device statement: its task joins the program, and the statement
+// is echoed when it said something.
+ilValue close_device(verify::task& t, const char* name, ilValue args) {
+  current.program->tasks.push_back(std::move(t));
+  end_statement(name, args);
+  return ilSymT();
+}
+
+// extractDevice(recognition (layer "name" ...) ... ["model"] [nil]
+// [physical]): a device whose terminals lie on the terminal layers, named
+// as listed; a terminal layer listed twice gathers the names of both.
+ilValue rule_extract_device(ilValue args) {
+  const char* fn = "extractDevice()";
+  verify::task t;
+  if (!open_device(args, fn, "extractDevice", verify::device_class::general, t)) return ilNil;
+  verify::device_model& model = t.models.front();
+  bool named = false;
+  for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (form == ilNil) {
+      model.no_model = true;
+    } else if (ilIsListWord(form)) {
+      int layer = -1;
+      if (!terminal_layer(ilCar(form), fn, layer)) continue;
+      std::vector<std::string> names;
+      t.terminal_names += int(text_list(ilCdr(form), fn, names));
+      const auto at = std::find(t.first.begin() + 1, t.first.end(), layer);
+      if (at != t.first.end()) {
+        std::vector<std::string>& entry = model.terminals[size_t(at - t.first.begin() - 1)];
+        entry.insert(entry.end(), names.begin(), names.end());
+        continue;
+      }
+      t.first.push_back(layer);
+      model.terminals.push_back(std::move(names));
+    } else if (ilIsString(form)) {
+      model.name = ilGetString(form), named = true;
+    } else if (symbol_named(form, "physical")) {
+      model.physical = true;
+    } else if (ilIsSymbol(form)) {
+      vcMessageKey("vcUnknownOptionFound", ilPrintToString(form).c_str(), fn);
+    } else {
+      vcMessageKey("vcUnknownInputFound", ilPrintToString(form).c_str(), fn);
+    }
+  }
+  if (model.terminals.size() > 15) vcMessageKey("vcTooManyTerminalLayers", "15", fn);
+  if (!named && !model.no_model) {
+    // The recognition layer's own name, as written: a layer named by a
+    // string has none, which stops the rules as an error of their own.
+    model.name = ilGetPName(ilCar(args));
+    vcMessageKey("vcModelFromRecognition", model.name.c_str());
+  }
+  return close_device(t, "extractDevice", args);
+}
+
+// The terminals of a MOS transistor, layer by layer: the gate (one name,
+// "G" when none is given), the source and drain (two, "S" and "D") and an
+// optional bulk (one, "B").
+void vcMosTerminals(verify::device_model& model) {
+  static const struct {
+    size_t names;
+    std::vector<std::string> defaults;
+    const char* refusal;
+  } terminals[] = {{1, {"G"}, "vcOneGateTerminal"}, {2, {"S", "D"}, "vcTwoSourceDrainTerminals"},
+                   {1, {"B"}, "vcOneBulkTerminal"}};
+  for (size_t i = 0; i < model.terminals.size() && i < std::size(terminals); ++i) {
+    std::vector<std::string>& names = model.terminals[i];
+    if (names.empty()) names = terminals[i].defaults;
+    else if (names.size() != terminals[i].names) vcMessageKey(terminals[i].refusal);
+  }
+  if (model.terminals.size() < 2 || model.terminals.size() > 3) vcMessageKey("vcMosLayerCount");
+}
+
+// extractMOS(recognition gate sourceDrain [bulk] ["model" ["l" ["w"]]]
+// [number [number]]): a MOS transistor; each terminal layer is a layer or
+// a list (layer "name" ...).
+ilValue rule_extract_mos(ilValue args) {
+  const char* fn = "extractMOS()";
+  verify::task t;
+  if (!open_device(args, fn, "extractMOS", verify::device_class::mos, t)) return ilNil;
+  verify::device_model& model = t.models.front();
+  int strings = 0;
+  for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (form != ilNil && (ilIsListWord(form) || ilIsSymbol(form))) {
+      const bool listed = ilIsListWord(form);
+      int layer = -1;
+      if (!terminal_layer(listed ? ilCar(form) : form, fn, layer)) continue;
+      std::vector<std::string> names;
+      if (listed && ilCdr(form) != ilNil) t.terminal_names += int(text_list(ilCdr(form), fn, names));
+      else ++t.terminal_names;
+      t.first.push_back(layer);
+      model.terminals.push_back(std::move(names));
+    } else if (ilIsString(form)) {
+      std::string* const fields[] = {&model.name, &model.length_property, &model.width_property};
+      if (strings < 3) *fields[strings++] = ilGetString(form);
+      else vcMessageKey("vcExtraInputFound", ilGetString(form), fn);
+    } else if (ilIsNumber(form)) {
+      const double value = ilGetNumber(form);
+      if (model.first_number == 0) {
+        model.first_number = value;
+      } else if (model.second_number == 0) {
+        model.second_number = value;
+      } else {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        vcMessageKey("vcExtraNumberFound", text, fn);
+      }
+    } else {
+      vcMessageKey("vcUnknownInputFound", ilPrintToString(form).c_str(), fn);
+    }
+  }
+  vcMosTerminals(model);
+  if (model.length_property.empty()) model.length_property = "l";
+  if (model.width_property.empty()) model.width_property = "w";
+  if (model.first_number == 0) model.first_number = 1.0;
+  if (model.name.empty()) vcMessageKey("vcMosModelRequired", fn);
+  return close_device(t, "extractMOS", args);
+}
+
 // ---- checkLayer, checkAllLayers: the technology's spacing properties --------
 
 // The value of a property, on a thousandth when it is a floating-point
@@ -3023,6 +3200,7 @@ void register_rule_functions() {
       {"drc", rule_drc}, {"measureFringe", rule_measure_fringe},
       {"measureParameter", rule_measure_parameter}, {"measureParasitic", rule_measure_parasitic},
       {"calculateParameter", rule_calculate_parameter}, {"calculateParasitic", rule_calculate_parasitic},         {"drcAntenna", rule_antenna}, {"drcExtractRules", rule_block},
+      {"extractDevice", rule_extract_device}, {"extractMOS", rule_extract_mos},
       {"abgenRules", rule_abstract_block}, {"testRoute", rule_test_route},
       {"testRouteOverlap", rule_test_route_overlap},
       {"weakConnect", rule_weak_connect}, {"viaGen", rule_via_gen},
