@@ -1926,3 +1926,115 @@ TEST_F(RulesFiles, AMeasurementListsBackAndFindsItsNetsAmongItsInputs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The device statements over three connected layers and a recognition
+// layer of m1 under m2.
+const char* const kDeviceLayers =
+    "rec = geomAnd(m1 m2) t1 = geomOr(m1) t2 = geomOr(m2) t3 = geomOr(m1) c = geomOr(cut)\n"
+    "geomConnect(via(c t1 t2 t3))\n";
+
+TEST_F(RulesFiles, ADeviceStatementListsBackAsItsModel) {
+  struct row {
+    std::string what, statement, want;
+    verify::device_class kind;
+    std::vector<std::string> layers;
+    std::vector<std::vector<std::string>> terminals;
+    int names;
+    std::string model, length, width;
+    bool no_model, physical;
+    double first, second;
+  };
+  const row rows[] = {
+      {"a terminal layer listed twice gathers its names", "extractDevice(rec (t1 \"A\") (t1 \"B\"))",
+       "      extractDevice( rec (t1 \"A\" \"B\" ) \"rec\" )\n", verify::device_class::general, {"rec", "t1"},
+       {{"A", "B"}}, 2, "rec", "", "", false, false, 0, 0},
+      {"nil keeps the model unnamed", "extractDevice(rec (t1 \"A\") nil)",
+       "      extractDevice( rec (t1 \"A\" ) nil )\n", verify::device_class::general, {"rec", "t1"}, {{"A"}}, 1, "", "",
+       "", true, false, 0, 0},
+      {"a physical device with its model", "extractDevice(rec (t1 \"A\") (t2 \"B\" \"C\") physical \"cap\")",
+       "      extractDevice( rec (t1 \"A\" ) (t2 \"B\" \"C\" ) physical \"cap\" )\n", verify::device_class::general,
+       {"rec", "t1", "t2"}, {{"A"}, {"B", "C"}}, 3, "cap", "", "", false, true, 0, 0},
+      {"a transistor's default terminals and properties", "extractMOS(rec t2 t1 \"nmos\")",
+       "      extractMOS( rec (t2 \"G\" ) (t1 \"S\" \"D\" ) \"nmos\" \"l\" \"w\" 1 0 )\n", verify::device_class::mos,
+       {"rec", "t2", "t1"}, {{"G"}, {"S", "D"}}, 2, "nmos", "l", "w", false, false, 1, 0},
+      {"a transistor with a bulk, its own names and numbers",
+       "extractMOS(rec (t2 \"gate\") t1 (t3) \"pmos\" \"L\" \"W\" 2 0.5)",
+       "      extractMOS( rec (t2 \"gate\" ) (t1 \"S\" \"D\" ) (t3 \"B\" ) \"pmos\" \"L\" \"W\" 2 0.5 )\n",
+       verify::device_class::mos, {"rec", "t2", "t1", "t3"}, {{"gate"}, {"S", "D"}, {"B"}}, 3, "pmos", "L", "W", false,
+       false, 2, 0.5},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string text = std::string("drcExtractRules(\n") + kDeviceLayers + r.statement + "\n)\n";
+    const std::string listing = compiled_row("device.rul", text, r.want, true);
+    if (listing.empty()) continue;
+    output_capture cap;
+    const verify::rule_program* program =
+        verify_rules::compile_rules_file((folder.path() / "device.rul").string(), cell);
+    ASSERT_NE(program, nullptr) << cap.out();
+    const verify::task& t = program->tasks.back();
+    ASSERT_EQ(t.kind, verify::task_kind::device);
+    EXPECT_EQ(t.device, r.kind);
+    std::vector<std::string> layers;
+    for (int l : t.first) layers.push_back(program->layers[size_t(l)].name);
+    EXPECT_EQ(layers, r.layers);
+    EXPECT_EQ(program->layers[size_t(t.first[0])].status, 6);
+    EXPECT_EQ(t.terminal_names, r.names);
+    ASSERT_EQ(t.models.size(), 1u);
+    const verify::device_model& m = t.models[0];
+    EXPECT_EQ(m.terminals, r.terminals);
+    EXPECT_EQ(m.name, r.model);
+    EXPECT_EQ(m.length_property, r.length);
+    EXPECT_EQ(m.width_property, r.width);
+    EXPECT_EQ(m.no_model, r.no_model);
+    EXPECT_EQ(m.physical, r.physical);
+    EXPECT_EQ(m.first_number, r.first);
+    EXPECT_EQ(m.second_number, r.second);
+    // The listing reads back as itself.
+    forget_and_clear();
+    const verify::rule_program* again =
+        verify_rules::compile_rules_file(rules("relisted.rul", "drcExtractRules(\n" + listing + ")\n"), cell);
+    ASSERT_NE(again, nullptr) << cap.out();
+    EXPECT_EQ(verify::vcPrintTasks(*again, cell.units, 2), listing);
+  }
+}
+
+TEST_F(RulesFiles, DeviceParametersAreMeasuredOnARecognitionLayerOnly) {
+  // Sixteen connected layers, each a terminal layer of one device.
+  std::string sixteen = "rec = geomAnd(m1 m2) c = geomOr(cut)\n", device = "extractDevice(rec", joined;
+  for (int i = 0; i < 16; ++i) {
+    sixteen += "a" + std::to_string(i) + " = geomOr(m1)\n";
+    joined += " a" + std::to_string(i);
+    device += " (a" + std::to_string(i) + " \"T\")";
+  }
+  sixteen += "geomConnect(via(c" + joined + "))\n" + device + " \"big\")\n";
+  struct row {
+    std::string what, statements, want;
+    bool compiles;
+  };
+  const row rows[] = {
+      {"a parameter of a device", "extractMOS(rec t2 t1 \"nmos\")\nx = measureParameter(area rec)",
+       "      x = measureParameter( area ( rec ) )\n", true},
+      {"a parameter of a layer no device recognises", "x = measureParameter(area rec)",
+       "Layer 'rec' must be a device recognition layer", false},
+      {"parameters of two devices in one calculation",
+       "d = geomAnd(m1 m1)\nextractMOS(rec t2 t1 \"nmos\") extractDevice(d (t1 \"A\"))\n"
+       "x = measureParameter(area rec) y = measureParameter(area d) z = calculateParameter(x + y)",
+       "calculateParameter does not support calculation of devices measured from different device recognition "
+       "layers",
+       false},
+      {"a terminal layer off the nets", "extractDevice(rec (m1 \"A\"))", "Layer 'm1' must be connected", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    compiled_row("device.rul", std::string("drcExtractRules(\n") + kDeviceLayers + r.statements + "\n)\n", r.want,
+                 r.compiles);
+  }
+  SCOPED_TRACE("sixteen terminal layers");
+  compiled_row("device.rul", "drcExtractRules(\n" + sixteen + ")\n",
+               "Exceeded maximum number of 15 terminal definition layers in the extractDevice()", false);
+}
+
+}  // namespace
