@@ -90,6 +90,27 @@ class RulesFiles : public ::testing::Test {
     EXPECT_EQ(verify::run_rule_program(*program, cell), 0);
     return listing;
   }
+  // The compiled rules of a file, which the cache keeps; null, with what
+  // the compiler said, when they do not compile.
+  const verify::rule_program* cached(const std::string& name) {
+    output_capture cap;
+    const verify::rule_program* program = verify_rules::compile_rules_file((folder.path() / name).string(), cell);
+    if (!program) ADD_FAILURE() << cap.out() << cap.err();
+    return program;
+  }
+  // The listing of the rules that a listing reads as, compiled afresh;
+  // empty, with what the compiler said, when they do not compile.
+  std::string relisted(const std::string& listing) {
+    forget_and_clear();
+    output_capture cap;
+    const verify::rule_program* again =
+        verify_rules::compile_rules_file(rules("relisted.rul", "drcExtractRules(\n" + listing + ")\n"), cell);
+    if (!again) {
+      ADD_FAILURE() << cap.out() << cap.err();
+      return {};
+    }
+    return verify::vcPrintTasks(*again, cell.units, 2);
+  }
   // A new compilation and no markers, between the rows of one test.
   void forget_and_clear() {
     verify_rules::forget_compiled_rules();
@@ -1902,11 +1923,9 @@ TEST_F(RulesFiles, AMeasurementListsBackAndFindsItsNetsAmongItsInputs) {
     const std::string listing =
         compiled_row("measure.rul", "drcExtractRules(\n" + nets + r.statement + "\n)\n", r.want, true);
     if (listing.empty()) continue;
-    output_capture cap;
-    // The compiled rules of the row, which the cache keeps.
-    const verify::rule_program* program =
-        verify_rules::compile_rules_file((folder.path() / "measure.rul").string(), cell);
-    ASSERT_NE(program, nullptr) << cap.out();
+    // The compiled rules of the row.
+    const verify::rule_program* program = cached("measure.rul");
+    ASSERT_NE(program, nullptr);
     const verify::task& t = program->tasks.back();
     ASSERT_EQ(t.kind, verify::task_kind::measurement);
     EXPECT_EQ(t.node1, r.node1);
@@ -1917,11 +1936,7 @@ TEST_F(RulesFiles, AMeasurementListsBackAndFindsItsNetsAmongItsInputs) {
     for (int l : t.inputs) inputs.push_back(program->layers[size_t(l)].name);
     EXPECT_EQ(inputs, r.inputs);
     // The listing reads back as itself.
-    forget_and_clear();
-    const verify::rule_program* again =
-        verify_rules::compile_rules_file(rules("relisted.rul", "drcExtractRules(\n" + listing + ")\n"), cell);
-    ASSERT_NE(again, nullptr) << cap.out();
-    EXPECT_EQ(verify::vcPrintTasks(*again, cell.units, 2), listing);
+    EXPECT_EQ(relisted(listing), listing);
   }
 }
 
@@ -1970,10 +1985,9 @@ TEST_F(RulesFiles, ADeviceStatementListsBackAsItsModel) {
     const std::string text = std::string("drcExtractRules(\n") + kDeviceLayers + r.statement + "\n)\n";
     const std::string listing = compiled_row("device.rul", text, r.want, true);
     if (listing.empty()) continue;
-    output_capture cap;
-    const verify::rule_program* program =
-        verify_rules::compile_rules_file((folder.path() / "device.rul").string(), cell);
-    ASSERT_NE(program, nullptr) << cap.out();
+    // The compiled rules of the row.
+    const verify::rule_program* program = cached("device.rul");
+    ASSERT_NE(program, nullptr);
     const verify::task& t = program->tasks.back();
     ASSERT_EQ(t.kind, verify::task_kind::device);
     EXPECT_EQ(t.device, r.kind);
@@ -1993,11 +2007,7 @@ TEST_F(RulesFiles, ADeviceStatementListsBackAsItsModel) {
     EXPECT_EQ(m.first_number, r.first);
     EXPECT_EQ(m.second_number, r.second);
     // The listing reads back as itself.
-    forget_and_clear();
-    const verify::rule_program* again =
-        verify_rules::compile_rules_file(rules("relisted.rul", "drcExtractRules(\n" + listing + ")\n"), cell);
-    ASSERT_NE(again, nullptr) << cap.out();
-    EXPECT_EQ(verify::vcPrintTasks(*again, cell.units, 2), listing);
+    EXPECT_EQ(relisted(listing), listing);
   }
 }
 
