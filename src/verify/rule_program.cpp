@@ -10,6 +10,7 @@
 #include "runtime/messages.h"
 #include "verify/abstract_output.h"
 #include "verify/antenna.h"
+#include "verify/device_forming.h"
 
 namespace verify {
 
@@ -255,6 +256,53 @@ std::vector<antenna_marker> run_antenna_task(run_state& s, const task& t) {
   rule.gate_mode = t.gate_mode, rule.antenna_mode = t.antenna_mode;
   rule.has_limit = t.has_limit, rule.keep = t.keep, rule.limit = t.limit;
   return run_antenna(rule);
+}
+
+// The regions of a device's recognition layer formed into devices, with
+// the count of each model's devices said after them; a region that fits no
+// model is said and marked at its first point.  The markers made.
+// Stand-in until the extracted view saves devices: a device formed is
+// counted only, as no run on a cell's layout is an extraction.
+int run_device_task(run_state& s, const task& t) {
+  if (t.first.empty() || t.first[0] < 0) return 0;
+  const program_layer& on = s.program.layers[size_t(t.first[0])];
+  std::vector<terminal_figures> terminals;
+  for (size_t i = 1; i < t.first.size(); ++i) {
+    const layer& l = s.get(t.first[i]);
+    terminals.push_back({&l, s.nets_of({t.first[i]}, l)});
+  }
+  const std::vector<formed_device> devices = form_devices(s.get(t.first[0]), terminals, t.models);
+  // The models as the reports name them: " name " each, "or" between.
+  std::string models;
+  for (size_t m = 0; m < t.models.size(); ++m)
+    models += std::string(m ? "or" : "") + (t.models[m].no_model ? " 'nil' " : " " + t.models[m].name + " ");
+  const double scale = s.host.scale();
+  const int32_t side = int32_t(2 * scale);
+  std::vector<int> formed(t.models.size(), 0);
+  int bad = 0;
+  for (const formed_device& d : devices) {
+    if (d.over_limit)
+      kwWarn("Exceeded device terminal limits at x %-10.3f y %-10.3f\n", d.at.x / scale, d.at.y / scale);
+    if (d.model >= 0) {
+      ++formed[size_t(d.model)];
+      continue;
+    }
+    ++bad;
+    kwPrint("At x %-10.3f y %-10.3f cannot match terminal counts for%s\n", d.at.x / scale, d.at.y / scale,
+            models.c_str());
+    s.mark({d.at.x, d.at.y - side, d.at.x + side, d.at.y}, on.technology ? on.name : std::string(),
+           "Cannot match terminal counts for" + models);
+  }
+  if (devices.empty()) return 0;
+  kwPrint("For layer %s :\n", on.name.c_str());
+  kwPrint("    %d  shapes encountered.\n", int(devices.size()));
+  for (size_t m = 0; m < t.models.size(); ++m) {
+    if (formed[m] <= 0) continue;
+    if (t.models[m].no_model) kwPrint("    %d  ignored (nil) devices well formed.\n", formed[m]);
+    else kwPrint("    %d  %s devices well formed.\n", formed[m], t.models[m].name.c_str());
+  }
+  if (bad > 0) kwPrint("    %d  other devices badly formed.\n", bad);
+  return bad;
 }
 
 box bounds_of(const std::vector<sla_ring>& figures) {
@@ -517,9 +565,8 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::connectivity:
       case task_kind::note:
         break;
-      // The devices recognised go only to an extracted view, which no run on
-      // a cell's layout writes.
       case task_kind::device:
+        markers += run_device_task(s, t);
         break;
       case task_kind::calculation:
       case task_kind::measurement:
