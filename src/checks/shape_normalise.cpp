@@ -185,21 +185,25 @@ bool keepout_within_pad(const shape_typ* k, const term_typ* pad, int layer) {
 // a pad never answers for the wire copper on it against a keepout: the end
 // is measured as the wire it is, save against a keepout lying wholly in the
 // pad (a slot of the pad drawn as a keepout, which the pad's own copper
-// runs over).  Only the check a user asks for measures so, as for the pads
-// above.
+// runs over).  That holds in the checks between passes too: a wire the
+// maze laid into its pad across a keepout is a conflict the passes see and
+// the figures they print count, as the user's check and the files show it.
+// The other ends only the check a user asks for measures whole, as for the
+// pads above.
 bool holder_too_near_other_net(const shape_typ* w, const term_typ* t, shape_typ* other) {
-  if (!check_state.wires_whole_at_pads || !t || !other || other->isDeleted()) return false;
+  if (!t || !other || other->isDeleted()) return false;
   const bool via = t->node() == VIA;
   if (!via && t->node() != PIN && t->node() != SMD) return false;
-  const net_typ* net = t->net();
-  const net_typ* other_net = wiring_net(other);
   const bool keepout = keepout_shape(other);
-  if (!keepout && (!net || !other_net || other_net == net)) return false;
   const int layer = w->zlo;
   if (other->zlo > layer || other->zhi < layer) return false;
   // The board's outline is held as keepout lines of no width: it bars no
   // wire copper a pad covers.
   if (keepout && !via) return !(other->isPath() && other->diameter == 0) && !keepout_within_pad(other, t, layer);
+  if (!check_state.wires_whole_at_pads) return false;
+  const net_typ* net = t->net();
+  const net_typ* other_net = wiring_net(other);
+  if (!keepout && (!net || !other_net || other_net == net)) return false;
   // A wire keepout lets the via stand, so the via can never answer for the
   // wire end under it there: the end is measured as the wire it is.
   if (keepout && other->objKind() == OBJ_WIRE_KEEPOUT) return true;
