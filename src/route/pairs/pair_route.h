@@ -108,6 +108,12 @@ void dp_trim_fat_wire_ends(std::vector<dp_path_point>* path, const dp_clip_termi
 // set aside until dp_end_pair_attempt.  keep_old tells that the pair had
 // wiring to keep: routed alone, the member would leave its partner.
 wire_typ* dp_route_pair(wire_typ* connection, bool ripped, bool no_rejection, bool last_pass, bool* keep_old);
+// A member via of the net at the point over the layers, drawn only where
+// it meets nothing of another net (none otherwise): the wire ending there
+// and the wire starting there (either may be none) take it as their end,
+// both with undo; a via ending fixed wiring is fixed too.
+term_typ* dp_make_member_via(net_typ* net, int32_t x, int32_t y, int low, int high, wire_typ* ending,
+                             wire_typ* starting);
 // Ends the fat attempt that the pair route started, after the fat wire's
 // search: the routed fat wiring (none when the search found no way) is
 // split into the members' wiring; the placeholder's wiring and fat ends go
