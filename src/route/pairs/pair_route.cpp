@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -2336,7 +2335,6 @@ int nearest_escape_orientation(const term_typ* fat, const dp_path_point& at) {
 // their own way (the sides may be changed).
 int connect_with_vias(std::vector<dp_path_point> sides[2], wire_typ* const members[2], const term_typ* const pins[2],
                       bool at_start, int escape, int orientation) {
-  if (std::getenv("KV_TRACE_ESCAPE_VIAS")) std::fprintf(stderr, "escape-vias e=%d o=%d start=%d\n", escape, orientation, at_start);
   if (!escape || !orientation) return 0;
   std::vector<dp_path_point> lines[2];
   for (int k = 0; k < 2; ++k) {
@@ -2396,7 +2394,6 @@ int connect_with_vias(std::vector<dp_path_point> sides[2], wire_typ* const membe
     v.push_back({pins[k]->x, pins[k]->y, pin_layer[k]});
   }
   for (int k = 0; k < 2; ++k) sides[k] = at_start ? dp_reverse_path(lines[k]) : lines[k];
-  if (std::getenv("KV_TRACE_ESCAPE_VIAS")) std::fprintf(stderr, "escape-vias rewritten\n");
   return 1;
 }
 
