@@ -2323,18 +2323,11 @@ int nearest_escape_orientation(const term_typ* fat, const dp_path_point& at) {
   return orientation;
 }
 
-// At an end whose fat pin escapes one way and whose members come in on a
-// layer their pins lack, each member gets its via beside its pin
-// (dp_escape_via_spots), spaced along the travel where two stand level
-// (space_member_vias), and reaches it from its line; from the via a wire on
-// the pin's layer (its low layer for a member coming from below the pin's
-// top, else its top) goes to the pin.  The sides are rewritten so; the
-// vias are drawn as the members are laid.  0 when the end is not such an
-// end (nothing changed), 1 when rewritten, -1 when it is one but no via
-// serves a member's layers or the members cannot reach their vias going
-// their own way (the sides may be changed).
+}  // namespace dp_fat
+
 int connect_with_vias(std::vector<dp_path_point> sides[2], wire_typ* const members[2], const term_typ* const pins[2],
                       bool at_start, int escape, int orientation) {
+  using namespace dp_fat;
   if (!escape || !orientation) return 0;
   std::vector<dp_path_point> lines[2];
   for (int k = 0; k < 2; ++k) {
@@ -2396,6 +2389,8 @@ int connect_with_vias(std::vector<dp_path_point> sides[2], wire_typ* const membe
   for (int k = 0; k < 2; ++k) sides[k] = at_start ? dp_reverse_path(lines[k]) : lines[k];
   return 1;
 }
+
+namespace dp_fat {
 
 bool lay_members_along(pair_attempt& at, const std::vector<dp_path_point>& path,
                        const std::vector<dp_path_point> split[2], wire_typ* const by_side[2],
