@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -2811,14 +2810,6 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
     show_fat_members(fat_from, false);
     show_fat_members(fat_to, false);
     ok = wire_attempt(fat, fat_from, fat_to, false, 0, no_rejection, last_pass, &out);
-    if (std::getenv("KV_TRACE_ESCAPE_VIAS")) {
-      std::fprintf(stderr, "fat search ends=%d ok=%d ran=%d drawfail=%d code=%d width=%d\n", static_cast<int>(ends), ok, out.search_ran, out.draw_failed, out.result_code, pm.fat_width);
-      for (term_typ* t : {fat_from, fat_to}) {
-        std::fprintf(stderr, "  end e=%d at %d %d L%d-%d:", term_escape_direction(t), t->x, t->y, t->zlo, t->zhi);
-        for (const shape_typ* s = t->shape; s; s = s->next) std::fprintf(stderr, " [%d %d %d %d L%d-%d o%d z%d]", s->xlo, s->ylo, s->xhi, s->yhi, s->zlo, s->zhi, shape_escape_orientation(s), s->zoned() ? 1 : 0);
-        std::fprintf(stderr, "\n");
-      }
-    }
     show_fat_members(fat_from, true);
     show_fat_members(fat_to, true);
   }
