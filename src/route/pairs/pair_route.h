@@ -11,6 +11,7 @@
 
 #include "geometry/box.h"
 
+struct net_typ;
 struct term_typ;
 struct wire_typ;
 
