@@ -461,7 +461,7 @@ struct EscapeVias : ::testing::Test {
 // along its line to its via's level, across to the via, and on the top
 // layer to its pin's centre.  At the start the same holds on the lines
 // looking in from their far ends.
-TEST_F(EscapeVias, MemberViasStandBesideThePinsWhereTheTextPutsThem) {
+TEST_F(EscapeVias, MemberViasStandBesideThePinsTheMembersComeInTo) {
   ASSERT_NE(member("P1"), nullptr);
   ASSERT_NE(member("N1"), nullptr);
   struct escape_case {
