@@ -339,3 +339,33 @@ std::vector<spot> dp_fat_via_member_spots(int32_t at_x, int32_t at_y, int enteri
   }
   return out;
 }
+
+bool dp_escape_via_spots(const std::vector<dp_escape_member>& members, int travel, int orientation,
+                         int32_t pitch_x, int32_t pitch_y, const padstack_typ* grid,
+                         std::vector<dp_member_spot>* out) {
+  const int axis = dir_orientation(travel);
+  if (axis == 0 || travel > DIR_W) return false;
+  const bool crossed = orientation != 0 && axis != orientation;
+  const bool along_y = axis == 1;
+  const int sign = travel == DIR_N || travel == DIR_E ? 1 : -1;
+  std::vector<dp_member_spot> spots;
+  for (size_t j = 0; j < members.size(); ++j) {
+    const dp_escape_member& m = members[j];
+    dp_member_spot s;
+    if (!crossed) {
+      s = along_y ? dp_member_spot{m.end_x, m.pin_y} : dp_member_spot{m.pin_x, m.end_y};
+    } else {
+      const int32_t steps = j % 2 == 1 ? 1 : 2;
+      s = along_y ? dp_member_spot{m.pin_x, m.end_y + sign * steps * pitch_y}
+                  : dp_member_spot{m.end_x + sign * steps * pitch_x, m.pin_y};
+    }
+    if (grid) {
+      const int ahead = sign > 0 ? snap_mode::kUp : snap_mode::kDown;
+      s.x = snap_x_to_via_grid(s.x, grid, along_y ? snap_mode::kNearest : ahead);
+      s.y = snap_y_to_via_grid(s.y, grid, along_y ? ahead : snap_mode::kNearest);
+    }
+    spots.push_back(s);
+  }
+  *out = std::move(spots);
+  return true;
+}

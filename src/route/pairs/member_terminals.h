@@ -110,3 +110,24 @@ std::vector<dp_member_spot> dp_fat_via_member_spots(int32_t at_x, int32_t at_y, 
                                                     const std::vector<int>& previous_row,
                                                     const std::vector<int>& current_row, int32_t pitch_x,
                                                     int32_t pitch_y, const padstack_typ* grid);
+
+// One member at a fat pin whose pins escape one way: where its line ends
+// coming in toward its pin, and the pin's centre.
+struct dp_escape_member {
+  int32_t end_x = 0, end_y = 0;
+  int32_t pin_x = 0, pin_y = 0;
+};
+// Where the member vias beside the pins of such a fat pin stand, by member
+// in the order given.  travel is the way the members' lines come in (1 N,
+// 2 S, 3 E, 4 W); orientation the escape shape's (1 or 2, as
+// dir_orientation gives an axis; 0 none).  Lines coming in along the
+// escape (or with either unknown) put each via on its line level with its
+// pin.  Lines coming in across it put each via in line with its pin, one
+// via pitch on past the line's end for the members at odd places of the
+// order and two for those at even ones, so that neighbours stand apart
+// along the travel.  Each via is snapped to the grid (none: no snap), on
+// past its place along the travel and to the nearest line across it.
+// False (nothing written) when the travel is not orthogonal.
+bool dp_escape_via_spots(const std::vector<dp_escape_member>& members, int travel, int orientation,
+                         int32_t pitch_x, int32_t pitch_y, const padstack_typ* grid,
+                         std::vector<dp_member_spot>* out);

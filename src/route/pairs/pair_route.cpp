@@ -46,6 +46,7 @@
 #include "rules/class_pair_rules.h"
 #include "rules/constraint_methods.h"
 #include "rules/pair_rule_services.h"
+#include "runtime/assertions.h"
 #include "runtime/layout_mode.h"
 
 namespace dp_fat {
@@ -454,6 +455,23 @@ std::vector<dp_path_point> hug_to_pin(wire_typ* c, const dp_path_point& inner, c
   return way;
 }
 
+}  // namespace dp_fat
+
+term_typ* dp_make_member_via(net_typ* net, int32_t x, int32_t y, int low, int high, wire_typ* ending,
+                             wire_typ* starting) {
+  term_typ* const via = draw_clear_via(net, x, y, low, high);
+  if (!via) return nullptr;
+  if (ending) {
+    ending->setTermTo(via, true);
+    // A via ending fixed wiring is as fixed as the wiring.
+    if (ending->fixed()) via->setFixedFlag(true);
+  }
+  if (starting) starting->setTermFrom(via, true);
+  return via;
+}
+
+namespace dp_fat {
+
 // The member's wiring along its centre line, joined to its pins, one wire
 // per layer with a via between; false when it would meet anything (the
 // caller takes back what was laid).  Given a partner net to hug, an end
@@ -547,20 +565,10 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side, const ne
     size_t j = i + 1;
     while (j + 1 < pts.size() && pts[j].layer == layer) ++j;
     const bool last = j + 1 == pts.size();
-    term_typ* next = m.end;
-    if (!last) {
-      // The member via stands where its member changes layer: on its spot
-      // about the fat via, or where it has none at the member's corner
-      // (space_vias_at_fat_vias); one that meets anything gives the pair up.
-      const dp_path_point& v = pts[j];
-      next = draw_clear_via(net, v.x, v.y, std::min(layer, pts[j].layer), std::max(layer, pts[j].layer));
-      if (!next) return false;
-      m.vias.push_back(next);
-    }
     const int32_t width = member_width(c, layer);
     wire_typ* w = c;
     if (!previous) {
-      c->setTerms(at, next, true);
+      c->setTerms(at, m.end, true);
       c->layer = static_cast<uint8_t>(layer);
       c->width = width;
       // A ripped connection's replacement is on no net list until its
@@ -572,12 +580,23 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side, const ne
       for (const wire_typ* w = net ? net->first_wire : nullptr; w && !listed; w = w->next_in_net) listed = w == c;
       if (net && !listed) net->addWire(c);
     } else {
-      w = add_wire(at, next, width, layer, net, nullptr, nullptr, true);
+      w = add_wire(at, m.end, width, layer, net, nullptr, nullptr, true);
       join_member_guide(w, c);
     }
     w->setType(WIRE_ATTEMPTED);
     w->run_link = nullptr;
     m.wires.push_back(w);
+    term_typ* next = m.end;
+    if (!last) {
+      // The member via stands where its member changes layer: on its spot
+      // about the fat via, beside its pin, or where it has none at the
+      // member's corner (space_vias_at_fat_vias); one that meets anything
+      // gives the pair up.  The wire laid next starts from it.
+      const dp_path_point& v = pts[j];
+      next = dp_make_member_via(net, v.x, v.y, std::min(layer, v.layer), std::max(layer, v.layer), w, nullptr);
+      if (!next) return false;
+      m.vias.push_back(next);
+    }
     shape_typ* head = nullptr;
     shape_typ* tail = nullptr;
     for (size_t k = i; k < j; ++k) {
@@ -1360,6 +1379,10 @@ struct pair_attempt {
   // (the connection's net first), its shapes under the fat wiring there.
   int tee_side = -1;
   std::vector<shape_typ*> tee_shapes[2];
+  // At each end (0 the start): the way the fat pin's pins escape (0 none)
+  // and the orientation of its escape shape nearest the fat path's end.
+  int escape[2] = {0, 0};
+  int escape_orientation[2] = {0, 0};
 } attempt;
 
 // The terminals at the two ends of a chain of wires: those that only one
@@ -2285,6 +2308,90 @@ bool lay_in_walk_order(laid_member& a, laid_member& b, const std::vector<dp_path
 // at the fat vias where places puts them (used tells the closest to the
 // fat vias that any took); the partner's wiring is handed back
 // unless this is a trial, which takes everything back.
+// The orientation of the fat terminal's escape shape nearest the point (0
+// when it has none).
+int nearest_escape_orientation(const term_typ* fat, const dp_path_point& at) {
+  int orientation = 0;
+  int64_t best = std::numeric_limits<int64_t>::max();
+  for (const shape_typ* s = fat->shape; s; s = s->next) {
+    const int o = shape_escape_orientation(s);
+    if (!o || s->isDeleted()) continue;
+    const int64_t dx = at.x < s->xlo ? int64_t{s->xlo} - at.x : at.x > s->xhi ? int64_t{at.x} - s->xhi : 0;
+    const int64_t dy = at.y < s->ylo ? int64_t{s->ylo} - at.y : at.y > s->yhi ? int64_t{at.y} - s->yhi : 0;
+    if (dx + dy < best) best = dx + dy, orientation = o;
+  }
+  return orientation;
+}
+
+}  // namespace dp_fat
+
+int connect_with_vias(std::vector<dp_path_point> sides[2], wire_typ* const members[2], const term_typ* const pins[2],
+                      bool at_start, int escape, int orientation) {
+  using namespace dp_fat;
+  if (!escape || !orientation) return 0;
+  std::vector<dp_path_point> lines[2];
+  for (int k = 0; k < 2; ++k) {
+    lines[k] = at_start ? dp_reverse_path(sides[k]) : sides[k];
+    if (lines[k].size() < 2 || on_layer(pins[k], lines[k][lines[k].size() - 2].layer)) return 0;
+  }
+  const auto end_of = [](const std::vector<dp_path_point>& v) { return v.back(); };
+  const auto inner_of = [](const std::vector<dp_path_point>& v) { return v[v.size() - 2]; };
+  const int travel = point_pair_direction(inner_of(lines[0]).x, inner_of(lines[0]).y, end_of(lines[0]).x,
+                                          end_of(lines[0]).y);
+  if (travel < DIR_N || travel > DIR_W) return -1;
+  int pin_layer[2] = {0, 0};
+  const term_typ* vias[2] = {nullptr, nullptr};
+  for (int k = 0; k < 2; ++k) {
+    const int layer = inner_of(lines[k]).layer;
+    const term_typ* pin = pins[k];
+    pin_layer[k] = layer < pin->zhi ? pin->zlo : pin->zhi;
+    vias[k] = select_via_for_layers(std::min(layer, pin_layer[k]), std::max(layer, pin_layer[k]));
+    if (!vias[k]) {
+      report_unexpected_condition("src/dp/dp_join", __LINE__, "pvia == NULL");
+      return -1;
+    }
+  }
+  dp_via_spacing spacing;
+  if (!super_via_pitch(vias[0], &spacing.pitch_x, &spacing.pitch_y, -1)) return -1;
+  spacing.grid = vias[0]->p_pads;
+  const int layer = inner_of(lines[0]).layer;
+  spacing.room = layer_route(layer).clearance + half_via_across(vias[0], layer, travel);
+  std::vector<dp_escape_member> ends;
+  std::vector<dp_member_spot> pin_spots;
+  for (int k = 0; k < 2; ++k) {
+    spacing.half_widths.push_back((member_width(members[k], layer) + 1) / 2);
+    ends.push_back({end_of(lines[k]).x, end_of(lines[k]).y, pins[k]->x, pins[k]->y});
+    pin_spots.push_back({pins[k]->x, pins[k]->y});
+  }
+  std::vector<dp_member_spot> spots;
+  if (!dp_escape_via_spots(ends, travel, orientation, spacing.pitch_x, spacing.pitch_y, spacing.grid, &spots))
+    return -1;
+  space_member_vias(&spots, dp_member_order_along(pin_spots, dir_reverse(travel)), travel, spacing);
+  const bool along_y = travel == DIR_N || travel == DIR_S;
+  for (int k = 0; k < 2; ++k) {
+    std::vector<dp_path_point>& v = lines[k];
+    const dp_path_point inner = inner_of(v);
+    const dp_member_spot& s = spots[static_cast<size_t>(k)];
+    // Level with the via on the member's own line, then across to it.
+    dp_path_point level = inner;
+    level.neck = 0;
+    (along_y ? level.y : level.x) = along_y ? s.y : s.x;
+    if (point_pair_direction(inner.x, inner.y, level.x, level.y) != travel) return -1;
+    v.pop_back();
+    if (level.x != s.x || level.y != s.y) v.push_back(level);
+    // A via on the pin's centre leaves the wire to the pin no length.
+    if (s.x == pins[k]->x && s.y == pins[k]->y) return -1;
+    dp_path_point via = level;
+    via.x = s.x, via.y = s.y, via.layer = pin_layer[k];
+    v.push_back(via);
+    v.push_back({pins[k]->x, pins[k]->y, pin_layer[k]});
+  }
+  for (int k = 0; k < 2; ++k) sides[k] = at_start ? dp_reverse_path(lines[k]) : lines[k];
+  return 1;
+}
+
+namespace dp_fat {
+
 bool lay_members_along(pair_attempt& at, const std::vector<dp_path_point>& path,
                        const std::vector<dp_path_point> split[2], wire_typ* const by_side[2],
                        const term_typ* const end_pins[2], size_t tee_via, const std::vector<int32_t>& half_pitch,
@@ -2293,6 +2400,14 @@ bool lay_members_along(pair_attempt& at, const std::vector<dp_path_point>& path,
   wire_typ* const p = at.p;
   std::vector<dp_path_point> sides[2] = {split[0], split[1]};
   if (!space_vias_at_fat_vias(path, sides, by_side, end_pins, tee_via, half_pitch, places, used)) return false;
+  // Where a fat pin's pins escape one way, the member vias stand beside
+  // the pins.
+  const term_typ* const start_pins[2] = {mine == 0 ? c->from : at.pf, mine == 0 ? at.pf : c->from};
+  for (int k = 0; k < 2; ++k)
+    if (at.tee_side != k &&
+        connect_with_vias(sides, by_side, k == 0 ? start_pins : end_pins, k == 0, at.escape[k],
+                          at.escape_orientation[k]) < 0)
+      return false;
   member_cut cuts[2];
   const auto join_cuts = [&] {
     for (member_cut& cut : cuts) join_member_wire(&cut);
@@ -2466,6 +2581,14 @@ bool dp_simplify_pairs(wire_typ* routed) {
     if (path.size() >= 2) {
       if (at.tee_side != 0) end_on_escape_rect(&path.front(), path[1], at.fat_from);
       if (at.tee_side != 1) end_on_escape_rect(&path.back(), path[path.size() - 2], at.fat_to);
+      // The fat pins go before the members are laid: what their escapes
+      // tell the member vias beside the pins is kept.
+      for (int k = 0; k < 2; ++k) {
+        const term_typ* fat = k == 0 ? at.fat_from : at.fat_to;
+        if (at.tee_side == k || !fat) continue;
+        at.escape[k] = term_escape_direction(fat);
+        if (at.escape[k]) at.escape_orientation[k] = nearest_escape_orientation(fat, k == 0 ? path.front() : path.back());
+      }
     }
     if (at.ends == pair_ends::kProbes && path.size() >= 2 && at.tee_side < 0) {
       // The fat wire leaves a fat pin where the first segment the members

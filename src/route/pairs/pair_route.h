@@ -11,6 +11,7 @@
 
 #include "geometry/box.h"
 
+struct net_typ;
 struct term_typ;
 struct wire_typ;
 
@@ -108,6 +109,28 @@ void dp_trim_fat_wire_ends(std::vector<dp_path_point>* path, const dp_clip_termi
 // set aside until dp_end_pair_attempt.  keep_old tells that the pair had
 // wiring to keep: routed alone, the member would leave its partner.
 wire_typ* dp_route_pair(wire_typ* connection, bool ripped, bool no_rejection, bool last_pass, bool* keep_old);
+// At an end whose fat pin escapes one way (escape: its direction, 0 none;
+// orientation: its escape shape's, 0 none) and whose members come in on a
+// layer their pins lack, each member gets its via beside its pin
+// (dp_escape_via_spots, in the order of the sides), spaced along the travel
+// where two stand level (space_member_vias), and reaches it from its line:
+// on to the via's level, then across to it; from the via a wire on the
+// pin's layer (its low layer for a member coming from below the pin's top,
+// else its top) goes to the pin's centre.  sides are the members' centre
+// lines by hand, from the start; at_start takes the start end.  The lines
+// are rewritten so; the vias are drawn as the members are laid.  0 when the
+// end is not such an end (nothing changed), 1 when rewritten, -1 when it is
+// one but no via serves a member's layers (reported as an unexpected
+// condition), a via would stand on its pin's centre, or a member cannot
+// reach its via going its own way (the sides may be changed).
+int connect_with_vias(std::vector<dp_path_point> sides[2], wire_typ* const members[2], const term_typ* const pins[2],
+                      bool at_start, int escape, int orientation);
+// A member via of the net at the point over the layers, drawn only where
+// it meets nothing of another net (none otherwise): the wire ending there
+// and the wire starting there (either may be none) take it as their end,
+// both with undo; a via ending fixed wiring is fixed too.
+term_typ* dp_make_member_via(net_typ* net, int32_t x, int32_t y, int low, int high, wire_typ* ending,
+                             wire_typ* starting);
 // Ends the fat attempt that the pair route started, after the fat wire's
 // search: the routed fat wiring (none when the search found no way) is
 // split into the members' wiring; the placeholder's wiring and fat ends go

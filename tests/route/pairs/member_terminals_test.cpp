@@ -270,4 +270,41 @@ TEST(MemberTerminals, MemberViasBetweenTwoRunsStandTheRoomTheirWiresNeedApart) {
   }
 }
 
+// Member vias beside the pins of a fat pin whose pins escape one way,
+// without a via grid: members 0 and 1 in the order given, their lines ending
+// at (e0) and (e1) coming in toward pins at (p0) and (p1), pitch 30 x 40.
+TEST(MemberTerminals, MemberViasBesideEscapingPinsStandWhereTheLinesComeIn) {
+  struct row {
+    int travel, orientation;
+    dp_escape_member m0, m1;
+    dp_member_spot v0, v1;
+  };
+  const row rows[] = {
+      // Coming in along the escape: on each line, level with its pin.
+      {DIR_S, 1, {100, 500, 90, 200}, {140, 500, 150, 200}, {100, 200}, {140, 200}},
+      {DIR_W, 2, {500, 100, 200, 90}, {500, 140, 200, 150}, {200, 100}, {200, 140}},
+      // No escape shape's orientation: as along.
+      {DIR_N, 0, {100, 50, 90, 300}, {140, 50, 150, 300}, {100, 300}, {140, 300}},
+      // Coming in across the escape: in line with each pin, two pitches
+      // on for the even place of the order and one for the odd.
+      {DIR_S, 2, {100, 500, 90, 200}, {140, 500, 150, 200}, {90, 420}, {150, 460}},
+      {DIR_N, 2, {100, 50, 90, 300}, {140, 50, 150, 300}, {90, 130}, {150, 90}},
+      {DIR_E, 1, {50, 100, 300, 90}, {50, 140, 300, 150}, {110, 90}, {80, 150}},
+      {DIR_W, 1, {500, 100, 200, 90}, {500, 140, 200, 150}, {440, 90}, {470, 150}},
+  };
+  for (const row& r : rows) {
+    std::vector<dp_member_spot> out;
+    ASSERT_TRUE(dp_escape_via_spots({r.m0, r.m1}, r.travel, r.orientation, 30, 40, nullptr, &out)) << r.travel;
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].x, r.v0.x) << r.travel << "/" << r.orientation;
+    EXPECT_EQ(out[0].y, r.v0.y) << r.travel << "/" << r.orientation;
+    EXPECT_EQ(out[1].x, r.v1.x) << r.travel << "/" << r.orientation;
+    EXPECT_EQ(out[1].y, r.v1.y) << r.travel << "/" << r.orientation;
+  }
+  // A diagonal way in has no via places.
+  std::vector<dp_member_spot> out = {{7, 7}};
+  EXPECT_FALSE(dp_escape_via_spots({{0, 0, 10, 10}}, DIR_NE, 1, 30, 40, nullptr, &out));
+  EXPECT_EQ(out.size(), 1u);
+}
+
 }  // namespace

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "database/component.h"
+#include "database/net.h"
 #include "database/routing/wire_grid.h"
+#include "database/term_create.h"
+#include "geometry/shape.h"
 #include "route/pairs/pair_pitch.h"
 #include "route/pairs/pair_route.h"
 #include "support/design_builder.h"
@@ -406,6 +410,112 @@ TEST_F(PairJogs, AUTurnThroughASubGridStepFoldsOnceTheStepGoes) {
     EXPECT_FALSE(dp_split_path(c.fat, 150, out)) << "the path as routed folds the members";
     EXPECT_TRUE(dp_split_path(got, 150, out));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A pair's two surface pins on the top layer, side by side at x 581 and
+// 629 mil (0.1 mil units below), a through via of 20 mil.
+const std::string kEscapeBoard = R"((pcb escape.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal) (direction horizontal))
+    (layer BOTTOM (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 2000 2000))
+    (via via20)
+    (rule (width 8) (clearance 8))
+  )
+  (placement
+    (component CONN (place J1 605 400 front 0))
+    (component CONN (place J2 605 1600 front 0))
+  )
+  (library
+    (image CONN (pin top_pad 1 -24 0) (pin top_pad 2 24 0))
+    (padstack top_pad (shape (rect TOP -6 -20 6 20)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))
+  )
+  (network
+    (net P1 (pins J1-1 J2-1)) (net N1 (pins J1-2 J2-2))
+    (pair (nets P1 N1))
+  )
+)
+)";
+
+struct EscapeVias : ::testing::Test {
+  std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
+  std::filesystem::path folder = load_design_text(kEscapeBoard, "kv_pair_escape_vias");
+  ~EscapeVias() override { std::filesystem::remove_all(folder); }
+  const term_typ* pin(const char* name) { return find_component_pin(find_component("J1"), name); }
+  wire_typ* member(const char* net) { return find_net(net)->first_wire; }
+};
+
+// The members come south on the bottom layer toward J1's pins, which have
+// copper on the top layer only.  Lines coming in across the escape (a
+// channel out of the pins north or south) take their vias in line with
+// their pins, two via pitches (280) on past the lines' ends for the first
+// member of the order and one for the second; lines coming in along it
+// take them on their own lines level with the pins.  Each member goes on
+// along its line to its via's level, across to the via, and on the top
+// layer to its pin's centre.  At the start the same holds on the lines
+// looking in from their far ends.
+TEST_F(EscapeVias, MemberViasStandBesideThePinsTheMembersComeInTo) {
+  ASSERT_NE(member("P1"), nullptr);
+  ASSERT_NE(member("N1"), nullptr);
+  struct escape_case {
+    const char* name;
+    bool at_start;
+    int orientation;
+    corners in[2];
+    int result;
+    corners out[2];
+  };
+  const std::vector<escape_case> cases = {
+      {"across the escape", false, 2,
+       {{{6250, 9000, 2}, {6250, 5000, 2}}, {{5850, 9000, 2}, {5850, 5000, 2}}}, 1,
+       {{{6250, 9000, 2}, {6250, 4440, 2}, {6290, 4440, 1}, {6290, 4000, 1}},
+        {{5850, 9000, 2}, {5850, 4720, 2}, {5810, 4720, 1}, {5810, 4000, 1}}}},
+      {"along the escape", false, 1,
+       {{{6250, 9000, 2}, {6250, 5000, 2}}, {{5850, 9000, 2}, {5850, 5000, 2}}}, 1,
+       {{{6250, 9000, 2}, {6250, 4000, 1}, {6290, 4000, 1}}, {{5850, 9000, 2}, {5850, 4000, 1}, {5810, 4000, 1}}}},
+      {"at the start", true, 2,
+       {{{5850, 5000, 2}, {5850, 9000, 2}}, {{6250, 5000, 2}, {6250, 9000, 2}}}, 1,
+       {{{5810, 4000, 1}, {5810, 4440, 2}, {5850, 4440, 2}, {5850, 9000, 2}},
+        {{6290, 4000, 1}, {6290, 4720, 2}, {6250, 4720, 2}, {6250, 9000, 2}}}},
+      // On the pins' own layer the members need no via.
+      {"on the pins' layer", false, 2,
+       {{{6250, 9000, 1}, {6250, 5000, 1}}, {{5850, 9000, 1}, {5850, 5000, 1}}}, 0,
+       {{{6250, 9000, 1}, {6250, 5000, 1}}, {{5850, 9000, 1}, {5850, 5000, 1}}}},
+      // A via on its pin's centre would leave its wire to the pin no length.
+      {"a via on the pin", false, 1,
+       {{{6290, 9000, 2}, {6290, 5000, 2}}, {{5810, 9000, 2}, {5810, 5000, 2}}}, -1, {{}, {}}},
+  };
+  for (const escape_case& c : cases) {
+    const bool east_first = !c.at_start;
+    const term_typ* const pins[2] = {pin(east_first ? "2" : "1"), pin(east_first ? "1" : "2")};
+    wire_typ* const members[2] = {member(east_first ? "N1" : "P1"), member(east_first ? "P1" : "N1")};
+    corners sides[2] = {c.in[0], c.in[1]};
+    EXPECT_EQ(connect_with_vias(sides, members, pins, c.at_start, c.at_start ? DIR_N : DIR_S, c.orientation),
+              c.result)
+        << c.name;
+    if (c.result < 0) continue;
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_EQ(sides[k].size(), c.out[k].size()) << c.name << " side " << k;
+      for (size_t i = 0; i < sides[k].size(); ++i) {
+        EXPECT_EQ(sides[k][i].x, c.out[k][i].x) << c.name << " side " << k << " point " << i;
+        EXPECT_EQ(sides[k][i].y, c.out[k][i].y) << c.name << " side " << k << " point " << i;
+        EXPECT_EQ(sides[k][i].layer, c.out[k][i].layer) << c.name << " side " << k << " point " << i;
+      }
+    }
+  }
+  // No escape: nothing to do.
+  corners sides[2] = {{{6250, 9000, 2}, {6250, 5000, 2}}, {{5850, 9000, 2}, {5850, 5000, 2}}};
+  const term_typ* const pins[2] = {pin("2"), pin("1")};
+  wire_typ* const members[2] = {member("N1"), member("P1")};
+  EXPECT_EQ(connect_with_vias(sides, members, pins, false, 0, 2), 0);
+  EXPECT_EQ(sides[0].size(), 2u);
 }
 
 }  // namespace
