@@ -112,10 +112,7 @@ bool criticize_at_pass_end(bool last_pass, bool moved) {
 // pass end it also doubled DAC2020_bm04's time for the same result.
 int pass_end_untangle_moves() {
   const int uncross = get_ctrl_value("uncross");
-  if (uncross >= 0) return uncross;
-  if (route_attempt.phase == kPhaseInitial) return 8;
-  if (route_attempt.phase == kPhaseConverge) return route_params.pass_stage == 8 ? 24 : 8;
-  return 0;
+  return uncross >= 0 ? uncross : 0;
 }
 
 // With "reduce_padstack auto", routing that no longer converges gets the
