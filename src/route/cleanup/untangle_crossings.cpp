@@ -25,6 +25,7 @@
 #include "geometry/shape_pair.h"
 #include "route/cleanup/untangle_geometry.h"
 #include "route/control/routing_params.h"
+#include "route/push/level_push.h"
 #include "route/push/push_around.h"
 #include "rules/class_pair_rules.h"
 #include "runtime/controls.h"
@@ -388,13 +389,42 @@ bool third_net_between(const term_typ* via, const untangle_point& a, const untan
   return third;
 }
 
-// Stand-in until push and shove can push aside from a probe: the room the
-// detour round the via's far side needs, a path along the pad's far edge
-// widened by a wire-grid step, the segment's width and its clearance each
-// way, must already be free of other nets' copper.  A diagonal segment
-// gives no side to look at, and no room.
-bool via_detour_room_clear(wire_typ* w1, const term_typ* via, const shape_typ* pad, const untangle_point& a,
-                           const untangle_point& b, shape_typ* seg) {
+// How deep the pushes of a move may reach: deeper as the routing goes on.
+int untangle_push_depth() {
+  const int v = std::max(route_params.current_pass, route_params.pass_stage);
+  if (v > 10) return 10;
+  if (v >= 6) return v;
+  return std::max(1, v - 2);
+}
+
+// A push out of the probe in the direction, with the pad as the pusher and
+// the via's net as the pushing one (its own wiring is not in the way): 0
+// when what lies there can be pushed aside (or, for a test, could be).
+int push_probe_aside(shape_typ* probe, int direction, shape_typ* pad, bool test, shape_typ* excluded) {
+  level_set_net(pad->getNet());
+  const int r = level_push_from_box(probe, direction, pad, test, untangle_push_depth(), excluded);
+  level_set_net(nullptr);
+  return r;
+}
+
+// The pad's box on the one layer, as a rectangle to push from: it keeps the
+// pad's owner, so that the push keeps the pad's clearance.
+void pad_probe_on_layer(const shape_typ* pad, int layer, shape_typ* out) {
+  shape_typ& probe = *out;
+  probe = *pad;
+  probe.next = nullptr;
+  probe.setZoned(false);
+  probe.setShapeKind(RECTANGLE);
+  probe.set(pad->xlo, pad->ylo, pad->xhi, pad->yhi);
+  probe.setLayers(layer, layer);
+}
+
+// The room the detour round the via's far side needs: a path along the
+// pad's far edge widened by a wire-grid step, the segment's width and its
+// clearance each way, and the side it is pushed free to (away from the
+// segment).  A diagonal segment gives no side to push to: 0.
+int detour_room_probe(wire_typ* w1, const term_typ* via, const shape_typ* pad, const untangle_point& a,
+                      const untangle_point& b, shape_typ* seg, shape_typ* probe) {
   const int layer = seg->zlo;
   const int32_t width = seg->diameter;
   const int32_t clearance = clearance_for_shapes(seg, layer, CT_WIRE, CT_VIA);
@@ -403,29 +433,36 @@ bool via_detour_room_clear(wire_typ* w1, const term_typ* via, const shape_typ* p
   gx = std::max(gx, 0) + width + clearance;
   gy = std::max(gy, 0) + width + clearance;
   untangle_point from, to;
+  int side = 0;
   if (a.y == b.y) {
-    const int32_t y = a.y < via->y ? pad->yhi : pad->ylo;
+    side = a.y < via->y ? DIR_N : DIR_S;
+    const int32_t y = side == DIR_N ? pad->yhi : pad->ylo;
     from = {pad->xlo - gx, y}, to = {pad->xhi + gx, y};
   } else if (a.x == b.x) {
-    const int32_t x = a.x < via->x ? pad->xhi : pad->xlo;
+    side = a.x < via->x ? DIR_E : DIR_W;
+    const int32_t x = side == DIR_E ? pad->xhi : pad->xlo;
     from = {x, pad->ylo - gy}, to = {x, pad->yhi + gy};
   } else {
-    return false;
+    return 0;
   }
+  probe->setShapeKind(PATH);
+  probe->setXYpt(from.x, from.y);
+  probe->setXYsize(to.x, to.y);
+  probe->setLayer(layer);
+  probe->setOwner(w1, OBJ_WIRE);
+  probe->setDiameter(width);
+  probe->setDirFromPoints();
+  probe->updateBox();
+  return side;
+}
+
+// Whether the room of the detour is free or can be pushed free: a test
+// push from it, the via's pad pushing.
+bool push_test_for_via(wire_typ* w1, const term_typ* via, shape_typ* pad, const untangle_point& a,
+                       const untangle_point& b, shape_typ* seg) {
   shape_typ probe;
-  probe.setShapeKind(PATH);
-  probe.setXYpt(from.x, from.y);
-  probe.setXYsize(to.x, to.y);
-  probe.setLayer(layer);
-  probe.setOwner(w1, OBJ_WIRE);
-  probe.setDiameter(width);
-  probe.setDirFromPoints();
-  probe.updateBox();
-  std::vector<shape_typ*> hits;
-  collect_conflicting_shapes(&probe, &hits);
-  for (const shape_typ* h : hits)
-    if (shape_net(h) != w1->net()) return false;
-  return true;
+  const int side = detour_room_probe(w1, via, pad, a, b, seg, &probe);
+  return side != 0 && push_probe_aside(&probe, side, pad, true, nullptr) == 0;
 }
 
 // Moves the segment from path[k] to path[k + 1] by (dx, dy) (one of them
@@ -481,35 +518,6 @@ bool shift_segment_off_pad(untangle_path* path, const term_typ* via, const shape
     return true;
   }
   return false;
-}
-
-// Stand-in until push and shove can push aside from a pad probe: the
-// segment of the rewired wire that runs over the via's pad is moved off it
-// in the direction given, as far as its clearance to the pad asks.
-void move_path_off_pad(untangle_path* path, const shape_typ* pad, int direction, shape_typ* wire_shape, int layer) {
-  const int32_t off = pad_keep_off(wire_shape, layer);
-  const int32_t width = wire_shape->diameter;
-  const bool vertical_push = direction == DIR_N || direction == DIR_S;
-  if (!vertical_push && direction != DIR_E && direction != DIR_W) return;
-  for (size_t k = 0; k + 1 < path->size(); ++k) {
-    const untangle_point& a = (*path)[k];
-    const untangle_point& b = (*path)[k + 1];
-    if (vertical_push) {
-      // A horizontal run across the pad's width, within its reach in y.
-      if (a.y != b.y || std::max(a.x, b.x) <= pad->xlo - off || std::min(a.x, b.x) >= pad->xhi + off) continue;
-      if (a.y <= pad->ylo - off || a.y >= pad->yhi + off) continue;
-      const int32_t y = direction == DIR_N ? snap_y_to_wire_grid(pad->yhi + off, layer, width, snap_mode::kUp)
-                                           : snap_y_to_wire_grid(pad->ylo - off, layer, width, snap_mode::kDown);
-      shift_path_segment(path, k, 0, y - a.y);
-    } else {
-      if (a.x != b.x || std::max(a.y, b.y) <= pad->ylo - off || std::min(a.y, b.y) >= pad->yhi + off) continue;
-      if (a.x <= pad->xlo - off || a.x >= pad->xhi + off) continue;
-      const int32_t x = direction == DIR_E ? snap_x_to_wire_grid(pad->xhi + off, layer, width, snap_mode::kUp)
-                                           : snap_x_to_wire_grid(pad->xlo - off, layer, width, snap_mode::kDown);
-      shift_path_segment(path, k, x - a.x, 0);
-    }
-    return;
-  }
 }
 
 // Whether the closed segments a-b and c-d cross or touch.
@@ -621,7 +629,7 @@ bool find_single_cross_target(wire_typ* w1, const untangle_point& p1, const unta
       const int64_t d = single_cross_manhattan(foot, at);
       if (best >= 0 && d >= best) continue;
       if (!newer && single_cross_manhattan(foot, p1) <= 16 * pad_width &&
-          !via_detour_room_clear(w1, via, pad, a, b, segs2[i]))
+          !push_test_for_via(w1, via, pad, a, b, segs2[i]))
         continue;
       best = d;
       *out = {via, pad, static_cast<int>(i), foot};
@@ -683,15 +691,14 @@ int move_crossing_over_via(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ*
   int left = kink_wire(&new1, 1, p1, p1, d, kink_env_for(w1));
   if (left != 0) left = kink_wire(&new2, left, p1, p1, d, kink_env_for(w2));
   const int layer = segs2.front()->zlo;
-  // w2 leaves the via's place on the side w1 now comes from, and keeps off
-  // the via's pad in the direction w1 reaches it.
+  // w2 leaves the via's place on the side w1 now comes from; what stays on
+  // the via's pad is pushed off it in the direction w1 reaches the via.
+  int push_from_pad = 0;
   if (!newer && new1.size() >= 3) {
     const int side = untangle_dir_between(new1[new1.size() - 3], new1[new1.size() - 2]);
     shift_segment_off_pad(&new2, target.via, target.pad, side, segs2.front(), layer);
     merge_collinear_points(&new2);
-    move_path_off_pad(&new2, target.pad, untangle_dir_between(new1[new1.size() - 2], new1.back()), segs2.front(),
-                      layer);
-    merge_collinear_points(&new2);
+    push_from_pad = untangle_dir_between(new1[new1.size() - 2], new1.back());
   }
   const untangle_path written1 = flip1 ? untangle_path(new1.rbegin(), new1.rend()) : new1;
   // Without a detour at the former crossing the two wires would meet
@@ -708,16 +715,26 @@ int move_crossing_over_via(wire_typ* w1, wire_typ* w2, shape_typ* s1, shape_typ*
     settle_marker(state.marker);
     return 1;
   }
-  // Stand-in until the push aside from the via's pad is built: a way round
-  // the via that does not come out clean is kept only where the two wires
-  // have fewer conflicts than they had with the crossing.
-  // The newer move's w2 runs over the via's place; the push takes it off
-  // the via's pads on w1's layer.  Where the push leaves the two wires no
-  // better off than the crossing did, everything goes back as it was.
+  // The older move pushes what stays on the via's pad on w2's layer away
+  // in the direction w1 reaches the via (w1's last step itself stays), and
+  // the wiring that w2 then meets is pushed on in turn; the newer move's w2
+  // runs over the via's place, and the push takes it off the via's pads on
+  // w1's layer.  Where the push leaves the two wires no better off than the
+  // crossing did (it stops where something fixed stands in its way),
+  // everything goes back as it was.
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
   write_wire_path(w1, written1);
   write_wire_path(w2, new2);
-  if (newer) push_around_terminal(target.via, 3, w1->shape->zlo, w1->shape->zlo);
+  if (newer) {
+    push_around_terminal(target.via, 3, w1->shape->zlo, w1->shape->zlo);
+  } else if (push_from_pad != 0 && target.pad) {
+    shape_typ* last_step = nullptr;
+    for (shape_typ* sh = w1->shape; sh; sh = sh->next)
+      if (flip1 ? !last_step : !sh->next) last_step = sh;
+    shape_typ probe;
+    pad_probe_on_layer(target.pad, layer, &probe);
+    push_probe_aside(&probe, push_from_pad, target.pad, false, last_step);
+  }
   if (rewired_wire_conflicts(w1) + rewired_wire_conflicts(w2) >= before) {
     restore_checkpoint(checkpoint);
     return -1;

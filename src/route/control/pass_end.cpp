@@ -100,8 +100,7 @@ bool criticize_at_pass_end(bool last_pass, bool moved) {
 }
 
 // The moves the untangling at a pass end may make: the "uncross" setting
-// when the user set it.  Stand-in until the moves push aside what stands in
-// their way (the push probes of the single crossings) and untangle without
+// when the user set it.  Stand-in until the moves untangle without
 // steering the later passes: unset, the setting is to give double
 // crossings while routing starts and single crossings too once the
 // converging passes reach budget 8, but so untangled at every pass end the
@@ -109,7 +108,11 @@ bool criticize_at_pass_end(bool last_pass, bool moved) {
 // 25, clean 2: eeg 46 -> 57, DAC2020_bm01 4 -> 8, bm05 0 -> 1, E3 3 -> 4,
 // against PiBook 3 -> 0, EUC-VESC 84 -> 81, bm06 1 -> 0), so the passes
 // leave their crossings to the rip-up unless the user asks.  Run at every
-// pass end it also doubled DAC2020_bm04's time for the same result.
+// pass end it also doubled DAC2020_bm04's time for the same result.  With
+// the single crossings pushing aside what stands round the via it is still
+// so (unrouted / vias / conflicts over the corpus 310 / 1242 / 89 left to
+// the rip-up against 313 / 1222 / 99: eeg 12 -> 20, 59pct_keyboard 0 -> 5,
+// EUC-VESC unrouted 3 -> 6, against PiBook 3 -> 0, E3 3 -> 1).
 int pass_end_untangle_moves() {
   const int uncross = get_ctrl_value("uncross");
   return uncross >= 0 ? uncross : 0;
