@@ -70,13 +70,16 @@ void refresh_component_marks(place_typ* c) {
   m.pins_selected = every_pin;
 }
 
+// An element unselected keeps no note of a selection before a swap box.
 void mark_subgate(place_subgate* s, bool on) {
   s->selected = on;
+  if (!on) s->was_selected = false;
   for (term_typ* t : s->pins) set_pin(t, on);
 }
 
 void mark_gate(place_gate* g, bool on) {
   g->selected = on;
+  if (!on) g->was_selected = false;
   if (g->subgates.empty())
     for (term_typ* t : g->pins) set_pin(t, on);
   for (place_subgate* s : g->subgates) mark_subgate(s, on);
