@@ -617,7 +617,8 @@ terminator_lists collect_terminators(bool checks, bool* single) {
     }
   }
   *single = selected.size() == 1;
-  l.pass = selected.empty() ? l.all : selected;
+  // A box that met no terminator swaps none.
+  l.pass = selected.empty() && !plc_area_swap_running() ? l.all : selected;
   return l;
 }
 
