@@ -10,6 +10,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "database/shapes/shape_queries.h"
+#include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
 #include "database/routing/pair_rule_values.h"
 #include "database/routing/pair_rules.h"
@@ -464,7 +465,15 @@ void measure_set_option(int option, int value) {
   repaint_view(0);
 }
 
+namespace {
+measure_pick_snap_fn pick_snap = nullptr;
+}  // namespace
+
+void set_measure_pick_snap_hook(measure_pick_snap_fn snap) { pick_snap = snap; }
+
 bool measure_pick_wire(int32_t x, int32_t y) {
+  constexpr double kPickRadiusPixels = 3.0;
+  if (pick_snap) pick_snap(&x, &y, static_cast<int32_t>(kPickRadiusPixels * runner::view_units_per_pixel()));
   link_typ* found = nullptr;
   query_rect_objects(&found, x, y, x, y, 1, 255, 0, 0);
   bool picked = false;

@@ -82,8 +82,15 @@ int measure_uncoupled_stretches(wire_typ* wire);
 double measure_uncoupled_length(const wire_typ* wire);
 // Selects an option (0 to 3) and repaints; "mode measure" first with graphics.
 void measure_set_option(int option, int value);
-// Picks the paired wire under the point as the measured wire.
+// Picks the paired wire under the point as the measured wire.  The point
+// is snapped first as interactive routing snaps a picked point, so that a
+// click beside a thin wire still lands on it.
 bool measure_pick_wire(int32_t x, int32_t y);
+// The snapping of a picked point (x and y in and out), with the radius in
+// design units within which the point falls onto the route's current
+// point; interactive routing registers it.  Unset, the point stays.
+using measure_pick_snap_fn = void (*)(int32_t* x, int32_t* y, int32_t radius);
+void set_measure_pick_snap_hook(measure_pick_snap_fn snap);
 
 // -- coupling matches --------------------------------------------------------------------
 

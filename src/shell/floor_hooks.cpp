@@ -97,6 +97,7 @@ void install_report_wiring_hooks();
 void install_define_refresh_hook();
 void install_direction_error_display();
 void install_select_mode_hooks();
+void install_measure_pick_snap_hook();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -136,6 +137,7 @@ void install_floor_hooks() {
   install_output_window_hooks();
   install_display_hooks();
   install_select_mode_hooks();
+  install_measure_pick_snap_hook();
   install_check_table_hooks();
   install_via_table_hooks();
   install_check_service_hooks();

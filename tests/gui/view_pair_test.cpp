@@ -29,7 +29,10 @@
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
 #include "gui/draw/world_draw.h"
+#include "gui/shell/canvas_events.h"
 #include "platform/null_canvas.h"
+#include "runtime/work_files.h"
+#include "shell/command_step.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
@@ -261,6 +264,43 @@ TEST(PairPath, AnArcEntryDrawsItsArcAndTheOtherEntriesDashedLines) {
   EXPECT_NEAR(top, y, 1) << "the arc passes over its centre at its radius";
   attach_view_canvas(nullptr);
   reset_view_state();
+}
+
+}  // namespace
+
+namespace {
+
+// A click in the view in the measure mode (the mode after loading) picks
+// the paired wire: the clicked point is snapped as the route cursor snaps
+// it, onto the wire grid, so that a click just beside P's copper (1012 to
+// 1020) lands on P's centre line when a grid line runs there.
+TEST_F(pair_view, AClickInTheMeasureModePicksThePairedWireAtItsSnappedPoint) {
+  const struct click_case {
+    const char* grid;  // a grid command, or none
+    int32_t y;         // mil
+    bool picked;
+  } cases[] = {
+      {nullptr, 1016, true},
+      {nullptr, 1030, false},
+      {"grid wire 40 (offset 16)", 1030, true},
+      {"grid wire 40 (offset 16)", 1046, false},
+  };
+  // The mouse's words run as command lines, as the program runs them.
+  struct executor_scope {
+    executor_scope() { set_command_executor(execute_command_string); }
+    ~executor_scope() { set_command_executor(nullptr); }
+  } executor;
+  for (const click_case& k : cases) {
+    SCOPED_TRACE(std::string(k.grid ? k.grid : "no grid") + ", y " + std::to_string(k.y));
+    ASSERT_EQ(run_line(k.grid ? k.grid : "grid wire 0"), 0);
+    measure_state& st = measure_state::instance();
+    st.wire = nullptr, st.showing = 0;
+    for (int type : {canvas_event::press, canvas_event::release})
+      dispatch_canvas_event(type, px(15000), py(k.y * 10), 1, 0, 0, 0);
+    EXPECT_EQ(st.wire == p_wire, k.picked);
+    EXPECT_EQ(st.showing, k.picked ? 1 : 0);
+  }
+  ASSERT_EQ(run_line("grid wire 0"), 0);
 }
 
 }  // namespace

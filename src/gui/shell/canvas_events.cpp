@@ -6,6 +6,7 @@
 
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
+#include "gui/shell/placement_pick.h"
 #include "runtime/messages.h"
 #include "runtime/run_flags.h"
 #include "runtime/shell_state.h"
@@ -110,9 +111,12 @@ void gui_canvas_event(int type, int32_t x, int32_t y, int button, uint32_t time,
   e.clicks = clicks, e.pixel = true;
   const int mode = user_mode();
   if (mode > kLastMode) return;
-  // Stand-in until the placement event handler exists: the events of the
-  // placement modes (55 to 60 and 62 to 74) go to the dispatcher as in
-  // every other mode.
+  // The placement pick modes read the events themselves.
+  constexpr int kFirstPickMode = 55, kLastPickMode = 74, kHighlightComponentNets = 61;
+  if (mode >= kFirstPickMode && mode <= kLastPickMode && mode != kHighlightComponentNets) {
+    plc_pick_dispatch(e);
+    return;
+  }
   gui_event_handler(e);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "database/interactive/irt_state.h"
+#include "database/pair_measure.h"
 #include "database/routing/wire_grid.h"
 #include "database/term.h"
 #include "undo/irt_state_undo.h"
@@ -108,3 +109,7 @@ void irt_snap_cursor(int32_t* x, int32_t* y, int32_t near) {
   *x = snapped.x, *y = snapped.y;
   if (std::abs(*x - s->cur_x) <= near && std::abs(*y - s->cur_y) <= near) *x = s->cur_x, *y = s->cur_y;
 }
+
+// The measure tool picks the wire at a click snapped as the route cursor
+// snaps it.
+void install_measure_pick_snap_hook() { set_measure_pick_snap_hook(irt_snap_cursor); }

@@ -24,7 +24,10 @@ struct place_gate {
   std::string name;
   int code = 0;  // gate swap code; 0: never swapped
   bool shared = false;  // one of its pins also belongs to another gate
-  bool selected = false, highlighted = false, visited = false, area = false;
+  bool selected = false, highlighted = false, visited = false;
+  // A box of the gate swap mode met it (area), when it was selected already
+  // (was_selected): the box's selection is taken back without it.
+  bool area = false, was_selected = false;
   std::vector<place_subgate*> subgates;  // by name
   std::vector<term_typ*> pins;
   place_typ* component = nullptr;
@@ -36,7 +39,8 @@ struct place_subgate {
   int code = 0;            // subgate swap code; 0: never swapped
   int correspondence = 0;  // pairs the subgates of two swapped gates
   bool shared = false;
-  bool selected = false, visited = false, area = false;
+  bool selected = false, visited = false;
+  bool area = false, was_selected = false;  // as for gates, in the subgate swap mode
   place_gate* gate = nullptr;
   std::vector<term_typ*> pins;
 };

@@ -17,6 +17,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "place/commands/pick_mode_lines.h"
 #include "place/commands/swap.h"
 #include "place/commands/swap_undo.h"
 #include "place/model/parts.h"
@@ -28,6 +29,7 @@
 #include "runtime/output.h"
 #include "runtime/strings.h"
 #include "runtime/units.h"
+#include "selection/user_mode.h"
 #include "undo/undo_commands.h"
 
 namespace {
@@ -41,6 +43,9 @@ struct swap_candidate {
 
 // The swap mode: 85 gates, 84 subgates, 83 pins (selected swapping).
 constexpr int kModeGates = 85, kModeSubgates = 84, kModePins = 83;
+// The user modes that swap by a box: there only what the box met counts.
+constexpr int kGateSwapMode = 71, kSubgateSwapMode = 72;
+bool in_user_mode(int mode) { return user_mode() == mode; }
 
 struct swap_state {
   std::vector<swap_candidate> candidates;
@@ -363,7 +368,7 @@ std::vector<place_gate*> selected_gate_instances() {
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     if (!plc_swap_marks(c).gates_selected || !component_takes_part(c, place_lock::kGate)) continue;
     for (place_gate* g : plc_component_gates(c))
-      if (g->selected) list.push_back(g);
+      if (g->selected && (g->area || !in_user_mode(kGateSwapMode))) list.push_back(g);
   }
   return list;
 }
@@ -376,6 +381,7 @@ void swap_selected_gates(bool* done) {
   if (sel.size() == 2) {
     place_gate* a = sel[0];
     place_gate* b = sel[1];
+    if (in_user_mode(kGateSwapMode)) a->area = b->area = false;
     if (a != b && a->code != 0 && a->code == b->code) {
       clear_lists();
       // Two chosen gates are exchanged whatever the gain: the user asked.
@@ -411,6 +417,7 @@ void swap_selected_gates(bool* done) {
   for (place_gate* g : sel) {
     g->visited = false;
     g->highlighted = false;
+    if (in_user_mode(kGateSwapMode)) g->area = false;
     plc_swap_marks(g->component).gates_selected = true;
   }
   repaint_view(2);
@@ -426,12 +433,13 @@ void swap_selected_subgates(bool* done) {
     if (!plc_swap_marks(c).subgates_selected || !component_takes_part(c, place_lock::kSubgate)) continue;
     for (place_gate* g : plc_component_gates(c))
       for (place_subgate* s : g->subgates)
-        if (s->selected) st.selected_subgates.push_back(s);
+        if (s->selected && (s->area || !in_user_mode(kSubgateSwapMode))) st.selected_subgates.push_back(s);
   }
   std::vector<place_subgate*>& sel = st.selected_subgates;
   if (sel.size() == 2) {
     place_subgate* p = sel[0];
     place_subgate* q = sel[1];
+    if (in_user_mode(kSubgateSwapMode)) p->area = q->area = false;
     if (p != q && p->gate == q->gate && p->code != 0 && p->code == q->code) {
       clear_lists();
       if (admit_subgate(p) && admit_subgate(q) && plc_subgate_structure_differs(p, q) == 0 && plc_subgates_match(p, q)) {
@@ -464,6 +472,7 @@ void swap_selected_subgates(bool* done) {
   }
   for (place_subgate* s : sel) {
     s->visited = false;
+    if (in_user_mode(kSubgateSwapMode)) s->area = false;
     plc_swap_marks(s->gate->component).subgates_selected = true;
   }
   repaint_view(2);
@@ -608,7 +617,8 @@ terminator_lists collect_terminators(bool checks, bool* single) {
     }
   }
   *single = selected.size() == 1;
-  l.pass = selected.empty() ? l.all : selected;
+  // A box that met no terminator swaps none.
+  l.pass = selected.empty() && !plc_area_swap_running() ? l.all : selected;
   return l;
 }
 
@@ -945,7 +955,8 @@ int plc_swap_gates(int count) {
   st.mode = 0;
   bool selected = false;
   for (place_typ* c = place_typ::firstPlace(); c && !selected; c = c->next) selected = plc_swap_marks(c).gates_selected;
-  if (selected) {
+  // A box that met no gate swaps nothing: it never stands for the board.
+  if (selected || plc_area_swap_running()) {
     st.mode = kModeGates;
     for (int pass = 1; pass <= count; ++pass) {
       bool done = false;
@@ -979,7 +990,7 @@ int plc_swap_subgates(int count) {
   bool selected = false;
   for (place_typ* c = place_typ::firstPlace(); c && !selected; c = c->next)
     selected = plc_swap_marks(c).subgates_selected;
-  if (selected) {
+  if (selected || plc_area_swap_running()) {
     st.mode = kModeSubgates;
     for (int pass = 1; pass <= count; ++pass) {
       bool done = false;
@@ -1037,7 +1048,7 @@ int plc_swap_pins(int count) {
       for (term_typ* t = c->pins; t && !marks.pins_selected; t = t->next_in_list) marks.pins_selected = t->isSelected();
     selected = selected || marks.pins_selected;
   }
-  if (selected) {
+  if (selected || plc_area_swap_running()) {
     st.mode = kModePins;
     for (int pass = 1; pass <= count; ++pass) {
       bool done = false;

@@ -70,13 +70,16 @@ void refresh_component_marks(place_typ* c) {
   m.pins_selected = every_pin;
 }
 
+// An element unselected keeps no note of a selection before a swap box.
 void mark_subgate(place_subgate* s, bool on) {
   s->selected = on;
+  if (!on) s->was_selected = false;
   for (term_typ* t : s->pins) set_pin(t, on);
 }
 
 void mark_gate(place_gate* g, bool on) {
   g->selected = on;
+  if (!on) g->was_selected = false;
   if (g->subgates.empty())
     for (term_typ* t : g->pins) set_pin(t, on);
   for (place_subgate* s : g->subgates) mark_subgate(s, on);
@@ -196,10 +199,30 @@ bool plc_component_select_blocked(const place_typ* c, int type, bool skip, bool 
 
 namespace {
 
+constexpr int kGateSwapMode = 71, kSubgateSwapMode = 72;
+
+// In its swap mode a gate or subgate met by the box is marked for the swap;
+// one selected before the box keeps its selection, and taking the box's
+// selection back leaves it selected.  True when that is all there is to do.
+template <typename T>
+bool kept_by_swap_box(T* e, bool on) {
+  if (on) {
+    e->area = true;
+    if (!e->selected) return false;
+    e->was_selected = true;
+    return true;
+  }
+  e->area = false;
+  if (!e->selected || !e->was_selected) return false;
+  e->was_selected = false;
+  return true;
+}
+
 // One gate, subgate or pin set by the selection type with its component's
 // marks and its message; named or picked alike.
 void set_gate(place_gate* g, int type) {
   const bool on = turned_on(g->selected, type);
+  if (user_mode() == kGateSwapMode && kept_by_swap_box(g, on)) return;
   if (on == g->selected) return;
   mark_gate(g, on);
   place_typ* c = g->component;
@@ -209,6 +232,7 @@ void set_gate(place_gate* g, int type) {
 
 void set_subgate(place_subgate* s, int type) {
   const bool on = turned_on(s->selected, type);
+  if (user_mode() == kSubgateSwapMode && kept_by_swap_box(s, on)) return;
   if (on == s->selected) return;
   mark_subgate(s, on);
   place_typ* c = s->gate->component;

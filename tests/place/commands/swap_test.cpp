@@ -14,12 +14,17 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "place/commands/pick_mode_lines.h"
 #include "place/commands/place_ops.h"
 #include "place/commands/swap.h"
 #include "place/model/parts.h"
 #include "runtime/event_hooks.h"
 #include "runtime/links.h"
 #include "runtime/units.h"
+#include "runtime/work_files.h"
+#include "selection/user_mode.h"
+#include "shell/command_step.h"
+#include "shell/command_table.h"
 #include "support/capture.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
@@ -374,7 +379,8 @@ TEST_F(Swap, GateWithoutAPartnerIsReportedAndLeftAlone) {
 // driver sits beside the other net's terminator when the pack is crossed.
 // The terminator pass trades the pack's gates so that each terminator
 // moves to the driver nearer to it; a terminator the user selected alone
-// is traded with its nearest partner whatever the gain.
+// is traded with its nearest partner whatever the gain.  A box of the
+// terminator swap mode that holds none of them trades nothing.
 TEST_F(Swap, TerminatorPassMovesTerminatorsNearerTheirDrivers) {
   struct row {
     const char* name;
@@ -382,14 +388,16 @@ TEST_F(Swap, TerminatorPassMovesTerminatorsNearerTheirDrivers) {
     int second_code;   // gate swap code of RN-2's gate
     bool locked;       // RN's gates locked
     bool select_one;   // RN-1 alone selected
+    bool empty_box;    // the pass runs from a swap box away from the pack
     bool traded;
   };
   const std::vector<row> rows = {
-      {"crossed pack", true, 3, false, false, true},
-      {"pack in place", false, 3, false, false, false},
-      {"gates of other codes", true, 4, false, false, false},
-      {"locked gates", true, 3, true, false, false},
-      {"one selected, in place", false, 3, false, true, true},
+      {"crossed pack", true, 3, false, false, false, true},
+      {"pack in place", false, 3, false, false, false, false},
+      {"gates of other codes", true, 4, false, false, false, false},
+      {"locked gates", true, 3, true, false, false, false},
+      {"one selected, in place", false, 3, false, true, false, true},
+      {"crossed pack, an empty box", true, 3, false, false, true, false},
   };
   int n = 0;
   for (const row& r : rows) {
@@ -413,9 +421,22 @@ TEST_F(Swap, TerminatorPassMovesTerminatorsNearerTheirDrivers) {
     load(q, 3000, r.crossed ? 9000 : 0);
     break_up({a, q});
     if (r.select_one) t1->setSelectedFlag(true);
-    EXPECT_EQ(plc_swap_terminators(2), 0);
+    if (r.empty_box) {
+      register_all_commands();
+      output_capture quiet;
+      set_command_executor(execute_command_string);
+      const int mode = user_mode();
+      plc_journal_area_swap(4, 20000, 20000, 21000, 21000);
+      set_command_executor(nullptr);
+      set_user_mode_directly(mode);
+    } else {
+      EXPECT_EQ(plc_swap_terminators(2), 0);
+    }
     EXPECT_EQ(t1->pnet == q && t2->pnet == a, r.traded);
-    EXPECT_EQ(plc_swap_history(0).size(), r.traded ? 1u : 0u);
+    // The swap command's own summary is no trade.
+    const std::vector<plc_swap_record>& history = plc_swap_history(0);
+    EXPECT_EQ(std::count_if(history.begin(), history.end(), [](const plc_swap_record& h) { return h.kind != kSwapSummary; }),
+              r.traded ? 1 : 0);
     if (r.traded && r.crossed) EXPECT_DOUBLE_EQ(plc_swap_history(0).front().gain, 2 * 8000);
     free_links(p->components);
     p->components = nullptr;

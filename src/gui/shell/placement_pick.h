@@ -1,0 +1,16 @@
+// The mouse of the placement pick modes (user modes 55 to 74 but 61): the
+// canvas hands their events here instead of to the installed behaviour, so
+// that each mode gives press, drag and release its own meaning.
+#pragma once
+
+#include "gui/shell/canvas_events.h"
+
+// An event in canvas pixels for the mode's handler; the modes whose tools
+// install a mouse behaviour get it as any other mode does.
+void plc_pick_dispatch(const canvas_event& e);
+// The lock mode (kind 0) and the swap modes (kinds 1 gates, 2 subgates,
+// 3 pins, 4 terminators): the press starts a box, the drag draws it and the
+// release locks or unlocks, or swaps, what it holds.
+void plc_pick_lock_swap_mode(const canvas_event& e, int kind);
+// Forgets a box half drawn.
+void plc_pick_reset_box();
