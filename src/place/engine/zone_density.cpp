@@ -83,9 +83,8 @@ void record_layers(bool wires) {
     if (!known) s.layers.push_back({n, l->direction, l->route.routing});
   }
   s.layers_saved = true;
-  if (!s.done) s.done = true, s.had_wires = wires;
-  // Wires that appear after the first analysis are measured from then on.
-  if (wires) s.had_wires = true;
+  s.done = true;
+  s.had_wires = wires;
 }
 
 // One supply zone over each zone of the grid, row by row; the last row and

@@ -11,3 +11,7 @@ density_analysis
 route 1
 density_analysis
 density_analysis
+# With the wires gone the analysis runs again, once, and is then reused.
+delete all wires (no_confirm)
+density_analysis
+density_analysis
