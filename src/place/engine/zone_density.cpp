@@ -115,6 +115,8 @@ void measure_supply() {}
 
 std::vector<plc_supply_zone>& plc_supply_zones() { return state().zones; }
 
+void forget_density_analysis() { state() = analysis_state{}; }
+
 double plc_direction_density(double demand, double supply) {
   if (supply == 0.0 || demand >= 4.0 * supply) return 2.0;
   if (demand >= 3.0 * supply) return 1.4;

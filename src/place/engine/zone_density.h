@@ -39,3 +39,6 @@ int density_compute(int32_t zone_rows, int32_t zone_cols);
 // the placement, the routing layers and the presence of wires are as they
 // were.  0.
 int density_analysis(int argument);
+// A new design is analysed afresh: nothing of the last one's analysis is
+// reused.
+void forget_density_analysis();
