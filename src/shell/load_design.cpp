@@ -34,6 +34,7 @@
 #include "output/dummy_chip_file.h"
 #include "place/commands/pin_nets.h"
 #include "place/commands/same_name_join.h"
+#include "place/engine/zone_density.h"
 #include "place/model/place_model.h"
 #include "place/model/place_properties.h"
 #include "reader/colors_section.h"
@@ -130,6 +131,7 @@ void reset_design_lists() {
   reset_device_rules();
   reset_dlp_comp_types();
   reset_dlp_rows();
+  forget_density_analysis();
   reset_same_name_joins();
   reset_shield_pass();
   design_colors_read = false;

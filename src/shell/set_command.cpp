@@ -829,7 +829,8 @@ const std::vector<set_option>& options() {
         named("skip_redundant_check"), named("smd_guides"), named("sorting"), named("special_rule_priorities"),
         named("stretch_run"), named("stretching"), named("test_pushvia"), named("topo_route"), named("tp_radius"),
         named("trunk"), named("turbo_size"), named("uncross"), named("use_cwc"), named("use_far_via"),
-        named("use_gwc"), named("use_new_envelope"), named("wheelspin"), named("widening"), named("z_pattern"),
+        named("use_gwc"), named("use_new_envelope"), named("wheelspin"), named("widening"), named("wrt_density"),
+        named("z_pattern"),
     };
     return t;
   }();

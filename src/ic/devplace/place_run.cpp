@@ -528,8 +528,16 @@ int dlp_device_check_word(const char* word) {
   return dlp_run_placement(2, word);
 }
 
-int dlp_device_density_analysis_word(const char* word) {
-  skip_rest_of_line();
+int dlp_density_analysis(const char* word) {
+  // Nothing to analyse: the line stays unread for the caller's own
+  // analysis of the same command line.
   if (dlp_rows().rows.empty()) return 1;
+  skip_rest_of_line();
   return dlp_run_placement(3, word);
+}
+
+int dlp_device_density_analysis_word(const char* word) {
+  const int result = dlp_density_analysis(word);
+  if (result == 1) skip_rest_of_line();
+  return result;
 }

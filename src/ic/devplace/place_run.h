@@ -63,3 +63,7 @@ int dlp_device_gen_row_word(const char* word);
 // answers 1 without a word when no row or column is defined.
 int dlp_device_check_word(const char* word);
 int dlp_device_density_analysis_word(const char* word);
+// The analyzer as the placement word "density_analysis" runs it first in IC
+// mode: 1, with the rest of the line left unread, when no row or column is
+// defined; otherwise the analyzer's answer.
+int dlp_density_analysis(const char* word);

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <strings.h>
 
+#include "ic/devplace/place_run.h"
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "place/commands/small_comp_pattern.h"
+#include "place/engine/zone_density.h"
 #include "place/model/place_checks.h"
 #include "runtime/command_registry.h"
 #include "runtime/display_hooks.h"
@@ -34,6 +36,18 @@ struct word_row {
   bool undo_step;         // the word is one undo step of its own name
 };
 
+// An IC cell with rows is analysed by the device-level placement; a cell
+// without them, like a board, by the routing density of its zones.  The
+// GUI's analysis choices stay unavailable while either runs.
+int plc_density_analysis_word(const char* word) {
+  gui_set_variable("other_clranaly", "off", nullptr, 2);
+  int result = 1;
+  if (is_ic_mode()) result = dlp_density_analysis(word);
+  if (!is_ic_mode() || result == 1) result = density_analysis(1);
+  gui_set_variable("other_clranaly", "on", nullptr, 2);
+  return result;
+}
+
 constexpr layout B = layout::kBoth, P = layout::kPcb, I = layout::kIc;
 constexpr parser_kind G = parser_kind::kGeneral, L = parser_kind::kPlacement;
 
@@ -49,7 +63,7 @@ constexpr word_row kWords[] = {
     {"place_rule", "place_rule", B, G, 2, plc_place_rule_word, false},
     {"place_status_file", "place_status_file", B, G, 6, plc_place_status_file_word, false},
     {"align", "align", B, L, 6, plc_align_word, true},
-    {"density_analysis", "density", B, L, 6, nullptr, false},
+    {"density_analysis", "density", B, L, 6, plc_density_analysis_word, false},
     {"lock", "lock", B, L, 2, plc_lock_word, true},
     {"move_with_vector", "move_with_vector", B, L, 0, plc_move_with_vector_word, false},
     {"place", "place", B, L, 6, plc_place_word, true},

@@ -26,6 +26,14 @@ struct plc_zone {
   int32_t weight = 0;     // net counts of the entered components, shared by covered area
   int32_t weight_overflow = 0;
   int32_t blocked_pct = 0;  // share of the zone's cells a keepout blocks, percent
+  // Side 0 only: the routing the placed connections ask of the zone, the
+  // wires its layers can still take and their ratio in each direction and
+  // on average, and the zone's box in database units, as the last density
+  // analysis found them.
+  double demand_h = 0.0, demand_v = 0.0;
+  double supply_h = 0.0, supply_v = 0.0;
+  double density_h = 0.0, density_v = 0.0, density = 0.0;
+  int32_t box[4] = {0, 0, 0, 0};
 };
 
 struct plc_zone_grid_state {

@@ -80,9 +80,9 @@ TEST(PlaceCommandTable, FormsFlagsAndParsers) {
       {"apply_small_com", kNone, 0},
       // A word of cells only is unknown on a board.
       {"skip_io_frame", kNone, 0},
-      // A word whose behaviour is not built stays out of the table.
-      {"density", kNone, 0},
-      {"density_analysis", kNone, 0},
+      {"density_analysis", kPlacement, CMD_RECORDED | CMD_NOT_RULE},
+      {"density", kPlacement, CMD_RECORDED | CMD_NOT_RULE | CMD_ABBREVIATION},
+      {"dens", kNone, 0},
   };
   const cmd_entry* general = find_command("site");
   const cmd_entry* placement = find_command("place");
