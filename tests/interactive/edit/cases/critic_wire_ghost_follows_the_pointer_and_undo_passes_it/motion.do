@@ -2,7 +2,8 @@
 # a click there would criticise.  It changes nothing and is no step of
 # undo: after a click has cut N1's notch and the pointer has moved on,
 # undo takes back the click.  With the motion transcribed the journal
-# holds the motion too; otherwise it leaves it out.
+# holds the motion too; otherwise it leaves it out.  A motion short of
+# its box is refused.
 mode critic wire
 write wire original.w
 edit_critic_wire 600 500 600 500
