@@ -13,6 +13,7 @@
 #include "geometry/shape.h"
 #include "interactive/edit/delete_wires.h"
 #include "interactive/edit/edit_options.h"
+#include "interactive/route/pick_object.h"
 #include "route/control/length_limits.h"
 #include "route/control/routing_params.h"
 #include "route/optimize/criticize.h"
@@ -94,10 +95,11 @@ bool criticize_wire(wire_typ* wire) {
   return changed;
 }
 
-int critic_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  ghost_clear(nullptr);
-  const int32_t xlo = std::min(x1, x2), ylo = std::min(y1, y2), xhi = std::max(x1, x2), yhi = std::max(y1, y2);
-  begin_simple_command("edit_critic_wire");
+namespace {
+
+// The criticism of the box inside the open command: the net it tidied
+// last, or none.
+net_typ* criticise_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
   irtu_RedrawOnUndo(xlo, ylo, xhi, yhi);
   irtu_SetGraphicsMode(0);
   // Pseudo pins in the box that only join two alike wires, or nothing, go
@@ -151,6 +153,18 @@ int critic_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       irt_clean_net(n, 0, false);
       last = n;
     }
+  return last;
+}
+
+}  // namespace
+
+int critic_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  ghost_clear(nullptr);
+  const int32_t xlo = std::min(x1, x2), ylo = std::min(y1, y2), xhi = std::max(x1, x2), yhi = std::max(y1, y2);
+  begin_simple_command("edit_critic_wire");
+  // A chip's fill pins would go stale under wires the criticism changes:
+  // a user who keeps them keeps the wiring as it is.
+  net_typ* last = confirm_remove_fill_pins() == 0 ? criticise_box(xlo, ylo, xhi, yhi) : nullptr;
   irtu_SetGraphicsMode(2);
   irtu_RedrawNow(xlo, ylo, xhi, yhi);
   finish_simple_command(last);
