@@ -1726,6 +1726,66 @@ TEST_F(slide_click_run, AClickPicksASegmentAndASecondSlidesItAsTheReplayShows) {
                                       {"original.w", "slid.w", "undone.w"});
 }
 
+// The wire criticism mode by mouse, with the motion transcribed: the
+// pointer resting on N1's notch journals "ghost_critic_wire" with a small
+// square round it (three pixels each way), a click there journals one
+// "edit_critic_wire" line with the point twice and cuts the notch, and the
+// journal replayed without a display writes the same files.
+struct critic_click_run : typed_run {
+  critic_click_run() {
+    fs::copy_file(KV_CRITIC_BOARD, scratch / "critic_board.dsn");
+    std::ofstream(scratch / "critic.do")
+        << "write wire original.w\nzoom coord 500 400 700 600\nmode critic wire\ntranscript_motion on\n";
+  }
+  std::vector<std::string> arguments() const override {
+    return {"-geom", "816x708+0+0", "critic_board.dsn", "-do", "critic.do"};
+  }
+};
+
+TEST_F(critic_click_run, TheMotionJournalsTheBoxRoundThePointerAndAClickCutsTheNotch) {
+  const int cx = canvas_centre_x(width), cy = canvas_centre_y(height);
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(w), std::to_string(cx), std::to_string(cy)}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  choose(w, cx, cy);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  choose(w, width / 2, height - kCommandLineFromFoot);
+  enter("transcript_motion off");
+  enter("write wire criticised.w");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  quit_from_menu();
+  const std::string said = read_text(scratch / "output.txt");
+  const std::vector<std::string> journal = journal_commands(scratch.path());
+  std::vector<std::vector<double>> ghosts, edits;
+  for (const std::string& line : journal) {
+    const bool ghost = line.rfind("ghost_critic_wire ", 0) == 0, edit = line.rfind("edit_critic_wire ", 0) == 0;
+    if (!ghost && !edit) continue;
+    std::istringstream words(line.substr(line.find(' ')));
+    std::vector<double> box(4);
+    words >> box[0] >> box[1] >> box[2] >> box[3];
+    (ghost ? ghosts : edits).push_back(box);
+  }
+  ASSERT_FALSE(ghosts.empty()) << said;
+  // 200 mil on some 500 pixels: six pixels are some two and a half mil,
+  // each corner snapped to its pixel.
+  const std::vector<double>& rest = ghosts.front();
+  EXPECT_NEAR(rest[0] + rest[2], 1200, 4);
+  EXPECT_NEAR(rest[1] + rest[3], 1000, 4);
+  EXPECT_GT(rest[2] - rest[0], 1.5);
+  EXPECT_LT(rest[2] - rest[0], 3.5);
+  EXPECT_NEAR(rest[2] - rest[0], rest[3] - rest[1], 0.5);
+  ASSERT_EQ(edits.size(), 1u) << said;
+  EXPECT_EQ(edits[0][0], edits[0][2]);
+  EXPECT_EQ(edits[0][1], edits[0][3]);
+  EXPECT_NEAR(edits[0][0], 600, 2);
+  EXPECT_NEAR(edits[0][1], 500, 2);
+  const std::string criticised = read_text(scratch / "criticised.w");
+  EXPECT_NE(criticised.find("(path TOP 100  3000 3000 9000 3000)"), std::string::npos) << said << criticised;
+
+  expect_batch_replay_writes_the_same(server.display, scratch.path(), journal,
+                                      {{KV_CRITIC_BOARD, "critic_board.dsn"}}, {"original.w", "criticised.w"});
+}
+
 // A connection routed by mouse in the edit mode, as a user makes it: the
 // view is zoomed onto each point in turn (typed), and a click at the
 // canvas centre picks SIG1's pad R1-2, makes two route points (kept to

@@ -5,6 +5,7 @@
 
 #include "checks/conflict_check.h"
 #include "checks/wire_shapes.h"
+#include "database/interactive/irt_state.h"
 #include "database/net.h"
 #include "database/rules.h"
 #include "database/term.h"
@@ -12,11 +13,13 @@
 #include "geometry/shape.h"
 #include "interactive/edit/delete_wires.h"
 #include "interactive/edit/edit_options.h"
+#include "interactive/route/pick_object.h"
 #include "route/control/length_limits.h"
 #include "route/control/routing_params.h"
 #include "route/optimize/criticize.h"
 #include "route/push/notch_removal.h"
 #include "route/push/unbend.h"
+#include "rules/elongation.h"
 #include "runtime/display_hooks.h"
 #include "undo/command_brackets.h"
 #include "undo/edit_cleanup.h"
@@ -80,13 +83,23 @@ bool criticize_wire(wire_typ* wire) {
     changed |= guarded_clean_up(w, [](wire_typ* x) { return remove_wire_v_notches(x, true, 0) > 0; });
   if (wire_typ* w = again(); critic_live(w))
     changed |= guarded_clean_up(w, [keep_lengths](wire_typ* x) { return unbend_wire(x, true, keep_lengths) > 0; });
+  // With automatic length adjustment on, a wire under length rules is
+  // lengthened to its window too, on its own: the link that may chain it
+  // into someone else's list is set aside meanwhile.
+  if (wire_typ* w = again(); irt_globals().auto_adjust_length && critic_live(w) && carries_length_rules(w)) {
+    wire_typ* const link = w->list_link;
+    w->list_link = nullptr;
+    changed |= elongate(w);
+    if (wire_typ* after = again()) after->list_link = link;
+  }
   return changed;
 }
 
-int critic_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  ghost_clear(nullptr);
-  const int32_t xlo = std::min(x1, x2), ylo = std::min(y1, y2), xhi = std::max(x1, x2), yhi = std::max(y1, y2);
-  begin_simple_command("edit_critic_wire");
+namespace {
+
+// The criticism of the box inside the open command: the net it tidied
+// last, or none.
+net_typ* criticise_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
   irtu_RedrawOnUndo(xlo, ylo, xhi, yhi);
   irtu_SetGraphicsMode(0);
   // Pseudo pins in the box that only join two alike wires, or nothing, go
@@ -121,6 +134,10 @@ int critic_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     const uint32_t wid = ptr_to_undo_id(s->wire());
     if (std::find(wires.begin(), wires.end(), wid) == wires.end()) wires.push_back(wid);
   }
+  // The lengthening reads each wire's place in the length constraints,
+  // which are there only once the length rules are set up after the last
+  // load or change of rules.
+  if (irt_globals().auto_adjust_length && elongation_length_rules()) setup_length_rules();
   std::vector<uint32_t> nets;
   for (uint32_t wid : wires)
     if (wire_typ* w = undo_object<wire_typ>(wid); w && w->net()) {
@@ -136,6 +153,18 @@ int critic_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       irt_clean_net(n, 0, false);
       last = n;
     }
+  return last;
+}
+
+}  // namespace
+
+int critic_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  ghost_clear(nullptr);
+  const int32_t xlo = std::min(x1, x2), ylo = std::min(y1, y2), xhi = std::max(x1, x2), yhi = std::max(y1, y2);
+  begin_simple_command("edit_critic_wire");
+  // A chip's fill pins would go stale under wires the criticism changes:
+  // a user who keeps them keeps the wiring as it is.
+  net_typ* last = confirm_remove_fill_pins() == 0 ? criticise_box(xlo, ylo, xhi, yhi) : nullptr;
   irtu_SetGraphicsMode(2);
   irtu_RedrawNow(xlo, ylo, xhi, yhi);
   finish_simple_command(last);

@@ -1,8 +1,9 @@
 // Wire criticism by the mouse: the words behind "edit_critic_wire".  A box
 // over routed wiring runs the router's clean-up of single wires (notches
 // cut, Vs cut, L corners flipped) over every wire with a piece in the box,
-// each clean-up kept only where it leaves the wire better, then tidies the
-// nets those wires belong to.  The whole is one undoable command.
+// each clean-up kept only where it leaves the wire better, lengthens those
+// under length rules while automatic length adjustment is on, then tidies
+// the nets those wires belong to.  The whole is one undoable command.
 #pragma once
 
 #include <cstdint>

@@ -20,6 +20,7 @@
 #include "database/interactive/move_tool.h"
 #include "runtime/messages.h"
 #include "interactive/route/route_mouse.h"
+#include "interactive/route/routing_ghosts.h"
 #include "interactive/route/snap.h"
 #include "runtime/command_hooks.h"
 #include "runtime/command_registry.h"
@@ -86,6 +87,7 @@ const irt_word kFamily[] = {
     {"edit_change_polygon"},
     {"edit_change_polygon_params"},
     {"edit_critic_wire"},
+    {"ghost_critic_wire", 0, kFeedback},
     {"ghost_cut_polygon"},
     {"cut_polygon"},
     {"merge_poly_wire"},
@@ -288,6 +290,7 @@ constexpr int kMergePolyWireMode = 39;
 constexpr int kMergeKeepoutMode = 40;
 constexpr int kConvertMode = 43;
 constexpr int kDeleteKeepoutMode = 24;
+constexpr int kCriticWireMode = 10;
 
 struct box_mode {
   int mode;
@@ -298,7 +301,7 @@ const box_mode kBoxModes[] = {
     {20, "edit_delete_io_port"}, {21, "edit_delete_marker"}, {22, "edit_delete_net"},
     {kDeleteKeepoutMode, "edit_delete_keepout"}, {kRepairNetMode, "edit_repair_net"},
     {kChangeViaMode, "edit_change_via"}, {kRotateViaMode, "edit_rotate_via"}, {kChangeWireMode, "edit_change_wire"},
-    {kChangePolygonMode, "edit_change_polygon"}, {10, "edit_critic_wire"},
+    {kChangePolygonMode, "edit_change_polygon"}, {kCriticWireMode, "edit_critic_wire"},
     {kMergePolyWireMode, "merge_poly_wire"}, {kMergeKeepoutMode, "merge_keepout"},
 };
 
@@ -328,6 +331,10 @@ int cut_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const std::string line = point_text("edit_cut", x1, y1) + " " + format_dbu(x2) + " " + format_dbu(y2);
   return run_command(line.c_str());
 }
+
+// The criticism mode's motion: the box a click there would criticise, as
+// the typed word has it, so that a journal of the motion replays it.
+int critic_motion(int32_t x, int32_t y) { return do_command_point("ghost_critic_wire", x, y, ghost_critic_wire); }
 
 // Whether the routing edit mode is the one the mouse acts in: only then
 // does each routing step put in the behaviour for what comes next.
@@ -578,6 +585,10 @@ bool irt_install_mode(int mode) {
       if (b.mode == mode) found = &b;
     if (!found) return false;
     m = rubber_box_behavior("ghost_rect_move", found->word);
+    if (mode == kCriticWireMode) {
+      m.entries[1] = call_entry(1, critic_motion);
+      ghost_clear(nullptr);
+    }
   }
   gui_set_mouse_behavior(m);
   gui_set_variable("status_mode", "irouting", nullptr, 2);

@@ -210,11 +210,15 @@ void refresh_connection_sets(wire_typ* connection) {
   }
 }
 
+}  // namespace
+
 bool carries_length_rules(const wire_typ* connection) {
   for (const wire_typ* r = connection; r; r = r->run_link)
     if (wire_constraint_mark_bits(r) != 0 || wire_set_links(r)) return true;
   return false;
 }
+
+namespace {
 
 // The sets of the connection, each once (the wires of a run share them).
 std::vector<constraint_set_typ*> connection_sets(const wire_typ* connection) {

@@ -178,6 +178,8 @@ void queue_place_length_report(const char* destination);
 bool length_report_queued(bool placement);
 // Whether the design's rules give any length constraint.
 bool design_has_length_constraints();
+// Whether a wire of the connection's run stands in a length constraint.
+bool carries_length_rules(const wire_typ* connection);
 // "match_tolerance_adjustment" (-1 unset) as the match tolerance.
 double match_tolerance_from_setting(int value, bool ic_mode);
 // The match tolerance the last setup of a design with length rules read
