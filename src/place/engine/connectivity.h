@@ -66,6 +66,7 @@ struct plc_net_rec {
   int large_pin_count = 0;
   int order_count = 0;  // pins of the pin order, for the congestion record's parity
   int32_t length_limit = 0;  // the net's minimum length, 0 when none
+  double evaluated_cost = 0.0;  // its box cost at the last placement evaluation
   std::vector<int> pins;  // counted pins in the net's terminal order
   std::vector<plc_fromto_rec> fromtos;
   int32_t visit_stamp = 0;

@@ -26,6 +26,7 @@
 #include "place/engine/init_order.h"
 #include "place/engine/interchange.h"
 #include "place/engine/place_commit.h"
+#include "place/engine/place_cost.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
 #include "place/engine/place_one.h"
@@ -235,14 +236,14 @@ void place_clusters_run(int mode) {
 }  // namespace
 
 double plc_evaluate_total_cost() {
-  double total = 0.0;
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
-    if (!plc_is_placed(c)) continue;
-    int has_connections = 0;
-    total += plc_engine_cost(c, 10, c->side, &has_connections);
-  }
-  E().total_cost = total;
-  return total;
+  plc_engine_state& e = E();
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) plc_conn_sync_component(c);
+  const plc_net_evaluation ev = plc_evaluate_nets(e.grid.grid_rows, e.grid.grid_cols);
+  e.total_cost = ev.total;
+  e.evaluated_nets = ev.nets;
+  e.column_crossings = ev.column_crossings;
+  e.row_crossings = ev.row_crossings;
+  return ev.total;
 }
 
 int plc_count_unplaced() {

@@ -20,7 +20,9 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
 void plc_interchange_rounds(int rounds);
 // The GUI's round display ("Pass: i of n"); 0, 0 clears it.
 void plc_set_pass_info(int round, int rounds);
-// The whole placement's cost, kept as the run's total.
+// Evaluates the placement (plc_evaluate_nets over the design's components
+// where they stand) and keeps the result in the run's state; returns the
+// total cost.
 double plc_evaluate_total_cost();
 // Components placed by the engine since the run began, and those not placed.
 int plc_count_unplaced();

@@ -42,8 +42,7 @@ extern plc_cost_state plc_cost;
 // (its pair-net, weighted-net and greedy-chain costs and its from-to
 // length partners: place/model/place_net_costs.*); a missing entry adds
 // nothing.  Stand-in until the placement model provides its special-net and
-// internal-net costs, its congestion record of net boxes and its kinds 8
-// and 9.
+// internal-net costs and its kinds 8 and 9.
 struct plc_model_cost_hooks {
   double (*special_net_cost)(int net, int comp, int side) = nullptr;
   // Leaves the length allowance of the net's evaluation in *allowance.
@@ -53,6 +52,10 @@ struct plc_model_cost_hooks {
   double (*greedy_chain_cost)(int net, int comp, int side) = nullptr;
   void (*record_net_box)(int net, int col_lo, int row_lo, int col_hi, int row_hi, bool odd) = nullptr;
   void (*unrecord_net_box)(int net, int comp) = nullptr;
+  // Empties the congestion record over a grid of rows x cols; the sums of
+  // its column and row counts.
+  void (*clear_net_boxes)(int rows, int cols) = nullptr;
+  void (*net_box_totals)(double* columns, double* rows) = nullptr;
   // 1 when the component has a length-ruled from-to on the net; *partner the
   // placed component at its other end (-1 none).
   int (*fromto_length_partner)(int net, int comp, int* partner) = nullptr;
@@ -100,6 +103,19 @@ int plc_length_rule_excess(int net, int comp, double* cost, bool mark);
 // Adds the weighted box of the net's placed pins; returns the kind (2).
 int plc_net_bbox_cost(int net, double* cost);
 void plc_unrecord_net_boxes(int comp);
+
+// The placement evaluation over the engine's nets: every signal net of more
+// than one pin priced as a plain box (its cost kept with the net), the
+// congestion record built afresh from those boxes on a grid of rows x cols,
+// and the crossing measures read from it: the sums of the column and of
+// the row counts over the numbers of columns and rows (taken as 1 when not
+// above 1).
+struct plc_net_evaluation {
+  double total = 0.0;
+  int nets = 0;
+  double column_crossings = 0.0, row_crossings = 0.0;
+};
+plc_net_evaluation plc_evaluate_nets(int rows, int cols);
 
 // -- connectivity target -------------------------------------------------------
 int plc_target_by_connectivity(int comp, double* row, double* col, int* found);

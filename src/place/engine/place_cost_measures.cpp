@@ -185,3 +185,27 @@ void plc_unrecord_net_boxes(int comp) {
   for (int n : c.nets)
     if (plc_conn.net_passes(c, n)) plc_model_costs.unrecord_net_box(n, comp);
 }
+
+plc_net_evaluation plc_evaluate_nets(int rows, int cols) {
+  plc_net_evaluation ev;
+  // While the record is being built every net is a plain box, so the
+  // kernels' special and weighted prices stay out of the measure.
+  const int was_tracking = plc_cost.track_net_boxes;
+  plc_cost.track_net_boxes = 1;
+  if (plc_model_costs.clear_net_boxes) plc_model_costs.clear_net_boxes(rows, cols);
+  for (size_t i = 0; i < plc_conn.nets.size(); ++i) {
+    plc_net_rec& n = plc_conn.nets[i];
+    n.evaluated_cost = 0.0;
+    if (n.power || n.pin_count <= 1) continue;
+    plc_net_bbox_cost(static_cast<int>(i), &n.evaluated_cost);
+    ev.total += n.evaluated_cost;
+    ++ev.nets;
+  }
+  if (plc_model_costs.net_box_totals) {
+    plc_model_costs.net_box_totals(&ev.column_crossings, &ev.row_crossings);
+    ev.column_crossings /= cols > 1 ? cols : 1.0;
+    ev.row_crossings /= rows > 1 ? rows : 1.0;
+  }
+  plc_cost.track_net_boxes = was_tracking;
+  return ev;
+}

@@ -264,7 +264,11 @@ struct plc_engine_state {
   int rotation_pass_on = 0;
   double rotation_gain = 0.0;
   int align_mark_mode = 0;
+  // The last placement evaluation: its cost, the nets it priced and its
+  // crossing measures (per column, per row).
   double total_cost = 0.0;
+  int evaluated_nets = 0;
+  double column_crossings = 0.0, row_crossings = 0.0;
 
   // -- one-component placement and its search --
   int side_attempts = 1;

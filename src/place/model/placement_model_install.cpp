@@ -18,6 +18,7 @@
 #include "place/model/floor_plan_model.h"
 #include "place/model/floor_plan_section.h"
 #include "place/model/length_exclusion.h"
+#include "place/model/net_box_record.h"
 #include "place/model/part_sections.h"
 #include "place/model/part_selection.h"
 #include "place/model/parts.h"
@@ -120,4 +121,5 @@ void install_placement_model_hooks() {
   h.read_swap_history = read_swap_history;
   h.replay_was_is = plc_replay_was_is;
   install_place_net_costs();
+  install_net_box_record();
 }

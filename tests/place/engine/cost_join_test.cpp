@@ -3,6 +3,7 @@
 // tie it to, and the model follows every commit and every move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,31 @@ TEST_F(EngineCost, TheTotalCostFollowsAComponentMovedAwayFromItsNets) {
   // Far from U1 and J1: the top right corner of the board.
   plc_set_comp_location(r1, 19000, 14000, r1->rotation / 100, r1->side);
   EXPECT_GT(plc_evaluate_total_cost(), near);
+}
+
+TEST_F(EngineCost, ThePlacementCostIsTheHalfPerimeterOfItsSignalNets) {
+  // The interchange rounds stop on this figure: it is to measure the nets,
+  // one box each, not the per-part sums that count a net once per part and
+  // add the parts' escape and side penalties.
+  initplace();
+  const double total = plc_evaluate_total_cost();
+  double boxes = 0.0;
+  int nets = 0;
+  for (const plc_net_rec& n : plc_conn.nets) {
+    if (n.power || n.pin_count <= 1) continue;
+    int clo = 1 << 30, chi = -(1 << 30), rlo = 1 << 30, rhi = -(1 << 30);
+    for (int p : n.pins) {
+      const plc_pin_rec& pin = plc_conn.pins[static_cast<size_t>(p)];
+      clo = std::min(clo, pin.col), chi = std::max(chi, pin.col);
+      rlo = std::min(rlo, pin.row), rhi = std::max(rhi, pin.row);
+    }
+    boxes += (chi - clo) + (rhi - rlo);
+    ++nets;
+  }
+  EXPECT_EQ(nets, 4);
+  EXPECT_GT(boxes, 0.0);
+  EXPECT_DOUBLE_EQ(total, boxes);
+  EXPECT_EQ(plc_cost.track_net_boxes, 0);
 }
 
 TEST_F(EngineCost, PartsArePlacedInTheConstructiveOrder) {
