@@ -131,6 +131,15 @@ void write_ic_net(FILE* f, net_typ* net, irdrop_network& network, int* resistors
     });
 }
 
+// A wire's element is a transmission line: it alone carries the line's
+// impedance (50 ohms for every wire) and its delay.  A via's layer hop, a
+// wire end reaching a pin off its point or a global router's estimate has
+// neither; written as a line, the value format's "1.0" for zero would make
+// it a one-ohm line with a delay of one second, which no load of a 10 ns
+// transient ever sees through.  Those are plain resistors.
+bool transmission_line(const irdrop_element& e) { return e.wiring_segment() && e.z0 > 0; }
+bool plain_resistor(const irdrop_element& e) { return e.resistance > 0 && !transmission_line(e); }
+
 // A board's net as a transient netlist.  The numbered nodes print as 2, 3,
 // ... and every other node as 0, the netlist's ground.
 void write_board_net(FILE* f, const irdrop_network& network) {
@@ -156,15 +165,16 @@ void write_board_net(FILE* f, const irdrop_network& network) {
   out_fprintf(f, "* wiring segments:\n");
   counter = 0;
   newest_first(elements, [&](const irdrop_element& e) {
-    if (!e.wiring_segment()) return;
+    if (!transmission_line(e)) return;
     out_fprintf(f, "T%d %d %d 0 0 z0=%s td=%s\n", counter++, number(e.node1), number(e.node2),
                 spice_value_text(e.z0).c_str(), spice_value_text(e.td).c_str());
   });
   out_fprintf(f, "* Other elements (modelled pins, or polygons):\n");
+  counter = 0;
   newest_first(elements, [&](const irdrop_element& e) {
-    if (!e.resistive()) return;
-    out_fprintf(f, "R%d %d %d 0 0 z0=%s td=%s\n", counter++, number(e.node1), number(e.node2),
-                spice_value_text(e.z0).c_str(), spice_value_text(e.td).c_str());
+    if (!plain_resistor(e)) return;
+    out_fprintf(f, "R%d %d %d %s\n", counter++, number(e.node1), number(e.node2),
+                spice_value_text(e.resistance).c_str());
   });
 }
 

@@ -1,0 +1,2 @@
+write dspf net.dspf
+quit
