@@ -26,10 +26,8 @@ constexpr uint8_t kJoinable = 2;   // a joinable own-net wire; for keepouts: the
 constexpr uint8_t kPassable = 4;   // a term the probe may pass over (shoving)
 }  // namespace wave_flags
 
-// One obstacle or probe met in a strip. An item fills one cache line: the
-// sort and the visit read items in wavefront order, all over the table, and
-// an item across two lines would cost two loads.
-struct alignas(64) wave_item {
+// One obstacle or probe met in a strip.
+struct wave_item {
   wave_item* order = nullptr;  // the item at this position in wavefront order
   shape_typ* object = nullptr;
   int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;  // grown by the halo
