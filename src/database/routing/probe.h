@@ -105,8 +105,13 @@ struct probe_head {
 // zone index and the shape routines test it. A probe starts a cache line,
 // its head and the first of its shape fields sharing it.
 struct alignas(64) probe_typ : probe_head, shape_typ {
-  // What costing a probe reads, next to the end of the shape part.
   shape_typ* psource = nullptr;  // the parent probe, or the seeded shape
+  void* aux_ref = nullptr;       // a via probe's padstack
+  shape_typ* jumped = nullptr;
+  polypt_typ* polypts = nullptr;
+  probe_noise_typ* noise = nullptr;
+  cost_trace_typ* traces = nullptr;
+  acon_link_typ* links = nullptr;
   uint32_t pflags = 0;
   int32_t length = 0;
   int32_t depth_cost = 0;
@@ -115,12 +120,6 @@ struct alignas(64) probe_typ : probe_head, shape_typ {
   uint8_t bends = 0;
   // Twice the straight passes through vias since the pair's order was set.
   uint16_t pair_turns = 0;
-  void* aux_ref = nullptr;  // a via probe's padstack
-  shape_typ* jumped = nullptr;
-  polypt_typ* polypts = nullptr;
-  probe_noise_typ* noise = nullptr;
-  cost_trace_typ* traces = nullptr;
-  acon_link_typ* links = nullptr;
 
   int kind() const { return shapeKind(); }
   void setKind(int k) { setShapeKind(k); }
