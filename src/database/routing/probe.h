@@ -91,28 +91,35 @@ struct probe_noise_typ {
   int32_t coupled_length;
 };
 
-// A probe shares the leading fields of a shape, so that it lives in the
-// "probe" zone index and the shape routines test it.
-struct probe_typ : shape_typ {
+// The fields read of every probe a sweep meets (whether it is dead, its
+// side, its pair), before the shape part: a search asks for the line that
+// starts a shape's box as it picks it, and these come in with it.
+struct probe_head {
+  int16_t cost = 0;
+  uint8_t pair = 0;
+  uint8_t jumps = 0;
+  uint32_t sflags = 0;
+};
+
+// A probe carries the fields of a shape, so that it lives in the "probe"
+// zone index and the shape routines test it. A probe starts a cache line,
+// its head and the first of its shape fields sharing it.
+struct alignas(64) probe_typ : probe_head, shape_typ {
   shape_typ* psource = nullptr;  // the parent probe, or the seeded shape
   void* aux_ref = nullptr;       // a via probe's padstack
-  uint32_t pflags = 0;
   shape_typ* jumped = nullptr;
-  int32_t length = 0;
-  int16_t cost = 0;
-  uint8_t zpt = 0;  // a via probe's entry layer
-  uint8_t jumps = 0;
-  int32_t depth_cost = 0;
   polypt_typ* polypts = nullptr;
   probe_noise_typ* noise = nullptr;
   cost_trace_typ* traces = nullptr;
   acon_link_typ* links = nullptr;
+  uint32_t pflags = 0;
+  int32_t length = 0;
+  int32_t depth_cost = 0;
+  uint8_t zpt = 0;  // a via probe's entry layer
   uint8_t vias = 0;
   uint8_t bends = 0;
-  uint8_t pair = 0;
   // Twice the straight passes through vias since the pair's order was set.
   uint16_t pair_turns = 0;
-  uint32_t sflags = 0;
 
   int kind() const { return shapeKind(); }
   void setKind(int k) { setShapeKind(k); }

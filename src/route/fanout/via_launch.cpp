@@ -288,7 +288,7 @@ void stack_vias(probe_typ* chain, bool breakout, int d, term_typ* v) {
     int nl, nh;
     via_layers(next, &nl, &nh);
     probe_typ* collected = nullptr;
-    probe_typ** tail = &collected;
+    probe_typ* collected_last = nullptr;
     for (probe_typ* x = chain; x; x = x->nextProbe()) {
       const probe_typ* xp = x->parentProbe();
       bool small = x->xhi - x->xlo < s && x->yhi - x->ylo < s;
@@ -334,8 +334,9 @@ void stack_vias(probe_typ* chain, bool breakout, int d, term_typ* v) {
           rtrprb_free_probe(m);
           continue;
         }
-        *tail = m;
-        tail = reinterpret_cast<probe_typ**>(&m->next);
+        if (collected_last) collected_last->next = m;
+        else collected = m;
+        collected_last = m;
       }
     }
     if (!collected) return;

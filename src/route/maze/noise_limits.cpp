@@ -471,15 +471,20 @@ void link_probe(probe_typ* probe, probe_typ* next) {
 namespace {
 // Frees the probes that died; 1 when none is left.
 int drop_dead(probe_typ** head) {
-  for (probe_typ** link = head; *link;) {
-    probe_typ* p = *link;
+  // A probe's next points at the shape part, not at the probe itself: the
+  // chain is mended through the last probe kept.
+  probe_typ* kept = nullptr;
+  for (probe_typ* p = *head; p;) {
+    probe_typ* next = p->nextProbe();
     if (p->dead()) {
-      *link = p->nextProbe();
+      if (kept) kept->next = next;
+      else *head = next;
       p->next = nullptr;
       rtrprb_free_probe(p);
     } else {
-      link = reinterpret_cast<probe_typ**>(&p->next);
+      kept = p;
     }
+    p = next;
   }
   return *head ? 0 : 1;
 }

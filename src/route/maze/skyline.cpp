@@ -565,7 +565,7 @@ void rtrsk_insert_child(probe_typ* p) {
 int rtrsk_recompute_region() {
   const int limit = route_costs.cost_limit;
   probe_typ* head = nullptr;
-  probe_typ** tail = &head;
+  probe_typ* last = nullptr;
   int live = 0;
   for (probe_typ* p = maze.child_head; p;) {
     probe_typ* next = p->nextProbe();
@@ -577,12 +577,13 @@ int rtrsk_recompute_region() {
       if (live == 0) skyline.region = *p;
       else skyline.region.unite(*p);
       ++live;
-      *tail = p;
-      tail = reinterpret_cast<probe_typ**>(&p->next);
+      if (last) last->next = p;
+      else head = p;
+      last = p;
     }
     p = next;
   }
-  *tail = nullptr;
+  if (last) last->next = nullptr;
   maze.child_head = head;
   return live;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "runtime/controls.h"
@@ -30,6 +31,31 @@ TEST_F(probe_pool, BlockServes999ProbesAndASearchOfTheSameSizeAllocatesNoBlock) 
   for (int i = 0; i < 2500; ++i) again.push_back(rtrprb_alloc_probe(nullptr, 0));
   EXPECT_EQ(probe_block_count(), blocks);
   EXPECT_EQ(again.front(), made.front());
+}
+
+// A sweep tests the box of every probe it meets and then whether it is dead,
+// its side and its pair; the zone search asks ahead only for the line where
+// the shape part starts. Probes from fresh blocks, from blocks kept over a
+// rewind and from the free list each keep those fields in that one line.
+TEST_F(probe_pool, ASweptProbesCostSideAndPairShareTheLineOfItsBox) {
+  const auto line = [](const void* a) { return reinterpret_cast<uintptr_t>(a) / 64; };
+  const auto check = [&](probe_typ* p) {
+    const shape_typ* s = p;
+    const uintptr_t at = line(s);
+    ASSERT_EQ(line(&s->xlo), at);
+    ASSERT_EQ(line(&s->yhi), at);
+    ASSERT_EQ(line(&s->kind_bits), at);
+    ASSERT_EQ(line(&p->cost), at);
+    ASSERT_EQ(line(&p->sflags), at);
+    ASSERT_EQ(line(&p->pair), at);
+  };
+  std::vector<probe_typ*> made;
+  for (int i = 0; i < 2500; ++i) made.push_back(rtrprb_alloc_probe(nullptr, 0));
+  for (probe_typ* p : made) check(p);
+  for (int i = 0; i < 2500; i += 7) rtrprb_free_probe(made[static_cast<size_t>(i)]);
+  for (int i = 0; i < 2500; i += 7) check(rtrprb_alloc_probe(made[1], 3));
+  rtrprb_init_maze(nullptr, nullptr);
+  for (int i = 0; i < 3000; ++i) check(rtrprb_alloc_probe(nullptr, 0));
 }
 
 TEST_F(probe_pool, ProbeLimitRefusesTheNextProbeUntilOneIsFreed) {
