@@ -209,6 +209,8 @@ int ghost_edit(int32_t x, int32_t y) {
     // Stand-in until the ghost guides and the alignment guides: no guide
     // lines to the target.
   }
+  // Stand-in until the region-boundary crossing test: no report of a
+  // route crossing into a rule region.
   ghost_edit_flag = false;
   show_pointer_point(x, y);
   return 0;
@@ -238,7 +240,7 @@ int ghost_via_site(int32_t x, int32_t y) {
   if (pause_mode) return 0;
   const via_site_typ* site = irt_nearest_via_site(x, y, near_cursor());
   declare_undo_neutral();
-  if (!ghosts_wanted()) return 0;
+  if (graphics_level <= 0) return 0;
   if (site && view.site_shown && site->via_x == view.site_x && site->via_y == view.site_y) return 0;
   if (!site && !view.site_shown) return 0;
   clear_items();
