@@ -582,17 +582,26 @@ void print_message_entry(FILE* stream, const msg_def* e, const char* text) {
   std::fflush(stream);
 }
 
+namespace {
+int message_mute_depth = 0;
+}  // namespace
+
 int emit_message(const char* mnemonic, const char* a1, const char* a2, const char* a3, const char* a4,
                  const char* a5, const char* a6, const char* a7, const char* a8, const char* a9,
                  const char* a10) {
   const char* args[10];
   pack(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, args);
   msg_def* e = find_message(mnemonic);
+  if (message_mute_depth > 0) return -1;
   if (e) ++e->emitted_count;
   return emit_message_entry(e, mnemonic, args);
 }
 
+muted_messages::muted_messages() { ++message_mute_depth; }
+muted_messages::~muted_messages() { --message_mute_depth; }
+
 int emit_message_entry(msg_def* e, const char* mnemonic, const char* const args[10]) {
+  if (message_mute_depth > 0) return -1;
   char* text = format_message_text(e && e->text ? e->text : kUndefinedTemplate, mnemonic, args);
   if (!e || !e->text) {
     out_fprintf(stderr, "%s\n", text);

@@ -68,6 +68,15 @@ extern const char* const builtin_message_catalogue;
 
 // -- Emission --------------------------------------------------------------
 
+// While one lives no message is shown or counted: a trial edit made only to
+// show what a click would do must not speak as the click would.
+struct muted_messages {
+  muted_messages();
+  ~muted_messages();
+  muted_messages(const muted_messages&) = delete;
+  muted_messages& operator=(const muted_messages&) = delete;
+};
+
 // For a popup or question the index of the button chosen, otherwise -1.
 int emit_message(const char* mnemonic, KV_MSG_ARGS);
 int emit_message_entry(msg_def* entry, const char* mnemonic, const char* const args[10]);

@@ -58,6 +58,12 @@ void irtu_PrintMessage(const char* text);
 
 void draw_shape_in_mode(shape_typ* shape);
 void undraw_shape_in_mode(shape_typ* shape);
+// In the ghost mode (1) a shape drawn or undrawn goes first to the hook the
+// interactive floor registers; when the hook takes it as a ghost item the
+// view is not drawn on.  Without a hook, or while it declines, the shape
+// is drawn on the view as before.
+using ghost_shape_hook = bool (*)(const shape_typ* shape);
+void set_ghost_shape_hook(ghost_shape_hook hook);
 void zone_and_draw_shape(shape_typ* shape);
 void unzone_and_undraw_shape(shape_typ* shape);
 void irtu_DrawAllOnUndo();

@@ -91,10 +91,19 @@ void irtu_SetGrHasNewPlacement() {
 
 // -- drawing in the graphics mode ------------------------------------------------------
 
+namespace {
+ghost_shape_hook ghost_shape_taker = nullptr;
+bool taken_as_ghost(const shape_typ* s) { return ghost_shape_taker && ghost_shape_taker(s); }
+}  // namespace
+
+void set_ghost_shape_hook(ghost_shape_hook hook) { ghost_shape_taker = hook; }
+
 void draw_shape_in_mode(shape_typ* s) {
   if (!s) return;
   switch (undo_graphics_mode) {
     case 1:
+      if (!taken_as_ghost(s)) draw_shape(s);
+      break;
     case 2: draw_shape(s); break;
     case 3: erase_shape(s); break;
     case 4: bound_redraw_add_shape(s); break;
@@ -105,6 +114,8 @@ void undraw_shape_in_mode(shape_typ* s) {
   if (!s) return;
   switch (undo_graphics_mode) {
     case 1:
+      if (!taken_as_ghost(s)) draw_shape(s);
+      break;
     case 3: draw_shape(s); break;
     case 2: erase_shape(s); break;
     case 4: bound_redraw_add_shape(s); break;

@@ -1,4 +1,5 @@
 #include "interactive/route/click_route.h"
+#include "interactive/route/routing_ghosts.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -1593,6 +1594,37 @@ int edit_allow_floating_net_command(const char*) {
 
 }  // namespace
 
+int irt_trial_route_point(int32_t x, int32_t y) {
+  if (!state()) return 1;
+  // A trial leaves no via choice behind for the next real command to open.
+  const pending_via_choice kept = via_choice();
+  const int result = route_point(x, y, nullptr);
+  via_choice() = kept;
+  return result;
+}
+
+int irt_trial_finish() {
+  if (!state() || !irt_state_p->guide_wire) return 1;
+  wire_typ* guide = irt_state_p->guide_wire;
+  // The search meets what the read left out of the index as obstacles and
+  // routes with the connection's own rules.
+  zone_whole_design();
+  set_rules_for_wire(guide);
+  term_typ* joint = guide->termFrom();
+  term_typ* target = guide->termTo();
+  // The state lets go of the route first: undo then puts its references
+  // back only after the route's wiring is made again.
+  end_route();
+  if (!search_recorded(guide->net(), [&] {
+        shape_typ* shapes = nullptr;
+        wire_typ* first = nullptr;
+        return mazerun_connect(joint, target, irt_globals().auto_via, guide, &shapes, &first);
+      }))
+    return 1;
+  join_at(joint);
+  return 0;
+}
+
 int edit_finish_command(const char*) {
   // A route whose net has no connection left to it cannot be finished; no
   // bad command either: the do file goes on.
@@ -1602,26 +1634,7 @@ int edit_finish_command(const char*) {
     emit_message("cannotFinish");
     return 0;
   }
-  const int result = irt_run_command("edit_finish", [] {
-    wire_typ* guide = irt_state_p->guide_wire;
-    // The search meets what the read left out of the index as obstacles and
-    // routes with the connection's own rules.
-    zone_whole_design();
-    set_rules_for_wire(guide);
-    term_typ* joint = guide->termFrom();
-    term_typ* target = guide->termTo();
-    // The state lets go of the route first: undo then puts its references
-    // back only after the route's wiring is made again.
-    end_route();
-    if (!search_recorded(guide->net(), [&] {
-          shape_typ* shapes = nullptr;
-          wire_typ* first = nullptr;
-          return mazerun_connect(joint, target, irt_globals().auto_via, guide, &shapes, &first);
-        }))
-      return 1;
-    join_at(joint);
-    return 0;
-  });
+  const int result = irt_run_command("edit_finish", [] { return irt_trial_finish(); });
   if (result) emit_message("cannotFinish");
   return 0;
 }
@@ -1746,6 +1759,7 @@ void register_click_route_commands() {
   irt_set_handler("edit_allow_floating_net", edit_allow_floating_net_command);
   install_edit_width_commands();
   install_active_layer_commands();
+  install_routing_ghost_words();
 }
 
 }  // namespace

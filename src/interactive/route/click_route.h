@@ -18,6 +18,13 @@ int edit_pick_command(const char* word);
 int edit_irt_pt_command(const char* word);
 // "edit_finish".
 int edit_finish_command(const char* word);
+// The trial steps of the routing ghost, made through the undoable
+// primitives with no command of their own, so that the caller's checkpoint
+// takes them back whole: the click route step to (x, y) (a via on the
+// current point), and the finishing search of "edit_finish".  Non-zero
+// when the step did not stand or no route is under way.
+int irt_trial_route_point(int32_t x, int32_t y);
+int irt_trial_finish();
 // "edit_abort".
 int edit_abort_command(const char* word);
 // "edit_add_via [via [layer]]": a via at the current point, as a click

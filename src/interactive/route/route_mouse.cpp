@@ -6,6 +6,7 @@
 
 #include "database/interactive/irt_state.h"
 #include "interactive/route/click_route.h"
+#include "interactive/route/routing_ghosts.h"
 #include "interactive/route/snap.h"
 #include "runtime/command_hooks.h"
 #include "runtime/output.h"
@@ -50,12 +51,11 @@ int irt_route_click(int32_t, int32_t, int32_t x, int32_t y) {
 }
 
 int irt_route_motion(int32_t x, int32_t y) {
-  const irt_edit_state* s = irt_globals().mouse_pick;
-  if (!s || !s->current_term) return 0;
-  const int32_t last_x = irt_globals().last_x, last_y = irt_globals().last_y;
-  irt_snap_cursor(&x, &y, route_mouse_near());
-  // Motion records nothing: the last click stays the one a command saw.
-  irt_globals().last_x = last_x, irt_globals().last_y = last_y;
-  const std::string band = route_mouse_line("ghost_line_move", s->cur_x, s->cur_y) + " " + format_dbu(x) + " " + format_dbu(y);
-  return run_command_quiet(band.c_str());
+  // The behaviour asks at each motion what the route is doing, so that an
+  // undo that gives the state back leaves the mouse acting on it: while
+  // via sites are offered the one under the pointer lights up, while a bus
+  // is about to start its start line follows, otherwise the routing ghost.
+  if (first_via_site()) return do_command_2("ghost_via_site", x, y, ghost_via_site);
+  if (irt_globals().selecting_bus_target) return start_bus_motion(x, y);
+  return routing_motion(x, y);
 }

@@ -16,7 +16,8 @@ int irt_pick_motion(int32_t x, int32_t y);
 // sites are offered, "edit_select_via_site" with the site within three
 // pixels, else "edit_cancel_via_site".
 int irt_route_click(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-// Motion in route mode: the rubber band from the current point.
+// Motion in route mode: the routing ghost from the current point (the
+// via-site highlight while sites are offered).
 int irt_route_motion(int32_t x, int32_t y);
 // Whether a route is under way (an edit state with a current point).
 bool irt_any_state_active();

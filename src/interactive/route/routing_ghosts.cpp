@@ -1,8 +1,309 @@
 #include "interactive/route/routing_ghosts.h"
 
+#include <cmath>
+
+#include "database/env_value.h"
+#include "database/interactive/irt_state.h"
+#include "database/term.h"
+#include "geometry/check_kinds.h"
+#include "geometry/shape.h"
+#include "interactive/edit/irt_commands.h"
+#include "interactive/route/click_route.h"
+#include "interactive/route/command_coords.h"
+#include "interactive/route/edit_widths.h"
+#include "interactive/route/snap.h"
+#include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
+#include "runtime/messages.h"
 #include "runtime/shell_state.h"
+#include "runtime/work_files.h"
+#include "undo/irt_via_sites.h"
+#include "undo/undo.h"
 #include "undo/undo_commands.h"
+
+bool ghost_edit_flag = false;
+
+namespace {
+
+routing_ghost_view view;
+bool finish_ghost_on = false;
+
+// The items the trial edit draws go to the view only while a routing
+// ghost is computed.
+bool collecting_shapes = false;
+
+// The route that follows the pointer: the mouse-pick state with a current
+// point, still being routed.
+irt_edit_state* control_state() {
+  irt_edit_state* s = irt_globals().mouse_pick;
+  if (!s || !s->current_term || s->wire_status != 1) return nullptr;
+  return s;
+}
+
+bool ghosts_wanted() { return graphics_level > 0 || invisible_ghosts(); }
+
+int32_t pixels(int n) { return static_cast<int32_t>(std::lround(n * runner::view_units_per_pixel())); }
+
+void add_item(ghost_item_kind kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer) {
+  ghost_item item;
+  item.kind = kind, item.x1 = x1, item.y1 = y1, item.x2 = x2, item.y2 = y2, item.width = width;
+  item.layer_lo = item.layer_hi = layer;
+  view.items.push_back(item);
+}
+
+void clear_items() {
+  view.items.clear();
+  view.trial_made = view.via_dropped = view.target_reached = false;
+}
+
+// The graphics mode of the undoable primitives for the length of a ghost,
+// back as it was on every way out.
+struct graphics_mode_scope {
+  const int saved = undo_graphics_mode;
+  explicit graphics_mode_scope(int mode) { undo_graphics_mode = mode; }
+  ~graphics_mode_scope() { undo_graphics_mode = saved; }
+};
+
+// The trial edit of a ghost: made in the ghost mode so that what it draws
+// becomes ghost items, saying nothing, and taken back whole.  What the
+// route would be after it is read before the roll-back, by value: the
+// roll-back may give the states back at other addresses.
+template <class Step>
+void trial_edit(Step step) {
+  const irt_edit_state* before = control_state();
+  const int32_t fx = before ? before->cur_x : 0, fy = before ? before->cur_y : 0;
+  const int layer = before ? before->layer : 0;
+  ZORUndoCheckpointRecord* cp = create_checkpoint();
+  int result = 1;
+  {
+    graphics_mode_scope ghost_mode(1);
+    muted_messages quiet;
+    collecting_shapes = true;
+    result = step();
+    collecting_shapes = false;
+  }
+  view.trial_made = true;
+  if (result == 0) {
+    const irt_edit_state* after = control_state();
+    view.target_reached = after == nullptr;
+    if (after) {
+      view.end_x = after->cur_x, view.end_y = after->cur_y, view.end_layer = after->layer;
+      view.via_dropped = after->cur_x == fx && after->cur_y == fy && after->layer != layer;
+      // The router lays the via's copper without the primitives' drawing:
+      // its shapes are taken from the via itself.
+      if (view.via_dropped)
+        for (const shape_typ* sh = after->current_term->shape; sh; sh = sh->next) {
+          collecting_shapes = true;
+          ghost_shape(sh);
+          collecting_shapes = false;
+        }
+    }
+  }
+  {
+    // The roll-back draws nothing: the ghost items are what the trial drew.
+    graphics_mode_scope quiet_mode(0);
+    muted_messages quiet;
+    restore_checkpoint(cp);
+  }
+}
+
+void cross_cursor(int32_t x, int32_t y) { add_item(ghost_item_kind::cross, x, y, x, y, 0, 0); }
+
+// The width of the ghost wire at a point: the route's width there.
+int32_t route_width_at(const irt_edit_state* s, int32_t x, int32_t y) { return irt_edit_width(s->layer, x, y); }
+
+// Step 8 of the edit ghost for the wire that follows the pointer.
+void control_wire_feedback(const irt_edit_state* s, int32_t x, int32_t y) {
+  const int32_t width = route_width_at(s, x, y);
+  if (x == s->cur_x && y == s->cur_y) {
+    // On the fixed point a click drops a via: the two marks say so.
+    add_item(ghost_item_kind::dot, s->cur_x, s->cur_y, s->cur_x, s->cur_y, width, s->layer);
+    add_item(ghost_item_kind::via_dot, s->cur_x, s->cur_y, s->cur_x, s->cur_y, width * 2 / 3, s->layer);
+    return;
+  }
+  // Stand-in until bus routing and pull tight: the one wire's leg only.
+  if (irt_globals().route_type == 1) {
+    add_item(ghost_item_kind::dot, s->cur_x, s->cur_y, s->cur_x, s->cur_y, width, s->layer);
+    return;
+  }
+  add_item(ghost_item_kind::leg, s->cur_x, s->cur_y, x, y, width, s->layer);
+}
+
+int read_point_and(int (*fn)(int32_t, int32_t)) {
+  int32_t x = 0, y = 0;
+  if (!read_command_coord(&x) || !read_command_coord(&y)) return 1;
+  return fn(x, y);
+}
+
+int ghost_edit_word(const char*) { return read_point_and(ghost_edit); }
+int ghost_edit_with_cut_word(const char*) {
+  int32_t p[4];
+  for (int32_t& v : p)
+    if (!read_command_coord(&v)) return 1;
+  return ghost_edit_with_cut(p[0], p[1], p[2], p[3]);
+}
+int ghost_finish_target_word(const char*) { return read_point_and(ghost_finish_target); }
+int ghost_via_site_word(const char*) { return read_point_and(ghost_via_site); }
+int ghost_start_bus_word(const char*) { return read_point_and(ghost_start_bus); }
+int ghost_measure_cursor_word(const char*) { return read_point_and(ghost_measure_cursor); }
+
+// Motion runs outside the parser's frame when it calls the ghost at once:
+// the same frame here (same-net checking off, the ghost flag up).
+template <class Body>
+int motion_frame(Body body) {
+  const bool same_net = (check_types.route & check_bit::kSameNet) != 0;
+  check_types.route &= ~check_bit::kSameNet;
+  ghost_edit_flag = true;
+  declare_undo_neutral();
+  const int result = body();
+  ghost_edit_flag = false;
+  if (same_net) check_types.route |= check_bit::kSameNet;
+  return result;
+}
+
+int32_t near_cursor() { return pixels(3); }
+
+}  // namespace
+
+const routing_ghost_view& routing_ghost() { return view; }
+
+void routing_ghost_reset() {
+  clear_items();
+  view.site_shown = false;
+}
+
+bool invisible_ghosts() {
+  static const bool on = env_value::read("ZOR_INVISIBLE_GHOSTS", false).text != nullptr;
+  return on;
+}
+
+void set_finish_ghost(bool on) { finish_ghost_on = on; }
+
+bool ghost_shape(const shape_typ* s) {
+  if (!collecting_shapes || !s) return false;
+  ghost_item item;
+  item.kind = ghost_item_kind::shape;
+  if (s->isPath()) {
+    item.x1 = s->xpt, item.y1 = s->ypt, item.x2 = s->xsize, item.y2 = s->ysize, item.width = s->diameter;
+  } else {
+    item.x1 = s->xlo, item.y1 = s->ylo, item.x2 = s->xhi, item.y2 = s->yhi;
+  }
+  item.layer_lo = s->zlo, item.layer_hi = s->zhi;
+  item.via = s->objKind() == OBJ_TERM;
+  view.items.push_back(item);
+  return true;
+}
+
+int ghost_edit(int32_t x, int32_t y) {
+  if (pause_mode) return 0;
+  declare_undo_neutral();
+  if (!control_state()) return 0;
+  ghost_edit_flag = true;
+  if (ghosts_wanted()) {
+    clear_items();
+    // Stand-in until interactive global routing, pull tight and bus
+    // routing: the plain click route step is the trial.
+    trial_edit([&] { return irt_trial_route_point(x, y); });
+    cross_cursor(x, y);
+    if (const irt_edit_state* s = control_state()) control_wire_feedback(s, x, y);
+    // Stand-in until the ghost guides and the alignment guides: no guide
+    // lines to the target.
+  }
+  // Stand-in until the region-boundary crossing test: no report of a
+  // route crossing into a rule region.
+  ghost_edit_flag = false;
+  show_pointer_point(x, y);
+  return 0;
+}
+
+int ghost_edit_with_cut(int32_t x, int32_t y, int32_t cx, int32_t cy) {
+  irt_globals().last_x = cx, irt_globals().last_y = cy;
+  return ghost_edit(x, y);
+}
+
+int ghost_finish_target(int32_t x, int32_t y) {
+  declare_undo_neutral();
+  const irt_edit_state* s = control_state();
+  if (!s || !s->guide_wire) return 0;
+  if (graphics_level > 0 && finish_ghost_on) {
+    clear_items();
+    // Stand-in until finishing to a chosen target: the finishing search of
+    // "edit_finish" to the connection's own target.
+    trial_edit([] { return irt_trial_finish(); });
+    cross_cursor(x, y);
+  }
+  show_pointer_point(x, y);
+  return 0;
+}
+
+int ghost_via_site(int32_t x, int32_t y) {
+  if (pause_mode) return 0;
+  const via_site_typ* site = irt_nearest_via_site(x, y, near_cursor());
+  declare_undo_neutral();
+  if (graphics_level <= 0) return 0;
+  if (site && view.site_shown && site->via_x == view.site_x && site->via_y == view.site_y) return 0;
+  if (!site && !view.site_shown) return 0;
+  clear_items();
+  view.site_shown = false;
+  const irt_edit_state* s = control_state();
+  if (site && s) {
+    ghost_item item;
+    item.kind = ghost_item_kind::via_site;
+    item.x1 = s->cur_x, item.y1 = s->cur_y, item.x2 = site->via_x, item.y2 = site->via_y;
+    item.width = route_width_at(s, x, y);
+    item.layer_lo = item.layer_hi = site->layer;
+    item.via = true;
+    view.items.push_back(item);
+    view.site_shown = true;
+    view.site_x = site->via_x, view.site_y = site->via_y;
+  }
+  return 0;
+}
+
+int ghost_start_bus(int32_t x, int32_t y) {
+  if (pause_mode) return 0;
+  declare_undo_neutral();
+  if (!ghosts_wanted()) return 0;
+  clear_items();
+  // Stand-in until bus gathering: no bus wire ends are gathered, so there
+  // is no line between the first and last wire; the cross cursor only.
+  cross_cursor(x, y);
+  return 0;
+}
+
+int ghost_measure_cursor(int32_t x, int32_t y) {
+  declare_undo_neutral();
+  // Stand-in until the pitch-grid display: no pitch marks are drawn.
+  show_pointer_point(x, y);
+  return 0;
+}
+
+int irt_ghost_edit(int32_t x, int32_t y) {
+  if (irt_globals().bus_cut_status == 1)
+    return do_command_4("ghost_edit_with_cut", x, y, irt_globals().last_x, irt_globals().last_y, ghost_edit_with_cut);
+  return do_command_2("ghost_edit", x, y, ghost_edit);
+}
+
+int routing_motion(int32_t x, int32_t y) {
+  if (!control_state()) return 0;
+  return motion_frame([&] {
+    const int32_t last_x = irt_globals().last_x, last_y = irt_globals().last_y;
+    irt_snap_cursor(&x, &y, near_cursor());
+    // Motion records nothing: the last click stays the one a command saw.
+    irt_globals().last_x = last_x, irt_globals().last_y = last_y;
+    // The highlighted via site goes with the via-site behaviour.
+    view.site_shown = false;
+    return irt_ghost_edit(x, y);
+  });
+}
+
+int start_bus_motion(int32_t x, int32_t y) {
+  return motion_frame([&] {
+    const irt_edit_state* s = control_state();
+    if (s) runner::snap_point_to_layer_pitch(&x, &y, route_width_at(s, x, y), s->layer, 0);
+    return do_command_2("ghost_start_bus", x, y, ghost_start_bus);
+  });
+}
 
 int ghost_critic_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   // A motion is no step of the user's: undo goes past it.
@@ -12,4 +313,14 @@ int ghost_critic_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     show_pointer_point(static_cast<int32_t>(cx), static_cast<int32_t>(cy));
   }
   return 0;
+}
+
+void install_routing_ghost_words() {
+  set_ghost_shape_hook(ghost_shape);
+  irt_set_handler("ghost_edit", ghost_edit_word);
+  irt_set_handler("ghost_edit_with_cut", ghost_edit_with_cut_word);
+  irt_set_handler("ghost_finish_target", ghost_finish_target_word);
+  irt_set_handler("ghost_via_site", ghost_via_site_word);
+  irt_set_handler("ghost_start_bus", ghost_start_bus_word);
+  irt_set_handler("ghost_measure_cursor", ghost_measure_cursor_word);
 }

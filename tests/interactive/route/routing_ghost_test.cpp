@@ -1,0 +1,172 @@
+// The routing ghost shows what a click at the pointer would make: the leg
+// from the route's fixed point to the pointer, the wire pieces the click
+// would lay (bent as the snap angle bends them), the via a click on the
+// fixed point drops and the target a click there closes on, and the design
+// is as before afterwards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "database/interactive/irt_state.h"
+#include "interactive/route/routing_ghosts.h"
+#include "runtime/shell_state.h"
+#include "support/command_line.h"
+#include "support/design_text.h"
+
+namespace {
+
+std::string file_text(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct RoutingGhost : ::testing::Test {
+  std::filesystem::path folder;
+  int saved_graphics = 0;
+  void SetUp() override {
+    // Net A: R1-1 at (460, 500) mil to R2-1 at (500, 960) mil, nothing
+    // routed; wires 10 mil wide.
+    const std::string design = two_layer_board_head(board_head{}) + "  )\n" + small_board_parts("via30") +
+                               "  (network (net A (pins R1-1 R2-1)))\n)\n";
+    folder = load_design_text(design, "routing_ghost");
+    reset_irt_state();
+    routing_ghost_reset();
+    saved_graphics = graphics_level;
+  }
+  void TearDown() override {
+    graphics_level = saved_graphics;
+    reset_irt_state();
+    routing_ghost_reset();
+    std::filesystem::remove_all(folder);
+  }
+  // The ghost as the view would show it (graphics on).
+  void ghost_to(int32_t x, int32_t y) {
+    graphics_level = 1;
+    ghost_edit(x, y);
+    graphics_level = saved_graphics;
+  }
+};
+
+struct piece {
+  int32_t x1, y1, x2, y2;
+};
+
+std::vector<piece> wire_pieces(const routing_ghost_view& v) {
+  std::vector<piece> out;
+  for (const ghost_item& i : v.items)
+    if (i.kind == ghost_item_kind::shape && !i.via) out.push_back({i.x1, i.y1, i.x2, i.y2});
+  return out;
+}
+
+const ghost_item* first_of(const routing_ghost_view& v, ghost_item_kind kind) {
+  for (const ghost_item& i : v.items)
+    if (i.kind == kind) return &i;
+  return nullptr;
+}
+
+TEST_F(RoutingGhost, ShowsWhatAClickWouldMake) {
+  // Database units are tenths of a mil; the route starts at R1-1 on TOP.
+  struct ghost_case {
+    const char* what;
+    const char* route_point;  // a click made before the ghost, or none
+    int32_t x, y;
+    std::vector<piece> pieces;
+    int32_t end_x, end_y;
+    bool via, target;
+  } cases[] = {
+      {"straight up", nullptr, 4600, 8000, {{4600, 5000, 4600, 8000}}, 4600, 8000, false, false},
+      {"bent: the vertical run first, then 45 degrees", nullptr, 5600, 8000,
+       {{4600, 5000, 4600, 7000}, {4600, 7000, 5600, 8000}}, 5600, 8000, false, false},
+      // The last piece runs straight onto the target, whatever the snap angle.
+      {"onto the target R2-1", nullptr, 5000, 9600, {{4600, 5000, 5000, 9600}}, 0, 0, false, true},
+      {"on the fixed point: a via", "edit_irt_pt 460 800", 4600, 8000, {}, 4600, 8000, true, false},
+  };
+  for (const ghost_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_irt_state();
+    ASSERT_EQ(run_line("edit_pick 460 500"), 0);
+    if (c.route_point) ASSERT_EQ(run_line(c.route_point), 0);
+    const irt_edit_state* s = irt_globals().mouse_pick;
+    ASSERT_NE(s, nullptr);
+    const int32_t fx = s->cur_x, fy = s->cur_y;
+    const int layer = s->layer;
+    ASSERT_EQ(run_line("write wire before.w"), 0);
+    ghost_to(c.x, c.y);
+    const routing_ghost_view& v = routing_ghost();
+    EXPECT_TRUE(v.trial_made);
+    EXPECT_EQ(v.target_reached, c.target);
+    EXPECT_EQ(v.via_dropped, c.via);
+    if (!c.target) {
+      EXPECT_EQ(v.end_x, c.end_x);
+      EXPECT_EQ(v.end_y, c.end_y);
+      EXPECT_EQ(v.end_layer, c.via ? 3 - layer : layer);
+    }
+    const std::vector<piece> got = wire_pieces(v);
+    ASSERT_EQ(got.size(), c.pieces.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].x1, c.pieces[i].x1) << i;
+      EXPECT_EQ(got[i].y1, c.pieces[i].y1) << i;
+      EXPECT_EQ(got[i].x2, c.pieces[i].x2) << i;
+      EXPECT_EQ(got[i].y2, c.pieces[i].y2) << i;
+    }
+    const ghost_item* cross = first_of(v, ghost_item_kind::cross);
+    ASSERT_NE(cross, nullptr);
+    EXPECT_EQ(cross->x1, c.x);
+    EXPECT_EQ(cross->y1, c.y);
+    if (c.via) {
+      // Two marks at the fixed point, the route's width and two thirds of it,
+      // no leg; the via the click drops spans both layers.
+      const ghost_item* dot = first_of(v, ghost_item_kind::dot);
+      const ghost_item* small = first_of(v, ghost_item_kind::via_dot);
+      ASSERT_NE(dot, nullptr);
+      ASSERT_NE(small, nullptr);
+      EXPECT_EQ(dot->width, 100);
+      EXPECT_EQ(small->width, 66);
+      EXPECT_EQ(dot->x1, fx);
+      EXPECT_EQ(dot->y1, fy);
+      EXPECT_EQ(first_of(v, ghost_item_kind::leg), nullptr);
+      int lo = 99, hi = 0;
+      for (const ghost_item& i : v.items)
+        if (i.kind == ghost_item_kind::shape && i.via && i.x1 <= fx && fx <= i.x2 && i.y1 <= fy && fy <= i.y2)
+          lo = std::min(lo, i.layer_lo), hi = std::max(hi, i.layer_hi);
+      EXPECT_EQ(lo, 1);
+      EXPECT_EQ(hi, 2);
+    } else {
+      const ghost_item* leg = first_of(v, ghost_item_kind::leg);
+      ASSERT_NE(leg, nullptr);
+      EXPECT_EQ(leg->x1, fx);
+      EXPECT_EQ(leg->y1, fy);
+      EXPECT_EQ(leg->x2, c.x);
+      EXPECT_EQ(leg->y2, c.y);
+      EXPECT_EQ(leg->width, 100);
+      EXPECT_EQ(leg->layer_lo, layer);
+    }
+    // The route and the wiring are as the click before left them.
+    s = irt_globals().mouse_pick;
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->cur_x, fx);
+    EXPECT_EQ(s->cur_y, fy);
+    EXPECT_EQ(s->layer, layer);
+    ASSERT_EQ(run_line("write wire after.w"), 0);
+    EXPECT_EQ(file_text(folder / "after.w"), file_text(folder / "before.w"));
+    run_line("edit_abort");
+  }
+}
+
+TEST_F(RoutingGhost, WithoutGraphicsNoTrialIsMade) {
+  ASSERT_EQ(run_line("edit_pick 460 500"), 0);
+  graphics_level = 0;
+  if (invisible_ghosts()) GTEST_SKIP() << "ghosts are asked for without graphics";
+  ghost_edit(4600, 8000);
+  EXPECT_FALSE(routing_ghost().trial_made);
+  EXPECT_TRUE(routing_ghost().items.empty());
+}
+
+}  // namespace
