@@ -92,6 +92,7 @@ ilValue syntax_symbol(int code) {
 // variable and the value as two of its subforms: the assignment gives back
 // both, in the places they were written.
 bool is_loop_code(int code) { return code >= 22 && code <= 26; }
+bool is_local_args_code(int code) { return code == 73 || code == 74; }
 
 struct Replay {
   ilValue fn;  // the function object whose code is replayed
@@ -105,7 +106,31 @@ struct Replay {
   // Computed defaults: parameter name and its form.
   std::vector<std::pair<ilValue, ilValue>> defaults;
 
+  // Where the form that gathers the value stores of a letseq or letrec
+  // body stands on the stack (none: SIZE_MAX).
+  size_t local_args_at = SIZE_MAX;
+
   size_t available() const { return forms.size() - base; }
+
+  // The compiler stores the values one by one at the function's entry; they
+  // come back as the one (_ilSeqArgs e...) or (_ilRecArgs e...) form that it
+  // compiled, in slot order.
+  void store_local_arg(ilValue head, ilValue value) {
+    if (local_args_at != SIZE_MAX && local_args_at + 1 == forms.size()) {
+      std::vector<ilValue> items = items_of(forms.back());
+      items.push_back(value);
+      forms.back() = list_of(items);
+      return;
+    }
+    push(ilList2(head, value));
+    local_args_at = forms.size() - 1;
+  }
+
+  // The stores' form is not counted among the body forms of the function's
+  // end: it comes off with them.
+  int body_count(int n) const {
+    return local_args_at != SIZE_MAX && local_args_at + size_t(n) + 1 == forms.size() ? n + 1 : n;
+  }
 
   void push(ilValue form) {
     if (custom && custom->fn) form = custom->fn(custom->data, index, opcode, word, form);
@@ -150,8 +175,29 @@ struct Replay {
   }
 };
 
+// The nil that the compiler fills in for a value not written (a let
+// variable without a value, defvar without one) is a form of its own when
+// the next word takes it: pushes it for a binding or stores it.  Elsewhere
+// (the end of a case, an if without else, an empty body) it stands for no
+// written form.
+bool implicit_nil_is_taken(const Replay& r, int i) {
+  if (i + 1 >= r.length || !ilVIsInstruction(r.code[i + 1])) return false;
+  int next = ilVOpcode(ilVWord(r.code[i + 1]));
+  if (next >= V_PushFirst) return true;
+  int cls = ilVOpClass(ilVBaseOpcode(next));
+  return cls == 7 || cls == 8;
+}
+
 ilValue rewrite_form_end(int code, ilValue form);
 ilValue rewrite_call(int code, ilValue fn_form, const std::vector<ilValue>& args);
+
+// sprintf with a variable compiles to the formatting call and a store of
+// its result: (setq v (sprintf nil args...)) -> (sprintf v args...).
+ilValue assignment(ilValue s, ilValue var, ilValue value) {
+  if (s == S("setq") && head_is(value, "sprintf") && nth(value, 1) == ilNil)
+    return ilCons(car_of(value), ilCons(var, nthcdr(value, 2)));
+  return ilList3(s, var, value);
+}
 
 // Rebuilds (lambda ...), (macro ...) or (nlambda ...) of a function object.
 ilValue decompile_function(ilValue fn, int first, int last, bool top_level,
@@ -214,12 +260,14 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
           r.push(ilList2(s ? s : S("preincrement"), operand));
         } else if (op == V_GetProp) {
           r.push(ilList3(s ? s : S("getq"), operand, r.literal(n)));
+        } else if (is_local_args_code(b) && op != V_DefKGloFun && op != V_DefSGloVar) {
+          r.store_local_arg(s, operand);
         } else if (is_loop_code(b) && op != V_DefKGloFun && op != V_DefSGloVar) {
           r.push(r.literal(n));
           r.push(operand);
         } else {
           if (!s) s = op == V_DefKGloFun ? S("defun") : op == V_DefSGloVar ? S("define") : S("setq");
-          r.push(ilList3(s, r.literal(n), operand));
+          r.push(assignment(s, r.literal(n), operand));
         }
         break;
       }
@@ -227,19 +275,25 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
         ilValue operand = r.pop1();
         ilValue s = syntax_symbol(b);
         int depth = op == V_SetSLexVar ? b : 0;
+        if (op != V_SetSLexVar && is_local_args_code(b)) {
+          r.store_local_arg(s, operand);
+          break;
+        }
         if (op != V_SetSLexVar && is_loop_code(b)) {
           r.push(r.slot_name(depth, n));
           r.push(operand);
           break;
         }
         if (op == V_SetSLexVar || !s) s = S("setq");
-        r.push(ilList3(s, r.slot_name(depth, n), operand));
+        r.push(assignment(s, r.slot_name(depth, n), operand));
         break;
       }
       case 9: {
+        // The object, then the value; the property is the literal: the form
+        // was (putpropq object value property).
         std::vector<ilValue> v = r.pop(2);
         ilValue s = syntax_symbol(b);
-        r.push(ilList4(s ? s : S("putpropq"), v[0], r.literal(n), v[1]));
+        r.push(ilList4(s ? s : S("putpropq"), v[0], v[1], r.literal(n)));
         break;
       }
       case 10: {
@@ -309,7 +363,7 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
         if (op == V_CodeEnd && n <= 1 && r.available() == 1)
           body = ilCons(r.pop1(), ilNil);
         else
-          body = list_of(r.pop(n));
+          body = list_of(r.pop(r.body_count(n)));
         ended = true;
         break;
       case 22: {
@@ -331,7 +385,7 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
         // A case clause's else head loads t under the else keyword's code.
         if (b == 12)
           r.push(syntax_symbol(b));
-        else if (b != 81)
+        else if (b != 81 || implicit_nil_is_taken(r, i))
           r.push(op == V_LoadT ? ilSymT() : ilNil);
         break;
       case 27:
@@ -400,6 +454,8 @@ ilValue let_bindings(ilValue vars, const std::vector<ilValue>& values) {
 ilValue rewrite_call(int code, ilValue f, const std::vector<ilValue>& args) {
   const char* name = iliSyntaxName(code);
   std::string s = name ? name : "";
+  // sprintf compiles to a call of its formatting function.
+  if (f == S("_sprintf")) return ilCons(S("sprintf"), ilCons(ilNil, list_of(args)));
   if (code == 78 && head_is(f, "lambda")) {
     // ((lambda (v...) body...) e...) -> (let ((v e)...) body...)
     return ilCons(S("let"), ilCons(let_bindings(nth(f, 1), args), unwrap_body(nthcdr(f, 2))));
