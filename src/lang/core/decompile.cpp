@@ -191,6 +191,23 @@ bool implicit_nil_is_taken(const Replay& r, int i) {
 ilValue rewrite_form_end(int code, ilValue form);
 ilValue rewrite_call(int code, ilValue fn_form, const std::vector<ilValue>& args);
 
+// A literal loaded in place of a push lost the quote it was written with: a
+// symbol or a list there was quoted (unquoted, it would be a variable or a
+// call).  The literals after a prog label or a case comparison stand as
+// they are: labels and clause heads.
+ilValue inline_literal_form(const Replay& r, int i, ilValue literal) {
+  bool quoted = ilIsListWord(literal) || (is_symbol(literal) && literal != ilNil && literal != ilSymT());
+  if (!quoted) return literal;
+  if (i > 0 && ilVIsInstruction(r.code[i - 1])) {
+    int before = ilVBaseOpcode(ilVOpcode(ilVWord(r.code[i - 1])));
+    if (before == V_ProgLabel || before == V_BranchIfNeq || before == V_BranchIfNequal) return literal;
+  }
+  return ilList2(S("quote"), literal);
+}
+
+// getqq and putpropqq take their object unevaluated: written bare.
+ilValue unquoted(ilValue form) { return head_is(form, "quote") ? nth(form, 1) : form; }
+
 // sprintf with a variable compiles to the formatting call and a store of
 // its result: (setq v (sprintf nil args...)) -> (sprintf v args...).
 ilValue assignment(ilValue s, ilValue var, ilValue value) {
@@ -216,7 +233,7 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
     if (!ilVIsInstruction(cw)) {  // an in-line literal
       r.opcode = V_InLineLiteral;
       r.word = 0;
-      r.push(cw);
+      r.push(inline_literal_form(r, i, cw));
       continue;
     }
     ilVWord w = ilVWord(cw);
@@ -259,7 +276,7 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
         if (op == V_AssignOp) {
           r.push(ilList2(s ? s : S("preincrement"), operand));
         } else if (op == V_GetProp) {
-          r.push(ilList3(s ? s : S("getq"), operand, r.literal(n)));
+          r.push(ilList3(s ? s : S("getq"), b == 45 ? unquoted(operand) : operand, r.literal(n)));
         } else if (is_local_args_code(b) && op != V_DefKGloFun && op != V_DefSGloVar) {
           r.store_local_arg(s, operand);
         } else if (is_loop_code(b) && op != V_DefKGloFun && op != V_DefSGloVar) {
@@ -293,7 +310,7 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
         // was (putpropq object value property).
         std::vector<ilValue> v = r.pop(2);
         ilValue s = syntax_symbol(b);
-        r.push(ilList4(s ? s : S("putpropq"), v[0], v[1], r.literal(n)));
+        r.push(ilList4(s ? s : S("putpropq"), b == 47 ? unquoted(v[0]) : v[0], v[1], r.literal(n)));
         break;
       }
       case 10: {
