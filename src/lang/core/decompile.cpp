@@ -190,6 +190,8 @@ bool implicit_nil_is_taken(const Replay& r, int i) {
 
 ilValue rewrite_form_end(int code, ilValue form);
 ilValue rewrite_call(int code, ilValue fn_form, const std::vector<ilValue>& args);
+ilValue unwrap_body(ilValue body);
+ilValue local_definition(ilValue form);
 
 // A literal loaded in place of a push lost the quote it was written with: a
 // symbol or a list there was quoted (unquoted, it would be a variable or a
@@ -347,6 +349,14 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
         std::vector<ilValue> args = r.pop(n + 1);
         ilValue f0 = args[0];
         args.erase(args.begin());
+        if (b == 71 && head_is(f0, "lambda")) {
+          // A body with internal definitions was compiled as a function over
+          // the names it defines: its forms stand in the body again, in
+          // place, each counted by the form end around them.
+          for (ilValue l = unwrap_body(nthcdr(f0, 2)); ilIsListWord(l); l = cdr_of(l))
+            r.push(local_definition(car_of(l)));
+          break;
+        }
         r.push(rewrite_call(b, f0, args));
         break;
       }
@@ -425,6 +435,15 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
 
 // ---- the compiler's rewrites undone ------------------------------------------------
 
+// A local function definition: (define name (lambda formals body...)) ->
+// (define (name . formals) body...).
+ilValue local_definition(ilValue form) {
+  ilValue value = nth(form, 2);
+  if (head_is(form, "define") && is_symbol(nth(form, 1)) && head_is(value, "lambda") && nthcdr(form, 3) == ilNil)
+    return ilCons(car_of(form), ilCons(ilCons(nth(form, 1), nth(value, 1)), nthcdr(value, 2)));
+  return form;
+}
+
 // (for T (setq v F) body...) -> (for v F T body...); the iteration forms
 // (x (setq v C) body...) -> (x v C body...).
 ilValue rewrite_form_end(int code, ilValue form) {
@@ -484,6 +503,27 @@ ilValue rewrite_call(int code, ilValue f, const std::vector<ilValue>& args) {
     if (head_is(lambda, "lambda"))
       return ilCons(S("let"), ilCons(car_of(binding), ilCons(let_bindings(nth(lambda, 1), args),
                                                             unwrap_body(nthcdr(lambda, 2)))));
+  }
+  if (code == 80 && head_is(f, "lambda")) {
+    // do: ((lambda (v...) (while (null test) body... (_ilParArgs s...)) result...) i...)
+    // -> (do ((v i s)...) (test result...) body...); a step that is the
+    // variable itself was not written.
+    ilValue body = unwrap_body(nthcdr(f, 2));
+    ilValue loop = ilIsListWord(body) ? car_of(body) : ilNil;
+    std::vector<ilValue> loop_forms = items_of(nthcdr(loop, 2));
+    if (head_is(loop, "while") && head_is(nth(loop, 1), "null") && !loop_forms.empty() &&
+        head_is(loop_forms.back(), "_ilParArgs")) {
+      std::vector<ilValue> vars = items_of(nth(f, 1)), steps = items_of(cdr_of(loop_forms.back()));
+      loop_forms.pop_back();
+      std::vector<ilValue> specs;
+      for (size_t k = 0; k < vars.size(); ++k) {
+        ilValue init = k < args.size() ? args[k] : ilNil;
+        ilValue step = k < steps.size() ? steps[k] : vars[k];
+        specs.push_back(step == vars[k] ? ilList2(vars[k], init) : ilList3(vars[k], init, step));
+      }
+      ilValue test = ilCons(nth(nth(loop, 1), 1), cdr_of(body));
+      return ilCons(S("do"), ilCons(list_of(specs), ilCons(test, list_of(loop_forms))));
+    }
   }
   if ((code == 76 || code == 77) && head_is(f, "lambda")) {
     // The inner lambda's body starts with the values' step form.
