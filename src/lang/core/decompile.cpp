@@ -515,14 +515,14 @@ ilValue rewrite_call(int code, ilValue f, const std::vector<ilValue>& args) {
         head_is(loop_forms.back(), "_ilParArgs")) {
       std::vector<ilValue> vars = items_of(nth(f, 1)), steps = items_of(cdr_of(loop_forms.back()));
       loop_forms.pop_back();
-      std::vector<ilValue> specs;
+      std::vector<ilValue> bindings;
       for (size_t k = 0; k < vars.size(); ++k) {
         ilValue init = k < args.size() ? args[k] : ilNil;
         ilValue step = k < steps.size() ? steps[k] : vars[k];
-        specs.push_back(step == vars[k] ? ilList2(vars[k], init) : ilList3(vars[k], init, step));
+        bindings.push_back(step == vars[k] ? ilList2(vars[k], init) : ilList3(vars[k], init, step));
       }
       ilValue test = ilCons(nth(nth(loop, 1), 1), cdr_of(body));
-      return ilCons(S("do"), ilCons(list_of(specs), ilCons(test, list_of(loop_forms))));
+      return ilCons(S("do"), ilCons(list_of(bindings), ilCons(test, list_of(loop_forms))));
     }
   }
   if ((code == 76 || code == 77) && head_is(f, "lambda")) {
