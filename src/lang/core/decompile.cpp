@@ -492,6 +492,16 @@ ilValue rewrite_call(int code, ilValue f, const std::vector<ilValue>& args) {
   std::string s = name ? name : "";
   // sprintf compiles to a call of its formatting function.
   if (f == S("_sprintf")) return ilCons(S("sprintf"), ilCons(ilNil, list_of(args)));
+  if (code >= 66 && code <= 69 && !args.empty() && head_is(args[0], "lambda") && nth(args[0], 1) == ilNil) {
+    // toplevelset, errset and errset_s run their first argument, and
+    // measureTime its whole body, as a function without parameters.
+    ilValue body = unwrap_body(nthcdr(args[0], 2));
+    if (code == 69) return ilCons(f, body);
+    if (ilIsListWord(body) && cdr_of(body) == ilNil) {
+      std::vector<ilValue> rest(args.begin() + 1, args.end());
+      return ilCons(f, ilCons(car_of(body), list_of(rest)));
+    }
+  }
   if (code == 78 && head_is(f, "lambda")) {
     // ((lambda (v...) body...) e...) -> (let ((v e)...) body...)
     return ilCons(S("let"), ilCons(let_bindings(nth(f, 1), args), unwrap_body(nthcdr(f, 2))));
