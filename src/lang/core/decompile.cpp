@@ -92,6 +92,7 @@ ilValue syntax_symbol(int code) {
 // variable and the value as two of its subforms: the assignment gives back
 // both, in the places they were written.
 bool is_loop_code(int code) { return code >= 22 && code <= 26; }
+bool is_local_args_code(int code) { return code == 73 || code == 74; }
 
 struct Replay {
   ilValue fn;  // the function object whose code is replayed
@@ -105,7 +106,31 @@ struct Replay {
   // Computed defaults: parameter name and its form.
   std::vector<std::pair<ilValue, ilValue>> defaults;
 
+  // Where the form that gathers the value stores of a letseq or letrec
+  // body stands on the stack (none: SIZE_MAX).
+  size_t local_args_at = SIZE_MAX;
+
   size_t available() const { return forms.size() - base; }
+
+  // The compiler stores the values one by one at the function's entry; they
+  // come back as the one (_ilSeqArgs e...) or (_ilRecArgs e...) form that it
+  // compiled, in slot order.
+  void store_local_arg(ilValue head, ilValue value) {
+    if (local_args_at != SIZE_MAX && local_args_at + 1 == forms.size()) {
+      std::vector<ilValue> items = items_of(forms.back());
+      items.push_back(value);
+      forms.back() = list_of(items);
+      return;
+    }
+    push(ilList2(head, value));
+    local_args_at = forms.size() - 1;
+  }
+
+  // The stores' form is not counted among the body forms of the function's
+  // end: it comes off with them.
+  int body_count(int n) const {
+    return local_args_at != SIZE_MAX && local_args_at + size_t(n) + 1 == forms.size() ? n + 1 : n;
+  }
 
   void push(ilValue form) {
     if (custom && custom->fn) form = custom->fn(custom->data, index, opcode, word, form);
@@ -150,8 +175,48 @@ struct Replay {
   }
 };
 
+// The nil that the compiler fills in for a value not written (a let
+// variable without a value, defvar without one) is a form of its own when
+// the next word takes it: pushes it for a binding or stores it.  Elsewhere
+// (the end of a case, an if without else, an empty body) it stands for no
+// written form.
+bool implicit_nil_is_taken(const Replay& r, int i) {
+  if (i + 1 >= r.length || !ilVIsInstruction(r.code[i + 1])) return false;
+  int next = ilVOpcode(ilVWord(r.code[i + 1]));
+  if (next >= V_PushFirst) return true;
+  int cls = ilVOpClass(ilVBaseOpcode(next));
+  return cls == 7 || cls == 8;
+}
+
 ilValue rewrite_form_end(int code, ilValue form);
 ilValue rewrite_call(int code, ilValue fn_form, const std::vector<ilValue>& args);
+ilValue unwrap_body(ilValue body);
+ilValue local_definition(ilValue form);
+
+// A literal loaded in place of a push lost the quote it was written with: a
+// symbol or a list there was quoted (unquoted, it would be a variable or a
+// call).  The literals after a prog label or a case comparison stand as
+// they are: labels and clause heads.
+ilValue inline_literal_form(const Replay& r, int i, ilValue literal) {
+  bool quoted = ilIsListWord(literal) || (is_symbol(literal) && literal != ilNil && literal != ilSymT());
+  if (!quoted) return literal;
+  if (i > 0 && ilVIsInstruction(r.code[i - 1])) {
+    int before = ilVBaseOpcode(ilVOpcode(ilVWord(r.code[i - 1])));
+    if (before == V_ProgLabel || before == V_BranchIfNeq || before == V_BranchIfNequal) return literal;
+  }
+  return ilList2(S("quote"), literal);
+}
+
+// getqq and putpropqq take their object unevaluated: written bare.
+ilValue unquoted(ilValue form) { return head_is(form, "quote") ? nth(form, 1) : form; }
+
+// sprintf with a variable compiles to the formatting call and a store of
+// its result: (setq v (sprintf nil args...)) -> (sprintf v args...).
+ilValue assignment(ilValue s, ilValue var, ilValue value) {
+  if (s == S("setq") && head_is(value, "sprintf") && nth(value, 1) == ilNil)
+    return ilCons(car_of(value), ilCons(var, nthcdr(value, 2)));
+  return ilList3(s, var, value);
+}
 
 // Rebuilds (lambda ...), (macro ...) or (nlambda ...) of a function object.
 ilValue decompile_function(ilValue fn, int first, int last, bool top_level,
@@ -170,7 +235,7 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
     if (!ilVIsInstruction(cw)) {  // an in-line literal
       r.opcode = V_InLineLiteral;
       r.word = 0;
-      r.push(cw);
+      r.push(inline_literal_form(r, i, cw));
       continue;
     }
     ilVWord w = ilVWord(cw);
@@ -213,13 +278,15 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
         if (op == V_AssignOp) {
           r.push(ilList2(s ? s : S("preincrement"), operand));
         } else if (op == V_GetProp) {
-          r.push(ilList3(s ? s : S("getq"), operand, r.literal(n)));
+          r.push(ilList3(s ? s : S("getq"), b == 45 ? unquoted(operand) : operand, r.literal(n)));
+        } else if (is_local_args_code(b) && op != V_DefKGloFun && op != V_DefSGloVar) {
+          r.store_local_arg(s, operand);
         } else if (is_loop_code(b) && op != V_DefKGloFun && op != V_DefSGloVar) {
           r.push(r.literal(n));
           r.push(operand);
         } else {
           if (!s) s = op == V_DefKGloFun ? S("defun") : op == V_DefSGloVar ? S("define") : S("setq");
-          r.push(ilList3(s, r.literal(n), operand));
+          r.push(assignment(s, r.literal(n), operand));
         }
         break;
       }
@@ -227,19 +294,25 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
         ilValue operand = r.pop1();
         ilValue s = syntax_symbol(b);
         int depth = op == V_SetSLexVar ? b : 0;
+        if (op != V_SetSLexVar && is_local_args_code(b)) {
+          r.store_local_arg(s, operand);
+          break;
+        }
         if (op != V_SetSLexVar && is_loop_code(b)) {
           r.push(r.slot_name(depth, n));
           r.push(operand);
           break;
         }
         if (op == V_SetSLexVar || !s) s = S("setq");
-        r.push(ilList3(s, r.slot_name(depth, n), operand));
+        r.push(assignment(s, r.slot_name(depth, n), operand));
         break;
       }
       case 9: {
+        // The object, then the value; the property is the literal: the form
+        // was (putpropq object value property).
         std::vector<ilValue> v = r.pop(2);
         ilValue s = syntax_symbol(b);
-        r.push(ilList4(s ? s : S("putpropq"), v[0], r.literal(n), v[1]));
+        r.push(ilList4(s ? s : S("putpropq"), b == 47 ? unquoted(v[0]) : v[0], v[1], r.literal(n)));
         break;
       }
       case 10: {
@@ -276,6 +349,14 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
         std::vector<ilValue> args = r.pop(n + 1);
         ilValue f0 = args[0];
         args.erase(args.begin());
+        if (b == 71 && head_is(f0, "lambda")) {
+          // A body with internal definitions was compiled as a function over
+          // the names it defines: its forms stand in the body again, in
+          // place, each counted by the form end around them.
+          for (ilValue l = unwrap_body(nthcdr(f0, 2)); ilIsListWord(l); l = cdr_of(l))
+            r.push(local_definition(car_of(l)));
+          break;
+        }
         r.push(rewrite_call(b, f0, args));
         break;
       }
@@ -309,7 +390,7 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
         if (op == V_CodeEnd && n <= 1 && r.available() == 1)
           body = ilCons(r.pop1(), ilNil);
         else
-          body = list_of(r.pop(n));
+          body = list_of(r.pop(r.body_count(n)));
         ended = true;
         break;
       case 22: {
@@ -331,7 +412,7 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
         // A case clause's else head loads t under the else keyword's code.
         if (b == 12)
           r.push(syntax_symbol(b));
-        else if (b != 81)
+        else if (b != 81 || implicit_nil_is_taken(r, i))
           r.push(op == V_LoadT ? ilSymT() : ilNil);
         break;
       case 27:
@@ -353,6 +434,15 @@ ilValue replay(ilValue f, int first, int last, const ilDecompCustom* custom,
 }
 
 // ---- the compiler's rewrites undone ------------------------------------------------
+
+// A local function definition: (define name (lambda formals body...)) ->
+// (define (name . formals) body...).
+ilValue local_definition(ilValue form) {
+  ilValue value = nth(form, 2);
+  if (head_is(form, "define") && is_symbol(nth(form, 1)) && head_is(value, "lambda") && nthcdr(form, 3) == ilNil)
+    return ilCons(car_of(form), ilCons(ilCons(nth(form, 1), nth(value, 1)), nthcdr(value, 2)));
+  return form;
+}
 
 // (for T (setq v F) body...) -> (for v F T body...); the iteration forms
 // (x (setq v C) body...) -> (x v C body...).
@@ -400,6 +490,18 @@ ilValue let_bindings(ilValue vars, const std::vector<ilValue>& values) {
 ilValue rewrite_call(int code, ilValue f, const std::vector<ilValue>& args) {
   const char* name = iliSyntaxName(code);
   std::string s = name ? name : "";
+  // sprintf compiles to a call of its formatting function.
+  if (f == S("_sprintf")) return ilCons(S("sprintf"), ilCons(ilNil, list_of(args)));
+  if (code >= 66 && code <= 69 && !args.empty() && head_is(args[0], "lambda") && nth(args[0], 1) == ilNil) {
+    // toplevelset, errset and errset_s run their first argument, and
+    // measureTime its whole body, as a function without parameters.
+    ilValue body = unwrap_body(nthcdr(args[0], 2));
+    if (code == 69) return ilCons(f, body);
+    if (ilIsListWord(body) && cdr_of(body) == ilNil) {
+      std::vector<ilValue> rest(args.begin() + 1, args.end());
+      return ilCons(f, ilCons(car_of(body), list_of(rest)));
+    }
+  }
   if (code == 78 && head_is(f, "lambda")) {
     // ((lambda (v...) body...) e...) -> (let ((v e)...) body...)
     return ilCons(S("let"), ilCons(let_bindings(nth(f, 1), args), unwrap_body(nthcdr(f, 2))));
@@ -411,6 +513,27 @@ ilValue rewrite_call(int code, ilValue f, const std::vector<ilValue>& args) {
     if (head_is(lambda, "lambda"))
       return ilCons(S("let"), ilCons(car_of(binding), ilCons(let_bindings(nth(lambda, 1), args),
                                                             unwrap_body(nthcdr(lambda, 2)))));
+  }
+  if (code == 80 && head_is(f, "lambda")) {
+    // do: ((lambda (v...) (while (null test) body... (_ilParArgs s...)) result...) i...)
+    // -> (do ((v i s)...) (test result...) body...); a step that is the
+    // variable itself was not written.
+    ilValue body = unwrap_body(nthcdr(f, 2));
+    ilValue loop = ilIsListWord(body) ? car_of(body) : ilNil;
+    std::vector<ilValue> loop_forms = items_of(nthcdr(loop, 2));
+    if (head_is(loop, "while") && head_is(nth(loop, 1), "null") && !loop_forms.empty() &&
+        head_is(loop_forms.back(), "_ilParArgs")) {
+      std::vector<ilValue> vars = items_of(nth(f, 1)), steps = items_of(cdr_of(loop_forms.back()));
+      loop_forms.pop_back();
+      std::vector<ilValue> bindings;
+      for (size_t k = 0; k < vars.size(); ++k) {
+        ilValue init = k < args.size() ? args[k] : ilNil;
+        ilValue step = k < steps.size() ? steps[k] : vars[k];
+        bindings.push_back(step == vars[k] ? ilList2(vars[k], init) : ilList3(vars[k], init, step));
+      }
+      ilValue test = ilCons(nth(nth(loop, 1), 1), cdr_of(body));
+      return ilCons(S("do"), ilCons(list_of(bindings), ilCons(test, list_of(loop_forms))));
+    }
   }
   if ((code == 76 || code == 77) && head_is(f, "lambda")) {
     // The inner lambda's body starts with the values' step form.

@@ -54,6 +54,9 @@ ilValue bi_compress(int, ilValue* a) {
 ilValue bi_alloc_debug(int n, ilValue* a) {
   static const char* const kOptions[] = {"allocFill", "freeFill", "check", "verify", "clean",
                                          "log",       "snap",     "dump",  "clear"};
+  // ilAllocDebug takes the option as optional: a call without one names no
+  // option of the table, so it answers as an unknown option does.
+  if (n < 2) return ilNil;
   const char* option = ilGetString(a[1]);
   int index = -1;
   for (int i = 0; i < 9; ++i)
