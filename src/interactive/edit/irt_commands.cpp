@@ -24,6 +24,7 @@
 #include "runtime/command_hooks.h"
 #include "runtime/command_registry.h"
 #include "runtime/display_hooks.h"
+#include "interactive/edit/polygon_borders.h"
 #include "runtime/layout_mode.h"
 #include "runtime/output.h"
 #include "runtime/shell_state.h"
@@ -90,6 +91,14 @@ const irt_word kFamily[] = {
     {"cut_polygon"},
     {"merge_poly_wire"},
     {"merge_keepout"},
+    {"edit_pick_poly_border"},
+    {"ghost_poly_border_add_pt", 0, kFeedback},
+    {"edit_poly_border_add_pt"},
+    {"ghost_poly_border_select", 0, kFeedback},
+    {"edit_poly_border_select"},
+    {"move_poly_border_pick"},
+    {"ghost_poly_border_drop", 0, kFeedback},
+    {"move_poly_border_drop"},
     {"edit_cut"},
     {"edit_delete_net"},
     {"edit_delete_segment"},
@@ -284,6 +293,7 @@ constexpr int kChangeWireMode = 13;
 constexpr int kChangeLayerMode = 44;
 constexpr int kChangePolygonMode = 14;
 constexpr int kCutPolygonMode = 16;
+constexpr int kEditPolygonMode = 34;
 constexpr int kMergePolyWireMode = 39;
 constexpr int kMergeKeepoutMode = 40;
 constexpr int kConvertMode = 43;
@@ -423,6 +433,14 @@ int slide_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (large) return run_command(box_text("edit_objects_pick", lx, ly, hx, hy).c_str());
     return run_command(point_text("edit_objects_pick_and_set_reference_point", cx, cy).c_str());
   }
+  // A click on a polygon border that picks nothing else drags the border.
+  if (!large && !copying_polygons()) {
+    int32_t bx = cx, by = cy;
+    if (project_click_to_border(&bx, &by)) {
+      snap_to_grid(&bx, &by);
+      return run_command(point_text("move_poly_border_pick", bx, by).c_str());
+    }
+  }
   emit_message("nothingPicked");
   return 0;
 }
@@ -558,6 +576,8 @@ bool irt_install_mode(int mode) {
     m.entries[1] = word_entry(5, "ghost_ruler_point1");
     m.entries[2] = call_entry(1, cut_drag);
     m.entries[3] = call_entry(1, cut_release);
+  } else if (mode == kEditPolygonMode) {
+    m = edit_polygon_border_behavior();
   } else if (mode == kCutPolygonMode) {
     // The band's own word reports the box's size as it is dragged.
     m = rubber_box_behavior("ghost_cut_polygon", "cut_polygon");
