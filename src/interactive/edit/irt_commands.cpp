@@ -415,6 +415,8 @@ int slide_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     snap_to_grid(&x2, &y2);
     return run_command(point_text("edit_move", x2, y2).c_str());
   }
+  // The border is looked for round the point clicked, before any snap.
+  int32_t bx = x2, by = y2;
   snap_to_grid(&x1, &y1);
   snap_to_grid(&x2, &y2);
   const int32_t lx = std::min(x1, x2), ly = std::min(y1, y2), hx = std::max(x1, x2), hy = std::max(y1, y2);
@@ -435,7 +437,6 @@ int slide_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   }
   // A click on a polygon border that picks nothing else drags the border.
   if (!large && !copying_polygons()) {
-    int32_t bx = cx, by = cy;
     if (project_click_to_border(&bx, &by)) {
       snap_to_grid(&bx, &by);
       return run_command(point_text("move_poly_border_pick", bx, by).c_str());
