@@ -69,6 +69,17 @@ void reset_border_tool() {
   irtu_EPSetState(EPPreview);
 }
 
+// A border pick opens its undoable command with the tool on the polygon
+// of the terminal, in the state given; the caller finishes the command.
+void open_border_edit(const char* name, term_typ* term, int state) {
+  cancel_undo_neutral();
+  begin_undoable_command(name);
+  reset_border_tool();
+  irtu_EPSetTerm(term);
+  irtu_EPSetShapePtr(term->shape, kEPSlotBeginBorder);
+  irtu_EPSetState(state);
+}
+
 void store_candidate(const sla_ring& ring, int array) {
   std::vector<int32_t> points;
   for (const sla_point& p : ring) points.push_back(p.x), points.push_back(p.y);
@@ -109,8 +120,24 @@ bool border_edit_stands(const std::function<bool()>& edit) {
 
 // The picked border of a move: the terminal's area and edge through the
 // pick coordinate.
+// The first upright or 45-degree border of the terminal through the pick
+// box of (x, y): only such a border moves parallel to itself.
+bool movable_border_at(const term_typ* term, int32_t x, int32_t y, size_t* area, int* edge, sla_ring* ring) {
+  const std::vector<sla_ring> rings = polygon_term_rings(term);
+  for (size_t i = 0; i < rings.size(); ++i)
+    for (size_t e = 0; e < rings[i].size(); ++e) {
+      const sla_point a = rings[i][e], b = rings[i][(e + 1) % rings[i].size()];
+      int32_t cx = 0, cy = 0;
+      if (ring_edge_at(sla_ring{a, b}, x, y, 1) == 0 && constrain_border_move(a, b, 1, 1, &cx, &cy)) {
+        *area = i, *edge = static_cast<int>(e), *ring = rings[i];
+        return true;
+      }
+    }
+  return false;
+}
+
 bool picked_border(size_t* area, int* edge, sla_ring* ring) {
-  return EPS.pTerm && term_border_at(EPS.pTerm, EPS.pick_x, EPS.pick_y, area, edge, ring);
+  return EPS.pTerm && movable_border_at(EPS.pTerm, EPS.pick_x, EPS.pick_y, area, edge, ring);
 }
 
 // The mouse point constrained to the picked border's push direction, from
@@ -206,12 +233,7 @@ int edit_pick_poly_border(int32_t x, int32_t y) {
     border_trace("# wn (RPBInit) no polygon border @" + at_point(x, y));
     return 0;
   }
-  cancel_undo_neutral();
-  begin_undoable_command("edit_pick_poly_border");
-  reset_border_tool();
-  irtu_EPSetTerm(term);
-  irtu_EPSetShapePtr(term->shape, kEPSlotBeginBorder);
-  irtu_EPSetState(EPRPB);
+  open_border_edit("edit_pick_poly_border", term, EPRPB);
   irtu_EPAddVertex(x, y);
   finish_undoable_command();
   return 0;
@@ -314,14 +336,20 @@ int RPBSelectPolygon(int32_t x, int32_t y) {
   size_t area = 0;
   int edge = 0;
   term_border_at(term, path.front().x, path.front().y, &area, &edge, nullptr);
+  // A piece that cannot be made would leave the polygon short of copper:
+  // the choice is refused whole instead.
+  if (!border_edit_stands([&] { return replace_polygon_area(term, area, kept); })) {
+    emit_message("constructPolygonFailed");
+    return 0;
+  }
   cancel_undo_neutral();
   begin_undoable_command("edit_poly_border_select");
   reset_border_tool();
   // The kept piece stands even when it breaks a rule: the choice was the
   // user's, and undo shows the prompt again.
-  const bool ok = replace_polygon_area(term, area, kept);
+  replace_polygon_area(term, area, kept);
   prompt_polygon_to_keep(false);
-  const bool violation = !ok || list_has_conflict(term->shape, 0, 0);
+  const bool violation = list_has_conflict(term->shape, 0, 0);
   finish_undoable_command();
   if (violation) emit_message("violationInSel");
   repaint_view(2);
@@ -362,30 +390,13 @@ int MovePolygonBorderPick(int32_t x, int32_t y) {
     return 0;
   }
   size_t area = 0;
-  int edge = -1;
-  bool movable = false;
-  const std::vector<sla_ring> rings = polygon_term_rings(term);
-  for (size_t i = 0; i < rings.size() && !movable; ++i) {
-    const sla_ring& ring = rings[i];
-    for (size_t e = 0; e < ring.size() && !movable; ++e) {
-      const sla_point a = ring[e], b = ring[(e + 1) % ring.size()];
-      int32_t cx = 0, cy = 0;
-      if (ring_edge_at(sla_ring{a, b}, x, y, 1) == 0 && constrain_border_move(a, b, 1, 1, &cx, &cy))
-        movable = true, area = i, edge = static_cast<int>(e);
-    }
-  }
-  if (!movable) {
+  int edge = 0;
+  sla_ring ring;
+  if (!movable_border_at(term, x, y, &area, &edge, &ring)) {
     border_trace("## wn (MovePolygonBorderPick) no (movable) polygon border @ " + at_point(x, y));
     return 0;
   }
-  (void)area;
-  (void)edge;
-  cancel_undo_neutral();
-  begin_undoable_command("move_poly_border_pick");
-  reset_border_tool();
-  irtu_EPSetTerm(term);
-  irtu_EPSetShapePtr(term->shape, kEPSlotBeginBorder);
-  irtu_EPSetState(EPMovePolygonBorder);
+  open_border_edit("move_poly_border_pick", term, EPMovePolygonBorder);
   irtu_EPSetPickCoordinate(x, y);
   irtu_EPSetLastCoordinate(x, y);
   before_border_move = gui_current_mouse_behavior();
