@@ -46,7 +46,7 @@ reshaped_outlines reshape_outlines(const sla_ring& ring, const std::vector<sla_p
                                    int end_edge);
 
 // What a re-shape leaves: no candidate, one, or (a path inside the
-// polygon, which leaves two pieces) both, the on-walk one first.  With both
+// polygon, which leaves two areas) both, the on-walk one first.  With both
 // outlines and a path outside the polygon the outline containing the
 // other is the one candidate; identical_sets is set when the two hold the
 // same vertices (the no-walk one is taken).

@@ -54,7 +54,7 @@ struct reshape_case {
 
 TEST(PolygonBorders, APathBetweenBordersLeavesTheOutlinesToKeep) {
   const reshape_case cases[] = {
-      // Inside: both pieces stay candidates, the one walking round first.
+      // Inside: both areas stay candidates, the one walking round first.
       {"notch drawn inside", {{30, 0}, {30, 50}, {70, 50}, {70, 0}}, 0, 0,
        {{{70, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}, {30, 0}, {30, 50}, {70, 50}},
         {{70, 0}, {70, 50}, {30, 50}, {30, 0}}}},

@@ -336,7 +336,7 @@ int RPBSelectPolygon(int32_t x, int32_t y) {
   size_t area = 0;
   int edge = 0;
   term_border_at(term, path.front().x, path.front().y, &area, &edge, nullptr);
-  // A piece that cannot be made would leave the polygon short of copper:
+  // An outline that cannot be made would leave the polygon short of copper:
   // the choice is refused whole instead.
   if (!border_edit_stands([&] { return replace_polygon_area(term, area, kept); })) {
     emit_message("constructPolygonFailed");
@@ -345,7 +345,7 @@ int RPBSelectPolygon(int32_t x, int32_t y) {
   cancel_undo_neutral();
   begin_undoable_command("edit_poly_border_select");
   reset_border_tool();
-  // The kept piece stands even when it breaks a rule: the choice was the
+  // The kept outline stands even when it breaks a rule: the choice was the
   // user's, and undo shows the prompt again.
   replace_polygon_area(term, area, kept);
   prompt_polygon_to_keep(false);

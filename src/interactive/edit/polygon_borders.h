@@ -10,7 +10,7 @@
 struct mouse_behavior;
 
 // Re-shaping: pick a border, add path points, and (when the path leaves
-// two pieces) pick the piece to keep.  0 always: the messages say what
+// two areas) pick the one to keep.  0 always: the messages say what
 // failed.
 int edit_pick_poly_border(int32_t x, int32_t y);
 int ghost_poly_border_add_pt(int32_t x, int32_t y);

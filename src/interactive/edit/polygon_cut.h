@@ -51,5 +51,5 @@ std::vector<sla_ring> polygon_term_rings(const term_typ* term);
 term_typ* polygon_term_under(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // The terminal's area `index` takes the outline: its shapes made again
 // (a keepout marked changed, a net's copper broken up afresh), each step
-// recorded for undo.  False when a piece could not be made.
+// recorded for undo.  False when an outline could not be made.
 bool replace_polygon_area(term_typ* term, size_t index, const sla_ring& ring);

@@ -12,7 +12,7 @@ demo_event 0 2 1450 700 1 0 0 0 0
 demo_event 0 1 1450 500 1 0 0 0 0
 demo_event 0 2 1450 500 1 0 0 0 0
 write session grown.ses
-# A path inside leaves two pieces: the next click picks the one to keep.
+# A path inside leaves two areas: the next click picks the one to keep.
 demo_event 0 1 1100 100 1 0 0 0 0
 demo_event 0 2 1100 100 1 0 0 0 0
 demo_event 0 1 1100 300 1 0 0 0 0
