@@ -69,6 +69,13 @@ void reset_border_tool() {
   irtu_EPSetState(EPPreview);
 }
 
+// Whether a border is being moved; the word named is traced when not.
+bool moving_border(const char* word) {
+  if (EPS.state == EPMovePolygonBorder) return true;
+  border_trace(std::string("## wn (") + word + ") not in EPMovePolygonBorder state");
+  return false;
+}
+
 // A border pick opens its undoable command with the tool on the polygon
 // of the terminal, in the state given; the caller finishes the command.
 void open_border_edit(const char* name, term_typ* term, int state) {
@@ -407,20 +414,14 @@ int MovePolygonBorderPick(int32_t x, int32_t y) {
 
 int GhostPolygonBorderDrop(int32_t x, int32_t y) {
   declare_undo_neutral();
-  if (EPS.state != EPMovePolygonBorder) {
-    border_trace("## wn (GhostPolygonBorderDrop) not in EPMovePolygonBorder state");
-    return 0;
-  }
+  if (!moving_border("GhostPolygonBorderDrop")) return 0;
   show_pointer_point(x, y);
   return 0;
 }
 
 int MovePolygonBorderDrop(int32_t x, int32_t y) {
   declare_undo_neutral();
-  if (EPS.state != EPMovePolygonBorder) {
-    border_trace("## wn (MovePolygonBorderDrop) not in EPMovePolygonBorder state");
-    return 0;
-  }
+  if (!moving_border("MovePolygonBorderDrop")) return 0;
   term_typ* term = EPS.pTerm;
   size_t area = 0;
   int edge = 0;
