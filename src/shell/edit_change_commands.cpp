@@ -8,6 +8,7 @@
 #include "database/library.h"
 #include "interactive/edit/change_layer.h"
 #include "interactive/edit/change_polygon.h"
+#include "interactive/edit/polygon_borders.h"
 #include "interactive/edit/polygon_cut.h"
 #include "database/net.h"
 #include <string>
@@ -157,6 +158,15 @@ int convert_segment_to_polygon_command(const char*) { return parse_box_args(conv
 int convert_wires_in_box(int x1, int y1, int x2, int y2) { return convert_to_polygon(x1, y1, x2, y2, true); }
 int convert_wire_to_polygon_command(const char*) { return parse_box_args(convert_wires_in_box); }
 
+int pick_poly_border_at(int x, int y) { return edit_pick_poly_border(x, y); }
+int ghost_poly_border_add_pt_at(int x, int y) { return ghost_poly_border_add_pt(x, y); }
+int poly_border_add_pt_at(int x, int y) { return edit_poly_border_add_pt(x, y); }
+int ghost_poly_border_select_at(int x, int y) { return ghost_poly_border_select(x, y); }
+int poly_border_select_at(int x, int y) { return RPBSelectPolygon(x, y); }
+int move_poly_border_pick_at(int x, int y) { return MovePolygonBorderPick(x, y); }
+int ghost_poly_border_drop_at(int x, int y) { return GhostPolygonBorderDrop(x, y); }
+int move_poly_border_drop_at(int x, int y) { return MovePolygonBorderDrop(x, y); }
+
 int change_layer_in_box(int x1, int y1, int x2, int y2) { return edit_change_layer(x1, y1, x2, y2, false); }
 int edit_change_layer_command(const char*) { return parse_box_args(change_layer_in_box); }
 int change_layer_extend_in_box(int x1, int y1, int x2, int y2) { return edit_change_layer(x1, y1, x2, y2, true); }
@@ -170,6 +180,14 @@ void register_edit_change_commands() {
   irt_set_handler("cut_polygon", cut_polygon_command);
   irt_set_handler("merge_poly_wire", merge_poly_wire_command);
   irt_set_handler("merge_keepout", merge_keepout_command);
+  irt_set_handler("edit_pick_poly_border", [](const char*) { return parse_point_args(pick_poly_border_at); });
+  irt_set_handler("ghost_poly_border_add_pt", [](const char*) { return parse_point_args(ghost_poly_border_add_pt_at); });
+  irt_set_handler("edit_poly_border_add_pt", [](const char*) { return parse_point_args(poly_border_add_pt_at); });
+  irt_set_handler("ghost_poly_border_select", [](const char*) { return parse_point_args(ghost_poly_border_select_at); });
+  irt_set_handler("edit_poly_border_select", [](const char*) { return parse_point_args(poly_border_select_at); });
+  irt_set_handler("move_poly_border_pick", [](const char*) { return parse_point_args(move_poly_border_pick_at); });
+  irt_set_handler("ghost_poly_border_drop", [](const char*) { return parse_point_args(ghost_poly_border_drop_at); });
+  irt_set_handler("move_poly_border_drop", [](const char*) { return parse_point_args(move_poly_border_drop_at); });
   irt_set_handler("convert_segment_to_polygon", convert_segment_to_polygon_command);
   irt_set_handler("convert_wire_to_polygon", convert_wire_to_polygon_command);
   irt_set_handler("edit_change_layer", edit_change_layer_command);

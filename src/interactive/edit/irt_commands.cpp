@@ -25,6 +25,7 @@
 #include "runtime/command_hooks.h"
 #include "runtime/command_registry.h"
 #include "runtime/display_hooks.h"
+#include "interactive/edit/polygon_borders.h"
 #include "runtime/layout_mode.h"
 #include "runtime/output.h"
 #include "runtime/shell_state.h"
@@ -98,6 +99,14 @@ const irt_word kFamily[] = {
     {"cut_polygon"},
     {"merge_poly_wire"},
     {"merge_keepout"},
+    {"edit_pick_poly_border"},
+    {"ghost_poly_border_add_pt", 0, kFeedback},
+    {"edit_poly_border_add_pt"},
+    {"ghost_poly_border_select", 0, kFeedback},
+    {"edit_poly_border_select"},
+    {"move_poly_border_pick"},
+    {"ghost_poly_border_drop", 0, kFeedback},
+    {"move_poly_border_drop"},
     {"edit_cut"},
     {"edit_delete_net"},
     {"edit_delete_segment"},
@@ -292,6 +301,7 @@ constexpr int kChangeWireMode = 13;
 constexpr int kChangeLayerMode = 44;
 constexpr int kChangePolygonMode = 14;
 constexpr int kCutPolygonMode = 16;
+constexpr int kEditPolygonMode = 34;
 constexpr int kMergePolyWireMode = 39;
 constexpr int kMergeKeepoutMode = 40;
 constexpr int kConvertMode = 43;
@@ -418,6 +428,8 @@ int slide_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     snap_to_grid(&x2, &y2);
     return run_command(point_text("edit_move", x2, y2).c_str());
   }
+  // The border is looked for round the point clicked, before any snap.
+  int32_t bx = x2, by = y2;
   snap_to_grid(&x1, &y1);
   snap_to_grid(&x2, &y2);
   const int32_t lx = std::min(x1, x2), ly = std::min(y1, y2), hx = std::max(x1, x2), hy = std::max(y1, y2);
@@ -435,6 +447,13 @@ int slide_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (copying_polygons() ? polygons_in_box(lx, ly, hx, hy) : objects_in_box(lx, ly, hx, hy)) {
     if (large) return run_command(box_text("edit_objects_pick", lx, ly, hx, hy).c_str());
     return run_command(point_text("edit_objects_pick_and_set_reference_point", cx, cy).c_str());
+  }
+  // A click on a polygon border that picks nothing else drags the border.
+  if (!large && !copying_polygons()) {
+    if (project_click_to_border(&bx, &by)) {
+      snap_to_grid(&bx, &by);
+      return run_command(point_text("move_poly_border_pick", bx, by).c_str());
+    }
   }
   emit_message("nothingPicked");
   return 0;
@@ -571,6 +590,8 @@ bool irt_install_mode(int mode) {
     m.entries[1] = word_entry(5, "ghost_ruler_point1");
     m.entries[2] = call_entry(1, cut_drag);
     m.entries[3] = call_entry(1, cut_release);
+  } else if (mode == kEditPolygonMode) {
+    m = edit_polygon_border_behavior();
   } else if (mode == kCutPolygonMode) {
     // The band's own word reports the box's size as it is dragged.
     m = rubber_box_behavior("ghost_cut_polygon", "cut_polygon");

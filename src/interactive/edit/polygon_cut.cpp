@@ -825,3 +825,50 @@ int convert_to_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool whol
   if (made) repaint_view(2);
   return 0;
 }
+
+std::vector<sla_ring> polygon_term_rings(const term_typ* term) {
+  std::vector<area_outline> areas;
+  std::vector<sla_ring> out;
+  if (term && term_outlines(term, &areas))
+    for (const area_outline& a : areas) out.push_back(a.ring);
+  return out;
+}
+
+term_typ* polygon_term_under(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  for (term_typ* t : cut_terms_under(x1, y1, x2, y2))
+    if (!polygon_term_rings(t).empty()) return t;
+  return nullptr;
+}
+
+bool replace_polygon_area(term_typ* term, size_t index, const sla_ring& ring) {
+  std::vector<area_outline> areas;
+  if (!term_outlines(term, &areas) || index >= areas.size()) return false;
+  areas[index].ring = ring;
+  net_typ* net = term->pnet;
+  bool ok = true;
+  if (design_keepout_of(net)) {
+    std::vector<shape_typ*> shapes;
+    for (const area_outline& a : areas) {
+      const std::vector<shape_typ*> chain = areas.size() == 1 ? keepout_shapes(a, term) : area_chain(a.ring, a.tmpl, term);
+      if (chain.empty()) ok = false;
+      shapes.insert(shapes.end(), chain.begin(), chain.end());
+    }
+    irtu_remove_term_shapes(term, nullptr);
+    give_shapes(term, shapes);
+    irtu_SetShapeKeepoutStart(term->shape, true);
+    mark_design_keepout_changed(net);
+    gui_update_listvar("keepout");
+    return ok;
+  }
+  const bool rebuild = net && !net_typ::isSpecialNet(net);
+  // An undo gives the old outline back: the net's connections through it
+  // are made again then.
+  if (rebuild) irtu_BuildSuperOnUndo(net);
+  const recorded_breakups breakups;
+  term_cut plan;
+  plan.term = term;
+  plan.kept = std::move(areas);
+  cut_wiring(plan, &ok);
+  if (rebuild) break_up_afresh(net);
+  return ok;
+}

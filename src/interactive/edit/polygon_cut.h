@@ -8,6 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "geometry/boolean/sla_bridge.h"
+
+struct term_typ;
 
 // The feedback of the cut mode while its box is dragged: the band's moving
 // corner and the coordinate read-out go to (x2, y2), and dxdy reports the
@@ -37,3 +42,14 @@ int merge_keepout(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // that breaks the rules while checking is on changes nothing and
 // violationInCvP says so.  0 always.
 int convert_to_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool whole_wires);
+
+// The outlines of the areas of a wiring polygon's or keepout's terminal, in
+// the order of its shapes; none for a terminal that holds no area.
+std::vector<sla_ring> polygon_term_rings(const term_typ* term);
+// The terminal of the first wiring polygon or keepout (not fixed) with an
+// area under the box, as the cut picks them; none when there is none.
+term_typ* polygon_term_under(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The terminal's area `index` takes the outline: its shapes made again
+// (a keepout marked changed, a net's copper broken up afresh), each step
+// recorded for undo.  False when an outline could not be made.
+bool replace_polygon_area(term_typ* term, size_t index, const sla_ring& ring);

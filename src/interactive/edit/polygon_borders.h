@@ -1,0 +1,36 @@
+// Editing one border of a wiring polygon or keepout with the mouse:
+// re-shaping it by a path drawn from one border to another, and moving it
+// parallel to itself.  Each command runs on the polygon edit tool's state
+// (EPS), is journalled as its command line and, but for the feedback
+// words, is one undoable step.
+#pragma once
+
+#include <cstdint>
+
+struct mouse_behavior;
+
+// Re-shaping: pick a border, add path points, and (when the path leaves
+// two areas) pick the one to keep.  0 always: the messages say what
+// failed.
+int edit_pick_poly_border(int32_t x, int32_t y);
+int ghost_poly_border_add_pt(int32_t x, int32_t y);
+int edit_poly_border_add_pt(int32_t x, int32_t y);
+int ghost_poly_border_select(int32_t x, int32_t y);
+int RPBSelectPolygon(int32_t x, int32_t y);
+
+// Moving: pick a border (upright or 45 degrees), drag and drop it.  The
+// pick installs the mouse behaviour of the drag; the drop gives back the
+// behaviour the pick replaced.
+int MovePolygonBorderPick(int32_t x, int32_t y);
+int GhostPolygonBorderDrop(int32_t x, int32_t y);
+int MovePolygonBorderDrop(int32_t x, int32_t y);
+// The push direction of the picked border moved by (dx, dy), kept for the
+// drop; none (with a trace) for a border that is neither.
+void SetGlobalPushdirect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx, int32_t dy);
+// The click moved onto the polygon border within three pixels of it;
+// false, the point left as it is, when there is none.
+bool project_click_to_border(int32_t* x, int32_t* y);
+
+// The mouse behaviour of "mode edit polygon": a press runs the border word
+// the tool's state asks for, motion its feedback word.
+mouse_behavior edit_polygon_border_behavior();

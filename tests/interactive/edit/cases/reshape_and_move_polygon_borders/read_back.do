@@ -1,0 +1,2 @@
+write session read_back.ses
+quit
