@@ -133,33 +133,6 @@ void reduce_pads_when_stalled() {
   if (pad_reduction_stalled(conflicts, completion, count_connections())) reduce_all_padstacks();
 }
 
-// The conflict figures a pass prints: pairs of objects, as the check the
-// user asks for counts them.
-struct pass_figures {
-  int crossings = 0, clearances = 0, crosstalk = 0, length = 0, polygons = 0;
-  int total() const { return crossings + clearances + crosstalk + length + polygons; }
-};
-
-// The figures of the check that ran last, whose counts the record holds.
-pass_figures standing_figures(const route_pass_record* record) {
-  return {conflict_cross_reported, conflict_clear_reported, record->crosstalk, record->length_violations,
-          record->polygon_conflicts};
-}
-
-// The figures of the board as the check a user asks for finds it now.  The
-// checks between passes leave the wire copper inside its own pads
-// unmeasured, and the next pass routes by their marks and counts, which
-// come back after: whether a pass is the one the command ends on is known
-// only once the driver has seen it (the passes an idle or unchanged pass
-// would only repeat are left out), and the figures each pass prints are to
-// agree with a check and the files written at that point.
-pass_figures figures_measured_whole(const route_pass_record* record) {
-  check_all_conflicts_asked(-1);
-  const pass_figures figures = standing_figures(record);
-  check_all_conflicts(-1);
-  return figures;
-}
-
 }  // namespace
 
 route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize_as_check, bool last_pass, bool small_pass) {
@@ -255,9 +228,6 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
     elongate_after_route_pass();
     check_all_conflicts(-1);
   }
-  // The last pass measures its figures once its closing steps are done
-  // (below); any other is measured here, on the copper its marks came from.
-  pass_figures figures = last_pass ? pass_figures{} : figures_measured_whole(record);
   current_pass_record = previous;
   // A wide wire laid over a small pad of its net joins it, as the editor
   // and a read of the files see it: the connection to that pad is made.
@@ -303,15 +273,16 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   if (last_pass || route_attempt.stop_request) {
     current_pass_record = record;
     check_all_conflicts_asked(-1);
-    figures = standing_figures(record);
     current_pass_record = previous;
   }
   if (!trace_output_on) {
-    // The router's own counts weigh every piece; the figures printed are
-    // the user's check's.
-    const std::string t = std::to_string(figures.total()), x = std::to_string(figures.crossings),
-                      c = std::to_string(figures.clearances), k = std::to_string(figures.crosstalk),
-                      l = std::to_string(figures.length), g = std::to_string(figures.polygons);
+    // The figures printed count pairs of objects, as the check the user
+    // asks for does; the router's own weigh every piece.
+    const int total = conflict_cross_reported + conflict_clear_reported + record->crosstalk +
+                      record->length_violations + record->polygon_conflicts;
+    const std::string t = std::to_string(total), x = std::to_string(conflict_cross_reported),
+                      c = std::to_string(conflict_clear_reported), k = std::to_string(record->crosstalk),
+                      l = std::to_string(record->length_violations), g = std::to_string(record->polygon_conflicts);
     emit_message("miscInfoAgain", t.c_str(), x.c_str(), c.c_str(), k.c_str(), l.c_str(), g.c_str());
   }
   emit_message("infoUnroutes", std::to_string(unroutes).c_str());
@@ -331,8 +302,8 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   record->completion = percent_connected(unroutes, count_connections());
   record->crossovers = conflict_cross_total;
   record->clearances = conflict_clear_total;
-  record->reported_crossovers = figures.crossings;
-  record->reported_clearances = figures.clearances;
+  record->reported_crossovers = conflict_cross_reported;
+  record->reported_clearances = conflict_clear_reported;
   record->attack_level = route_attempt.attack_level;
   record->uncross = p.uncross;
   record->current_wires = p.done;
