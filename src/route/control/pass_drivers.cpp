@@ -489,7 +489,9 @@ void clean_passes(int kind) {
     route_attempt.default_margin = pseudo_inch / 10;
     if (!power_cleanup_active) prepare_nets_for_pass();
     sort_and_delay_wires(false);
+    pass_state.clean_start = &before;
     route_pass_record* r = route_pass_loop(0, 0, 0, false, false, n - i);
+    pass_state.clean_start = nullptr;
     if (!power_cleanup_active) {
       remove_dangling_wires();
       // A power net whose pour leaves its pins apart is routed with wires

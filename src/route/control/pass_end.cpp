@@ -133,6 +133,20 @@ void reduce_pads_when_stalled() {
   if (pad_reduction_stalled(conflicts, completion, count_connections())) reduce_all_padstacks();
 }
 
+// Whether the command ends on this pass, so that the figures it prints are
+// the ones the command leaves: the last pass, a stop, an empty list, and a
+// pass after which the driver leaves every pass still to come out (a route
+// pass that attempted nothing and left no conflict, a clean pass that left
+// the wiring as it found it).
+bool command_ends_on_pass(bool last_pass, int mode, const route_pass_record* record) {
+  const pass_loop_state& p = pass_state;
+  if (last_pass || route_attempt.stop_request != kStopNone || p.connections == 0) return true;
+  if (route_attempt.phase == kPhaseClean) return p.clean_start && current_wiring_outline() == *p.clean_start;
+  if (mode == 2 || router_pass_kind == kKindFilter) return false;
+  return idle_passes_after(p.passes_left, conflict_cross_total, conflict_clear_total, record->crosstalk,
+                           record->length_violations) >= p.passes_left;
+}
+
 }  // namespace
 
 route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize_as_check, bool last_pass, bool small_pass) {
@@ -270,19 +284,37 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   // user asks for finds them, so that they agree with the files written.
   // The stop request keeps the router's own figures: no pass could mend
   // what only the whole measure sees.
-  if (last_pass || route_attempt.stop_request) {
+  const bool stops_here = last_pass || route_attempt.stop_request;
+  if (stops_here) {
     current_pass_record = record;
     check_all_conflicts_asked(-1);
+    current_pass_record = previous;
+  }
+  check_counts shown;
+  shown.crosstalk = record->crosstalk;
+  shown.length_violations = record->length_violations;
+  shown.polygon_conflicts = record->polygon_conflicts;
+  // A pass after which the driver leaves the rest out ends the command as
+  // well, and its figures are taken so too.  The driver decides on the
+  // router's own counts, which the record keeps.
+  if (!stops_here && command_ends_on_pass(last_pass, mode, record)) {
+    current_pass_record = record;
+    const check_counts routers = standing_check_counts();
+    check_all_conflicts_asked(-1);
+    shown = standing_check_counts();
+    put_back_check_counts(routers);
+    conflict_cross_reported = shown.cross_reported;
+    conflict_clear_reported = shown.clear_reported;
     current_pass_record = previous;
   }
   if (!trace_output_on) {
     // The figures printed count pairs of objects, as the check the user
     // asks for does; the router's own weigh every piece.
-    const int total = conflict_cross_reported + conflict_clear_reported + record->crosstalk +
-                      record->length_violations + record->polygon_conflicts;
+    const int total = conflict_cross_reported + conflict_clear_reported + shown.crosstalk +
+                      shown.length_violations + shown.polygon_conflicts;
     const std::string t = std::to_string(total), x = std::to_string(conflict_cross_reported),
-                      c = std::to_string(conflict_clear_reported), k = std::to_string(record->crosstalk),
-                      l = std::to_string(record->length_violations), g = std::to_string(record->polygon_conflicts);
+                      c = std::to_string(conflict_clear_reported), k = std::to_string(shown.crosstalk),
+                      l = std::to_string(shown.length_violations), g = std::to_string(shown.polygon_conflicts);
     emit_message("miscInfoAgain", t.c_str(), x.c_str(), c.c_str(), k.c_str(), l.c_str(), g.c_str());
   }
   emit_message("infoUnroutes", std::to_string(unroutes).c_str());

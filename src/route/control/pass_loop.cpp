@@ -887,10 +887,15 @@ bool reroute_victim_clean(wire_typ* victim, bool last_pass, int levels, std::vec
 }  // namespace
 
 int idle_passes_after(int passes_left) {
-  const pass_loop_state& p = pass_state;
   const route_pass_record* r = current_pass_record;
-  if (p.passed_over == 0 || p.attempts != p.passed_over || !r) return 0;
-  if (r->crossovers || r->clearances || r->crosstalk || r->length_violations) return 0;
+  if (!r) return 0;
+  return idle_passes_after(passes_left, r->crossovers, r->clearances, r->crosstalk, r->length_violations);
+}
+
+int idle_passes_after(int passes_left, int crossings, int clearances, int crosstalk, int length) {
+  const pass_loop_state& p = pass_state;
+  if (p.passed_over == 0 || p.attempts != p.passed_over) return 0;
+  if (crossings || clearances || crosstalk || length) return 0;
   if (p.without_layer == p.passed_over) return std::max(passes_left, 0);
   // The last six passes attempt troubled connections again.
   return std::max(passes_left - 6, 0);
@@ -925,6 +930,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
   p.reroute_guard = pass_number <= 1 || p.reroute_failed_in_pass ? 1 : p.reroute_guard + 1;
   p.reroute_failed_in_pass = false;
   p.last_pass = passes_left <= 0;
+  p.passes_left = passes_left;
   p.priced_searches_left = 1 + listed / kPricedSearchShare;
   if (route_attempt.default_margin < 0) route_attempt.default_margin = pseudo_inch / 10;
   p.margin_limit = std::min(route_attempt.default_margin, pseudo_inch / 5);

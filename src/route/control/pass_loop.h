@@ -4,6 +4,7 @@
 #pragma once
 
 #include "route/control/route_costs.h"
+#include "route/control/wiring_outline.h"
 
 struct net_typ;
 struct route_pass_record;
@@ -38,6 +39,11 @@ struct pass_loop_state {
   int reroute_guard = 1;
   bool reroute_failed_in_pass = false;
   bool last_pass = false;
+  // The passes the driver runs after this one.
+  int passes_left = 0;
+  // The wiring a clean pass started from: after a pass that leaves it as
+  // it was, the driver leaves the passes still to come out.
+  const wiring_outline* clean_start = nullptr;
   // The searches with conflicts priced that the pass's take-overs may
   // still run to find the wires lying in a blocked way.
   int priced_searches_left = 0;
@@ -71,6 +77,9 @@ extern pass_loop_state pass_state;
 // the last ones, which try the passed-over connections again, would repeat
 // it; and when no layer lets any of them be routed, every pass left would.
 int idle_passes_after(int passes_left);
+// The same for the pass end, before its record holds the counts: the
+// conflicts the router's check left.
+int idle_passes_after(int passes_left, int crossings, int clearances, int crosstalk, int length);
 
 // One pass (share and aside levels, mode 0 clean, 1 route, 2 filter; the
 // push-after and criticize-as-check flags; the passes left after this one).
