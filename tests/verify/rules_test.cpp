@@ -2011,7 +2011,7 @@ TEST_F(RulesFiles, ADeviceStatementListsBackAsItsModel) {
   }
 }
 
-TEST_F(RulesFiles, DeviceStatementsOnOneRecognitionLayerBecomeOneTask) {
+TEST_F(RulesFiles, DeviceStatementsOnOneRecognitionLayerJoin) {
   struct row {
     std::string what, statements, listing;  // the listing's device statements
     size_t tasks;                           // device tasks

@@ -33,7 +33,7 @@
 #include "verify/rule_diagnostics.h"
 #include "verify/rule_switches.h"
 #include "verify/task_printer.h"
-#include "verify/task_reorganise.h"
+#include "verify/rule_reorganise.h"
 
 namespace verify_rules {
 

@@ -1,4 +1,4 @@
-#include "verify/task_reorganise.h"
+#include "verify/rule_reorganise.h"
 
 #include <algorithm>
 #include <cstddef>

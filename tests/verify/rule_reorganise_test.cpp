@@ -1,6 +1,6 @@
 // Which device tasks on one recognition layer join into one, and what the
 // joined task declares.
-#include "verify/task_reorganise.h"
+#include "verify/rule_reorganise.h"
 
 #include <gtest/gtest.h>
 
