@@ -2011,6 +2011,56 @@ TEST_F(RulesFiles, ADeviceStatementListsBackAsItsModel) {
   }
 }
 
+TEST_F(RulesFiles, DeviceStatementsOnOneRecognitionLayerJoin) {
+  struct row {
+    std::string what, statements, listing;  // the listing's device statements
+    size_t tasks;                           // device tasks
+    int names;                              // of the first
+  };
+  // A layer a model names no terminal on is listed bare.
+  const row rows[] = {
+      {"a shared terminal layer joins two devices",
+       "extractDevice(rec (t1 \"A\") (t2 \"B\") \"one\")\nextractDevice(rec (t2 \"G\" \"H\") (t3 \"C\") \"two\")",
+       "      extractDevice( rec (t1 \"A\" ) (t2 \"B\" ) t3 \"one\" )\n"
+       "      extractDevice( rec t1 (t2 \"G\" \"H\" ) (t3 \"C\" ) \"two\" )\n",
+       1, 3},
+      {"the second round joins what the first passed over",
+       "extractDevice(rec (t1 \"A\") \"one\")\nextractDevice(rec (t3 \"C\") \"two\")\n"
+       "extractDevice(rec (t1 \"A\") (t2 \"B\") (t3 \"C\") \"three\")",
+       "      extractDevice( rec (t1 \"A\" ) t2 t3 \"one\" )\n"
+       "      extractDevice( rec (t1 \"A\" ) (t2 \"B\" ) (t3 \"C\" ) \"three\" )\n"
+       "      extractDevice( rec t1 t2 (t3 \"C\" ) \"two\" )\n",
+       1, 3},
+      {"no shared terminal layer keeps two tasks",
+       "extractDevice(rec (t1 \"A\") \"one\")\nextractDevice(rec (t2 \"B\") \"two\")",
+       "      extractDevice( rec (t1 \"A\" ) \"one\" )\n      extractDevice( rec (t2 \"B\" ) \"two\" )\n", 2,
+       1},
+      {"a transistor keeps its own task",
+       "extractMOS(rec t2 t1 \"nmos\")\nextractDevice(rec (t2 \"G\") (t1 \"S\") \"fet\")",
+       "      extractMOS( rec (t2 \"G\" ) (t1 \"S\" \"D\" ) \"nmos\" \"l\" \"w\" 1 0 )\n"
+       "      extractDevice( rec (t2 \"G\" ) (t1 \"S\" ) \"fet\" )\n",
+       2, 2},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string text = std::string("drcExtractRules(\n") + kDeviceLayers + r.statements + "\n)\n";
+    const std::string listing = listing_of("devices.rul", text);
+    std::string devices;
+    for (size_t at = 0, end; at < listing.size(); at = end + 1) {
+      end = listing.find('\n', at);
+      if (listing.compare(at, 13, "      extract") == 0) devices += listing.substr(at, end + 1 - at);
+    }
+    EXPECT_EQ(devices, r.listing);
+    const verify::rule_program* program = cached("devices.rul");
+    ASSERT_NE(program, nullptr);
+    std::vector<const verify::task*> tasks;
+    for (const verify::task& t : program->tasks)
+      if (t.kind == verify::task_kind::device) tasks.push_back(&t);
+    ASSERT_EQ(tasks.size(), r.tasks);
+    EXPECT_EQ(tasks[0]->terminal_names, r.names);
+  }
+}
+
 TEST_F(RulesFiles, DeviceParametersAreMeasuredOnARecognitionLayerOnly) {
   // Sixteen connected layers, each a terminal layer of one device.
   std::string sixteen = "rec = geomAnd(m1 m2) c = geomOr(cut)\n", device = "extractDevice(rec", joined;

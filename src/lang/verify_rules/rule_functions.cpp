@@ -33,6 +33,7 @@
 #include "verify/rule_diagnostics.h"
 #include "verify/rule_switches.h"
 #include "verify/task_printer.h"
+#include "verify/rule_reorganise.h"
 
 namespace verify_rules {
 
@@ -3175,9 +3176,13 @@ ilValue compile_block(ilValue body, bool abstract) {
   current.in_block = false;
   current.abstract = false;
   interconnect_summary(*current.program);
+  // Rules with errors are not reorganised: they never run.
+  if (verify::vcHighestSeverity <= 2 && verify::vcHighestSeverity >= 0 &&
+      verify::vcReorganize(*current.program) < 0)
+    verify::vcHighestSeverity = -1;
   verify::vcMeasureIndices(*current.program);
   current.program->severity = verify::vcHighestSeverity;
-  return current.program->severity > 2 ? ilNil : value;
+  return current.program->severity > 2 || current.program->severity < 0 ? ilNil : value;
 }
 
 }  // namespace
@@ -3268,7 +3273,7 @@ const verify::rule_program* compile_rules_file(const std::string& path, const ve
   bool ok = ilErrSet([&] { return ilCallBuiltinList(ilIntern("load"), ilCons(ilMakeString(path.c_str()), ilNil)); },
                      true, &result);
   current = {};
-  if (!ok || entry.program->severity > 2) {
+  if (!ok || entry.program->severity > 2 || entry.program->severity < 0) {
     emit_message("vcRulesFileErrors", path.c_str());
     cache.erase({path, host.scale()});
     return nullptr;

@@ -1,0 +1,36 @@
+// Reorganisation of a compiled rules file's tasks: within each segment of
+// the task list (one starts at the first task and one at the
+// connectivity), tasks that read the same inputs are folded into one, so
+// that the run scans those inputs once.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "verify/rule_program.h"
+
+namespace verify {
+
+// The text of a task that absorbs another: both texts, the second on a
+// line of its own indented under the first, while together they hold at
+// most 8000 characters (else the first stays); a task without text takes
+// the other's.
+void vcJoinTexts(std::string& into, const std::string& other);
+
+// Rebuilds a model's terminal entries, which follow the old terminal
+// layers, in the order of the new ones: a layer the model did not name
+// gets an entry without names.
+void vcReorderTerminals(const std::vector<int>& old_layers, const std::vector<int>& new_layers, device_model& model);
+
+// Joins device task s into r when both are extractDevice statements (a
+// transistor never joins) whose terminal layers share one at least and
+// together make at most 15: r then declares every model of both over the
+// union of their terminal layers.  False, changing nothing, otherwise.
+// The recognition layer is the caller's to compare.
+bool vcJoinDevices(task& r, task& s);
+
+// The pass, run once a rules file has compiled: 1, or -1 when a step
+// failed and the rules cannot run.
+int vcReorganize(rule_program& program);
+
+}  // namespace verify
