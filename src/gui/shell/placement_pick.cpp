@@ -1,54 +1,186 @@
 #include "gui/shell/placement_pick.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
 #include "place/commands/pick_mode_lines.h"
+#include "runtime/messages.h"
 #include "selection/user_mode.h"
 
 namespace {
 
-constexpr int kLockMode = 62, kMoveSuperMode = 65, kFirstSwapMode = 71, kLastSwapMode = 74;
+constexpr int kAlignMode = 55, kFlipMode = 60, kLockMode = 62, kMoveSuperMode = 65, kTradeMode = 70,
+              kFirstSwapMode = 71, kLastSwapMode = 74;
+// A box no wider and no taller than this many pixels is a click.
+constexpr int kClickPixels = 16;
 
-enum class pick_state { idle, area };
+enum class pick_state { idle, area, second_area, moving, drop };
 
-// The box in pixels, and the mode it was begun in: a box begun in another
-// mode is not finished in this one.
-struct box_pick {
+// The pick in progress: the box in pixels while one is drawn, the mode it
+// was begun in (a pick begun in another mode is not finished in this one)
+// and the components it picked.
+struct plc_pick {
   pick_state state = pick_state::idle;
   int mode = -1;
   int32_t start_x = 0, start_y = 0, current_x = 0, current_y = 0;
+  place_typ* picked = nullptr;
+  std::vector<place_typ*> items;
 } pick;
+
+bool drawing_box() { return pick.state == pick_state::area || pick.state == pick_state::second_area; }
+
+void begin_box(const canvas_event& e, pick_state state) {
+  int32_t wx = 0, wy = 0;
+  pixel_to_world(e.x, e.y, &wx, &wy);
+  pick.state = state;
+  pick.mode = user_mode();
+  pick.start_x = pick.current_x = e.x;
+  pick.start_y = pick.current_y = e.y;
+  rubber_rect_init(wx, wy);
+}
+
+void follow_box(const canvas_event& e) {
+  int32_t wx = 0, wy = 0;
+  pixel_to_world(e.x, e.y, &wx, &wy);
+  rubber_rect_move(wx, wy);
+  pick.current_x = e.x, pick.current_y = e.y;
+}
+
+// The box's corners in design units, the press corner first; the box is
+// erased.
+void end_box(const canvas_event& e, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2, bool* click) {
+  rubber_clear();
+  pixel_to_world(pick.start_x, pick.start_y, x1, y1);
+  pixel_to_world(e.x, e.y, x2, y2);
+  *click = std::abs(e.x - pick.start_x) <= kClickPixels && std::abs(e.y - pick.start_y) <= kClickPixels;
+}
+
+// Selects what the box holds and picks the first selected unlocked
+// component with every other one; nothing picked leaves the pick idle.
+void pick_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool click, bool shift) {
+  if (shift) plc_select_rect_toggle(x1, y1, x2, y2);
+  else plc_select_rect(x1, y1, x2, y2, click, false);
+  pick.picked = plc_first_selected_unlocked();
+  pick.items = pick.picked ? plc_selected_unlocked_components() : std::vector<place_typ*>{};
+  pick.state = pick.picked ? pick_state::moving : pick_state::idle;
+}
+
+// The area pick shared by the flip, trade and align modes.
+void area_step(const canvas_event& e) {
+  if (pick.state == pick_state::idle && e.type == canvas_event::press) {
+    plc_pick_reset();
+    begin_box(e, pick_state::area);
+  } else if (pick.state == pick_state::area && e.type == canvas_event::motion) {
+    follow_box(e);
+  } else if (pick.state == pick_state::area && e.type == canvas_event::release) {
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool click = false;
+    end_box(e, &x1, &y1, &x2, &y2, &click);
+    pick.state = pick_state::moving;
+    pick_rect(x1, y1, x2, y2, click, (e.modifiers & 1) != 0);
+  }
+}
+
+// The pick ends with the moved components unselected unless keep-selected.
+void finish_pick() {
+  plc_unselect_moved(pick.items);
+  plc_cancel_pick();
+}
+
+void cursor_read_out(const canvas_event& e) {
+  int32_t wx = 0, wy = 0;
+  pixel_to_world(e.x, e.y, &wx, &wy);
+  view_update_coord(wx, wy);
+}
 
 }  // namespace
 
-void plc_pick_reset_box() {
-  if (pick.state == pick_state::area) rubber_clear();
-  pick = box_pick{};
+void plc_pick_reset() {
+  if (drawing_box()) rubber_clear();
+  pick = plc_pick{};
 }
 
+void plc_cancel_pick() { plc_pick_reset(); }
+
 void plc_pick_lock_swap_mode(const canvas_event& e, int kind) {
-  if (pick.mode != user_mode()) plc_pick_reset_box();
+  if (pick.mode != user_mode()) plc_pick_reset();
   int32_t wx = 0, wy = 0;
   pixel_to_world(e.x, e.y, &wx, &wy);
   if (pick.state == pick_state::idle && e.type == canvas_event::press) {
-    pick.state = pick_state::area;
-    pick.mode = user_mode();
-    pick.start_x = pick.current_x = e.x;
-    pick.start_y = pick.current_y = e.y;
-    rubber_rect_init(wx, wy);
+    begin_box(e, pick_state::area);
   } else if (pick.state == pick_state::area && e.type == canvas_event::motion) {
-    rubber_rect_move(wx, wy);
-    pick.current_x = e.x, pick.current_y = e.y;
+    follow_box(e);
   } else if (pick.state == pick_state::area && e.type == canvas_event::release) {
     int32_t x1 = 0, y1 = 0;
     pixel_to_world(pick.start_x, pick.start_y, &x1, &y1);
-    plc_pick_reset_box();
+    plc_pick_reset();
     if (kind == 0) plc_journal_lock_toggle(x1, y1, wx, wy);
     else plc_journal_area_swap(kind, x1, y1, wx, wy);
   }
   view_update_coord(wx, wy);
+}
+
+void plc_pick_flip_mode(const canvas_event& e) {
+  if (pick.mode != user_mode()) plc_pick_reset();
+  area_step(e);
+  if (pick.state == pick_state::moving) {
+    plc_journal_flip();
+    finish_pick();
+  }
+  cursor_read_out(e);
+}
+
+void plc_pick_trade_mode(const canvas_event& e) {
+  if (pick.mode != user_mode()) plc_pick_reset();
+  if (pick.state == pick_state::idle || pick.state == pick_state::area) {
+    area_step(e);
+    if (pick.state == pick_state::moving && plc_standalone_count(pick.items) == 2) {
+      plc_journal_trade();
+      finish_pick();
+    }
+  } else if (pick.state == pick_state::moving && e.type == canvas_event::press) {
+    begin_box(e, pick_state::second_area);
+  } else if (pick.state == pick_state::second_area && e.type == canvas_event::motion) {
+    follow_box(e);
+  } else if (pick.state == pick_state::second_area && e.type == canvas_event::release) {
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool click = false;
+    end_box(e, &x1, &y1, &x2, &y2, &click);
+    pick.items.clear();
+    plc_select_rect(x1, y1, x2, y2, click, true);
+    pick.picked = plc_first_selected_unlocked();
+    if (pick.picked) {
+      pick.state = pick_state::drop;
+      pick.items = plc_selected_unlocked_components();
+      plc_journal_trade();
+      finish_pick();
+    } else {
+      pick.state = pick_state::idle;
+    }
+  }
+  cursor_read_out(e);
+}
+
+void plc_pick_align_mode(const canvas_event& e) {
+  if (pick.mode != user_mode()) plc_pick_reset();
+  if (pick.state == pick_state::idle || pick.state == pick_state::area) {
+    area_step(e);
+  } else if (pick.state == pick_state::moving && e.type == canvas_event::press) {
+    int32_t wx = 0, wy = 0;
+    pixel_to_world(e.x, e.y, &wx, &wy);
+    const place_typ* reference = plc_find_component_at(wx, wy);
+    if (!reference) {
+      emit_message("pickRefComp");
+    } else {
+      pick.state = pick_state::drop;
+      plc_journal_align(reference);
+      plc_cancel_pick();
+    }
+  }
+  cursor_read_out(e);
 }
 
 void plc_pick_dispatch(const canvas_event& e) {
@@ -61,10 +193,12 @@ void plc_pick_dispatch(const canvas_event& e) {
     plc_pick_lock_swap_mode(e, mode - kFirstSwapMode + 1);
     return;
   }
+  if (mode == kFlipMode) return plc_pick_flip_mode(e);
+  if (mode == kTradeMode) return plc_pick_trade_mode(e);
+  if (mode == kAlignMode) return plc_pick_align_mode(e);
   if (mode == kMoveSuperMode) return;
-  // Stand-in until the place, place-list, pivot, flip, mirror, trade and
-  // align handlers exist: their modes (55, 60, 63, 66, 67, 69, 70) go to
-  // the installed behaviour, as the modes whose tools install one (56 to
-  // 59, 64, 68) do by right.
+  // Stand-in until the place, place-list, pivot and mirror handlers exist:
+  // their modes (63, 66, 67, 69) go to the installed behaviour, as the
+  // modes whose tools install one (56 to 59, 64, 68) do by right.
   gui_event_handler(e);
 }

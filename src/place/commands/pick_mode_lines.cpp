@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "database/component.h"
+#include "place/commands/place_ops.h"
+#include "place/model/floor_plan_model.h"
 #include "place/commands/placement_pair_filter.h"
 #include "place/model/place_conflicts.h"
 #include "runtime/layout_mode.h"
@@ -48,7 +50,122 @@ struct name_lines {
   }
 };
 
+bool keeps_selected() { return (plc_settings.setting_flags & plc_setting_flag::kKeepSelected) != 0; }
+
+const char* kComponentLines[] = {"select comp", "unselect comp"};
+
+int64_t box_area(const place_typ* c) {
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  int zlo = 0, zhi = 0;
+  if (!component_bbox(c, &xlo, &ylo, &xhi, &yhi, &zlo, &zhi)) return 0;
+  return int64_t{xhi - xlo} * int64_t{yhi - ylo};
+}
+
+// The smallest; of two alike the front one.
+place_typ* click_choice(const std::vector<place_typ*>& candidates) {
+  place_typ* best = nullptr;
+  int64_t best_area = 0;
+  for (place_typ* c : candidates) {
+    const int64_t area = box_area(c);
+    if (!best || area < best_area || (area == best_area && best->side == 1 && c->side == 0)) best = c, best_area = area;
+  }
+  return best;
+}
+
+const macro_typ* super_cluster_of(const place_typ* c) {
+  const place_fp_typ* fp = component_fp_if_any(c);
+  return fp && !fp->super_cluster.empty() ? plc_find_super_cluster(fp->super_cluster.c_str()) : nullptr;
+}
+
+std::vector<place_typ*> touching_components(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool with_locked) {
+  std::vector<shape_typ*> touching;
+  plc_find_touching_in_box(&touching, x1, y1, x2, y2);
+  std::vector<place_typ*> found;
+  for (shape_typ* s : touching) {
+    place_typ* c = shape_owner_component(s, false);
+    if (c && (with_locked || !plc_component_locked(c)) && std::find(found.begin(), found.end(), c) == found.end())
+      found.push_back(c);
+  }
+  return found;
+}
+
 }  // namespace
+
+std::vector<place_typ*> plc_components_in_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  return touching_components(x1, y1, x2, y2, false);
+}
+
+void plc_select_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool click, bool second_area) {
+  std::vector<place_typ*> candidates = plc_components_in_rect(x1, y1, x2, y2);
+  if (click && candidates.size() > 1) candidates = {click_choice(candidates)};
+  if (!keeps_selected() && !second_area) {
+    bool any = false;
+    for (place_typ* c = place_typ::firstPlace(); c && !any; c = c->next) any = c->isSelected();
+    if (any) run_command("unselect all comp");
+  }
+  name_lines select{kComponentLines[0], "", 0}, unselect{kComponentLines[1], "", 0};
+  for (place_typ* c : candidates) {
+    if (!c->isSelected()) select.add(c->name());
+    else if (!keeps_selected()) unselect.add(c->name());
+  }
+  select.flush();
+  unselect.flush();
+}
+
+void plc_select_rect_toggle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  name_lines select{kComponentLines[0], "", 0}, unselect{kComponentLines[1], "", 0};
+  for (place_typ* c : plc_components_in_rect(x1, y1, x2, y2)) (c->isSelected() ? unselect : select).add(c->name());
+  unselect.flush();
+  select.flush();
+}
+
+std::vector<place_typ*> plc_selected_unlocked_components() {
+  std::vector<place_typ*> out;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (c->isSelected() && !plc_component_locked(c)) out.push_back(c);
+  return out;
+}
+
+place_typ* plc_first_selected_unlocked() {
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (c->isSelected() && !plc_component_locked(c)) return c;
+  return nullptr;
+}
+
+int plc_standalone_count(const std::vector<place_typ*>& components) {
+  int n = 0;
+  for (const place_typ* c : components) {
+    const macro_typ* super = super_cluster_of(c);
+    if (!super || plc_cluster_members(*super).empty() || macro_base_component(*super) == c) ++n;
+  }
+  return n;
+}
+
+void plc_unselect_moved(const std::vector<place_typ*>& components) {
+  if (keeps_selected()) return;
+  name_lines unselect{kComponentLines[1], "", 0};
+  for (place_typ* c : components)
+    if (c->isSelected()) unselect.add(c->name());
+  unselect.flush();
+}
+
+void plc_journal_flip() { run_command("relocate  0.0000  0.0000 1 0 "); }
+
+void plc_journal_trade() { run_command("trade "); }
+
+place_typ* plc_find_component_at(int32_t x, int32_t y) {
+  // A locked component is a reference as good as any.
+  std::vector<place_typ*> under = touching_components(x, y, x, y, true);
+  if (under.empty()) return nullptr;
+  const macro_typ* super = super_cluster_of(under.front());
+  place_typ* anchor = super ? macro_base_component(*super) : nullptr;
+  return anchor ? anchor : under.front();
+}
+
+void plc_journal_align(const place_typ* reference) {
+  run_command((std::string("align ") + reference->name() + " ").c_str());
+  if (!keeps_selected()) run_command("unselect all comp");
+}
 
 bool plc_area_swap_running() { return area_swap_running; }
 
@@ -68,13 +185,7 @@ void plc_journal_area_swap(int kind, int32_t x1, int32_t y1, int32_t x2, int32_t
 }
 
 void plc_journal_lock_toggle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  std::vector<shape_typ*> touching;
-  plc_find_touching_in_box(&touching, x1, y1, x2, y2);
-  std::vector<place_typ*> components;
-  for (shape_typ* s : touching) {
-    place_typ* c = shape_owner_component(s, false);
-    if (c && std::find(components.begin(), components.end(), c) == components.end()) components.push_back(c);
-  }
+  const std::vector<place_typ*> components = touching_components(x1, y1, x2, y2, true);
   name_lines unlock{"unlock component", "", 0}, lock{"lock component", "", 0};
   for (place_typ* c : components) (c->lock & place_lock::kPosition ? unlock : lock).add(c->name());
   unlock.flush();
