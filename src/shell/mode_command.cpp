@@ -1,6 +1,7 @@
 #include "shell/mode_command.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -10,8 +11,10 @@
 #include "geometry/area_points.h"
 #include "gui/draw/view_state.h"
 #include "gui/shell/canvas_events.h"
+#include "gui/shell/placement_pick.h"
 #include "interactive/edit/align_components.h"
 #include "interactive/edit/irt_commands.h"
+#include "place/commands/place_ops.h"
 #include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
@@ -382,6 +385,10 @@ int cmd_mode(bool paused) {
   // The switch is a step of its own in the undo list: undo goes back to the
   // mode before, with its tool.
   cancel_undo_neutral();
+  // A placement pick begun before ends with the switch; "mode pivot N"
+  // turns by steps of N degrees.
+  plc_cancel_pick();
+  if (mode == 69) plc_settings.pivot_increment = std::max(1, std::atoi(words[1]));
   run_as_undoable_command("mode", [&] { set_select_mode(mode); });
   return 0;
 }

@@ -1,19 +1,22 @@
 #include "gui/shell/placement_pick.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
+#include "database/component.h"
+#include "database/placement_hooks.h"
 #include "place/commands/pick_mode_lines.h"
 #include "runtime/messages.h"
 #include "selection/user_mode.h"
 
 namespace {
 
-constexpr int kAlignMode = 55, kFlipMode = 60, kLockMode = 62, kMoveSuperMode = 65, kTradeMode = 70,
-              kFirstSwapMode = 71, kLastSwapMode = 74;
+constexpr int kAlignMode = 55, kFlipMode = 60, kLockMode = 62, kMoveSuperMode = 65, kPlaceMode = 66,
+              kPlaceListMode = 67, kPivotMode = 69, kTradeMode = 70, kFirstSwapMode = 71, kLastSwapMode = 74;
 // A box no wider and no taller than this many pixels is a click.
 constexpr int kClickPixels = 16;
 
@@ -28,6 +31,11 @@ struct plc_pick {
   int32_t start_x = 0, start_y = 0, current_x = 0, current_y = 0;
   place_typ* picked = nullptr;
   std::vector<place_typ*> items;
+  // The point the picked component is held by when picked and now (design
+  // units), and its pose now.
+  int32_t point_x = 0, point_y = 0, now_x = 0, now_y = 0;
+  double rotation = 0.0;
+  int side = 0;
 } pick;
 
 bool drawing_box() { return pick.state == pick_state::area || pick.state == pick_state::second_area; }
@@ -90,6 +98,23 @@ void finish_pick() {
   plc_cancel_pick();
 }
 
+void hold_picked(place_typ* c) {
+  pick.picked = c;
+  pick.mode = user_mode();
+  plc_pick_point(c, &pick.point_x, &pick.point_y);
+  pick.now_x = pick.point_x, pick.now_y = pick.point_y;
+  pick.rotation = c->rotation / 100.0;
+  pick.side = c->side;
+}
+
+// Offers the next component to place; none left leaves the mode idle.
+void place_next() {
+  place_typ* c = plc_next_to_place();
+  pick.state = c ? pick_state::moving : pick_state::idle;
+  pick.picked = nullptr;
+  if (c) hold_picked(c);
+}
+
 void cursor_read_out(const canvas_event& e) {
   int32_t wx = 0, wy = 0;
   pixel_to_world(e.x, e.y, &wx, &wy);
@@ -127,7 +152,7 @@ void plc_pick_flip_mode(const canvas_event& e) {
   if (pick.mode != user_mode()) plc_pick_reset();
   area_step(e);
   if (pick.state == pick_state::moving) {
-    plc_journal_flip();
+    plc_journal_relocate(0, 0, 1, 0.0);
     finish_pick();
   }
   cursor_read_out(e);
@@ -183,6 +208,61 @@ void plc_pick_align_mode(const canvas_event& e) {
   cursor_read_out(e);
 }
 
+void plc_pick_place_mode(const canvas_event& e) {
+  if (pick.mode != user_mode()) plc_pick_reset();
+  int32_t wx = 0, wy = 0;
+  pixel_to_world(e.x, e.y, &wx, &wy);
+  if (pick.state != pick_state::idle && pick.state != pick_state::area && pick.picked) {
+    // The grid holds the point the component is held by, not the cursor.
+    const int32_t off_x = pick.point_x - pick.picked->x, off_y = pick.point_y - pick.picked->y;
+    wx = placement_calls::plc_snap_nearest(nullptr, wx - off_x, 0) + off_x;
+    wy = placement_calls::plc_snap_nearest(nullptr, wy - off_y, 1) + off_y;
+  }
+  if (pick.state == pick_state::idle) {
+    place_next();
+  } else if (pick.state == pick_state::moving && (e.type == canvas_event::press || e.type == canvas_event::motion)) {
+    if (e.type == canvas_event::press) pick.state = pick_state::drop;
+    pick.now_x = wx, pick.now_y = wy;
+  } else if (pick.state == pick_state::drop && e.type == canvas_event::release) {
+    // The origin goes where the held point was dropped; a refused spot
+    // leaves the component unplaced, to be offered again.
+    const place_typ* c = pick.picked;
+    plc_journal_place(c, pick.now_x - (pick.point_x - c->x), pick.now_y - (pick.point_y - c->y), pick.side,
+                      pick.rotation);
+    place_next();
+  }
+  cursor_read_out(e);
+}
+
+void plc_pick_pivot_mode(const canvas_event& e) {
+  if (pick.mode != user_mode()) plc_pick_reset();
+  int32_t wx = 0, wy = 0;
+  pixel_to_world(e.x, e.y, &wx, &wy);
+  if (pick.state == pick_state::idle || pick.state == pick_state::area) {
+    area_step(e);
+    if (pick.state == pick_state::moving) hold_picked(pick.picked);
+  } else if (pick.state == pick_state::moving && e.type == canvas_event::press) {
+    // Shift begins another pick where it was pressed.
+    if (e.modifiers & 1) begin_box(e, pick_state::area);
+    else pick.state = pick_state::drop;
+  } else if (pick.state == pick_state::moving && e.type == canvas_event::motion && pick.picked) {
+    // The component turns to face the cursor from the point it is held by,
+    // by whole steps of the increment from the way it lies now.
+    const int step = plc_pivot_increment();
+    int angle = static_cast<int>(std::lround(std::atan2(double(wy - pick.point_y), double(wx - pick.point_x)) * 180.0 / M_PI));
+    angle = plc_snap_angle_to_increment((angle + 360) % 360, step);
+    const int lies = pick.picked->rotation / 100;
+    pick.rotation = plc_snap_angle_to_increment((angle + lies - plc_snap_angle_to_increment(lies, step) + 360) % 360, step) % 360;
+  } else if (pick.state == pick_state::drop && e.type == canvas_event::release) {
+    const double before = pick.picked->rotation / 100.0;
+    plc_journal_relocate(0, 0, 0, pick.rotation - before + 360.0);
+    // A refused turn leaves the component picked for another try.
+    if (std::lround(pick.picked->rotation / 100.0) % 360 == std::lround(pick.rotation) % 360) finish_pick();
+    else pick.state = pick_state::moving;
+  }
+  cursor_read_out(e);
+}
+
 void plc_pick_dispatch(const canvas_event& e) {
   const int mode = user_mode();
   if (mode == kLockMode) {
@@ -194,11 +274,15 @@ void plc_pick_dispatch(const canvas_event& e) {
     return;
   }
   if (mode == kFlipMode) return plc_pick_flip_mode(e);
+  // Stand-in until the place list ("mode place list" and its list) exists:
+  // the place-list mode offers the components as the place mode does.
+  if (mode == kPlaceMode || mode == kPlaceListMode) return plc_pick_place_mode(e);
+  if (mode == kPivotMode) return plc_pick_pivot_mode(e);
   if (mode == kTradeMode) return plc_pick_trade_mode(e);
   if (mode == kAlignMode) return plc_pick_align_mode(e);
   if (mode == kMoveSuperMode) return;
-  // Stand-in until the place, place-list, pivot and mirror handlers exist:
-  // their modes (63, 66, 67, 69) go to the installed behaviour, as the
-  // modes whose tools install one (56 to 59, 64, 68) do by right.
+  // Stand-in until the mirror mode's handler and its default mirror code
+  // exist: its mode (63) goes to the installed behaviour, as the modes whose
+  // tools install one (56 to 59, 64, 68) do by right.
   gui_event_handler(e);
 }

@@ -1,6 +1,7 @@
 #include "place/commands/pick_mode_lines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -149,7 +150,48 @@ void plc_unselect_moved(const std::vector<place_typ*>& components) {
   unselect.flush();
 }
 
-void plc_journal_flip() { run_command("relocate  0.0000  0.0000 1 0 "); }
+void plc_journal_relocate(int32_t dx, int32_t dy, int flip, double turn) {
+  turn = std::fmod(turn + 360.0, 360.0);
+  if (turn < 0) turn += 360.0;
+  char text[128];
+  if (std::fabs(turn - std::trunc(turn)) <= 1e-6)
+    std::snprintf(text, sizeof text, "relocate %7.4f %7.4f %i %d ", user(dx), user(dy), flip, static_cast<int>(turn));
+  else
+    std::snprintf(text, sizeof text, "relocate %7.4f %7.4f %i %.2f ", user(dx), user(dy), flip, turn);
+  run_command(text);
+}
+
+void plc_journal_place(const place_typ* component, int32_t x, int32_t y, int side, double rotation) {
+  char text[96];
+  const char* face = side ? "back" : "front";
+  if (std::fabs(rotation - std::trunc(rotation)) <= 1e-6)
+    std::snprintf(text, sizeof text, " %7.4f %7.4f %s %i ", user(x), user(y), face, static_cast<int>(rotation));
+  else
+    std::snprintf(text, sizeof text, " %7.4f %7.4f %s %.2f ", user(x), user(y), face, rotation);
+  run_command((std::string("place ") + component->name() + text).c_str());
+}
+
+place_typ* plc_next_to_place() {
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (!(c->state_word & place_state::kPlaced) && !plc_component_locked(c)) return c;
+  return nullptr;
+}
+
+void plc_pick_point(const place_typ* component, int32_t* x, int32_t* y) {
+  *x = component->x, *y = component->y;
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  int zlo = 0, zhi = 0;
+  if ((plc_settings.setting_flags & plc_setting_flag::kWorkOriginCentre) &&
+      component_bbox(component, &xlo, &ylo, &xhi, &yhi, &zlo, &zhi))
+    *x = xlo + (xhi - xlo) / 2, *y = ylo + (yhi - ylo) / 2;
+}
+
+int plc_pivot_increment() { return plc_settings.pivot_increment; }
+
+int plc_snap_angle_to_increment(int angle, int increment) {
+  if (angle == 0 || increment <= 1) return angle;
+  return increment * ((angle + increment / 2) / increment);
+}
 
 void plc_journal_trade() { run_command("trade "); }
 

@@ -41,9 +41,22 @@ std::vector<place_typ*> plc_selected_unlocked_components();
 int plc_standalone_count(const std::vector<place_typ*>& components);
 // Unless keep-selected, "unselect comp" lines for those still selected.
 void plc_unselect_moved(const std::vector<place_typ*>& components);
-// "relocate" of the picked set by nothing, on its other side: the flip of
-// the flip mode.
-void plc_journal_flip();
+// "relocate DX DY FLIP TURN " of the selected set (the offset in design
+// units, the turn in degrees: whole ones printed as an integer).
+void plc_journal_relocate(int32_t dx, int32_t dy, int flip, double turn);
+// "place NAME X Y front|back ROTATION ".
+void plc_journal_place(const place_typ* component, int32_t x, int32_t y, int side, double rotation);
+// The next component for the place mode to offer: the first of the list
+// that is neither placed nor locked; none when every one is.
+place_typ* plc_next_to_place();
+// The point a component is picked and moved by: the centre of its box while
+// parts are worked by their centre, else its origin.
+void plc_pick_point(const place_typ* component, int32_t* x, int32_t* y);
+// An angle snapped to the nearest multiple of the increment (whole degrees);
+// an angle of 0 or an increment of 1 or less stays as it is.
+int plc_snap_angle_to_increment(int angle, int increment);
+// The step of the pivot mode in degrees.
+int plc_pivot_increment();
 // "trade" of the two selected.
 void plc_journal_trade();
 // The reference component under the point: the first of the list one of
