@@ -74,6 +74,7 @@ void pick_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool click, bool 
   pick.picked = plc_first_selected_unlocked();
   pick.items = pick.picked ? plc_selected_unlocked_components() : std::vector<place_typ*>{};
   pick.state = pick.picked ? pick_state::moving : pick_state::idle;
+  if (pick.picked) plc_measure_connection_length(false);
 }
 
 // The area pick shared by the flip, trade and align modes.
@@ -95,6 +96,7 @@ void area_step(const canvas_event& e) {
 // The pick ends with the moved components unselected unless keep-selected.
 void finish_pick() {
   plc_unselect_moved(pick.items);
+  plc_measure_connection_length(true);
   plc_cancel_pick();
 }
 
@@ -180,6 +182,7 @@ void plc_pick_trade_mode(const canvas_event& e) {
     if (pick.picked) {
       pick.state = pick_state::drop;
       pick.items = plc_selected_unlocked_components();
+      plc_measure_connection_length(false);
       plc_journal_trade();
       finish_pick();
     } else {
@@ -202,6 +205,7 @@ void plc_pick_align_mode(const canvas_event& e) {
     } else {
       pick.state = pick_state::drop;
       plc_journal_align(reference);
+      plc_measure_connection_length(true);
       plc_cancel_pick();
     }
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/component.h"
+#include "interactive/edit/align_components.h"
 #include "place/commands/place_ops.h"
 #include "place/model/floor_plan_model.h"
 #include "place/commands/placement_pair_filter.h"
@@ -184,6 +185,17 @@ void plc_pick_point(const place_typ* component, int32_t* x, int32_t* y) {
   if ((plc_settings.setting_flags & plc_setting_flag::kWorkOriginCentre) &&
       component_bbox(component, &xlo, &ylo, &xhi, &yhi, &zlo, &zhi))
     *x = xlo + (xhi - xlo) / 2, *y = ylo + (yhi - ylo) / 2;
+}
+
+void plc_measure_connection_length(bool after) {
+  static net_length_measure measure;
+  if (after) {
+    measure.report();
+    measure = net_length_measure();
+    return;
+  }
+  const std::vector<place_typ*> picked = plc_selected_unlocked_components();
+  measure = net_length_measure(std::vector<const place_typ*>(picked.begin(), picked.end()));
 }
 
 int plc_pivot_increment() { return plc_settings.pivot_increment; }
