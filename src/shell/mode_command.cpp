@@ -14,6 +14,7 @@
 #include "gui/shell/placement_pick.h"
 #include "interactive/edit/align_components.h"
 #include "interactive/edit/irt_commands.h"
+#include "place/commands/pick_mode_lines.h"
 #include "place/commands/place_ops.h"
 #include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
@@ -77,6 +78,7 @@ constexpr int kRepairNetMode = 28;
 constexpr int kConvertMode = 43;
 constexpr int kAlignMode = 58;
 constexpr int kSpacingMode = 59;
+constexpr int kSmallPatternMode = 56;
 const mode_word kRepair[] = {{"net", 0, kRepairNetMode}, {}};
 const mode_word kDelete[] = {{"segment", 3, 17}, {"wire", 3, 18},   {"poly_wire", 4, 19}, {"io_port", 4, 20},
                              {"marker", 0, 21},  {"net", 0, 22},    {"keepout", 0, 24},   {}};
@@ -409,6 +411,7 @@ void enter_select_mode(int mode) {
   enter_area_select_mode(mode);
   if (mode == kAlignMode) enter_align_mode();
   if (mode == kSpacingMode) enter_spacing_mode();
+  if (mode == kSmallPatternMode) plc_start_pattern_mode();
   enter_define_mode(mode);
 }
 

@@ -133,7 +133,6 @@ void plc_pick_reset() {
 void plc_cancel_pick() { plc_pick_reset(); }
 
 void plc_pick_lock_swap_mode(const canvas_event& e, int kind) {
-  if (pick.mode != user_mode()) plc_pick_reset();
   int32_t wx = 0, wy = 0;
   pixel_to_world(e.x, e.y, &wx, &wy);
   if (pick.state == pick_state::idle && e.type == canvas_event::press) {
@@ -151,7 +150,6 @@ void plc_pick_lock_swap_mode(const canvas_event& e, int kind) {
 }
 
 void plc_pick_flip_mode(const canvas_event& e) {
-  if (pick.mode != user_mode()) plc_pick_reset();
   area_step(e);
   if (pick.state == pick_state::moving) {
     plc_journal_relocate(0, 0, 1, 0.0);
@@ -161,7 +159,6 @@ void plc_pick_flip_mode(const canvas_event& e) {
 }
 
 void plc_pick_trade_mode(const canvas_event& e) {
-  if (pick.mode != user_mode()) plc_pick_reset();
   if (pick.state == pick_state::idle || pick.state == pick_state::area) {
     area_step(e);
     if (pick.state == pick_state::moving && plc_standalone_count(pick.items) == 2) {
@@ -193,7 +190,6 @@ void plc_pick_trade_mode(const canvas_event& e) {
 }
 
 void plc_pick_align_mode(const canvas_event& e) {
-  if (pick.mode != user_mode()) plc_pick_reset();
   if (pick.state == pick_state::idle || pick.state == pick_state::area) {
     area_step(e);
   } else if (pick.state == pick_state::moving && e.type == canvas_event::press) {
@@ -213,7 +209,6 @@ void plc_pick_align_mode(const canvas_event& e) {
 }
 
 void plc_pick_place_mode(const canvas_event& e) {
-  if (pick.mode != user_mode()) plc_pick_reset();
   int32_t wx = 0, wy = 0;
   pixel_to_world(e.x, e.y, &wx, &wy);
   if (pick.state != pick_state::idle && pick.state != pick_state::area && pick.picked) {
@@ -239,7 +234,6 @@ void plc_pick_place_mode(const canvas_event& e) {
 }
 
 void plc_pick_pivot_mode(const canvas_event& e) {
-  if (pick.mode != user_mode()) plc_pick_reset();
   int32_t wx = 0, wy = 0;
   pixel_to_world(e.x, e.y, &wx, &wy);
   if (pick.state == pick_state::idle || pick.state == pick_state::area) {
@@ -253,10 +247,11 @@ void plc_pick_pivot_mode(const canvas_event& e) {
     // The component turns to face the cursor from the point it is held by,
     // by whole steps of the increment from the way it lies now.
     const int step = plc_pivot_increment();
-    int angle = static_cast<int>(std::lround(std::atan2(double(wy - pick.point_y), double(wx - pick.point_x)) * 180.0 / M_PI));
-    angle = plc_snap_angle_to_increment((angle + 360) % 360, step);
+    const double towards = std::atan2(double(wy - pick.point_y), double(wx - pick.point_x)) * 180.0 / M_PI;
+    const int angle = plc_snap_angle_to_increment((static_cast<int>(std::lround(towards)) + 360) % 360, step);
     const int lies = pick.picked->rotation / 100;
-    pick.rotation = plc_snap_angle_to_increment((angle + lies - plc_snap_angle_to_increment(lies, step) + 360) % 360, step) % 360;
+    const int target = (angle + lies - plc_snap_angle_to_increment(lies, step) + 360) % 360;
+    pick.rotation = plc_snap_angle_to_increment(target, step) % 360;
   } else if (pick.state == pick_state::drop && e.type == canvas_event::release) {
     const double before = pick.picked->rotation / 100.0;
     plc_journal_relocate(0, 0, 0, pick.rotation - before + 360.0);
@@ -269,6 +264,8 @@ void plc_pick_pivot_mode(const canvas_event& e) {
 
 void plc_pick_dispatch(const canvas_event& e) {
   const int mode = user_mode();
+  // A pick begun in another mode is not finished in this one.
+  if (pick.mode != mode) plc_pick_reset();
   if (mode == kLockMode) {
     plc_pick_lock_swap_mode(e, 0);
     return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/component.h"
+#include "database/interactive/mouse.h"
 #include "interactive/edit/align_components.h"
 #include "place/commands/place_ops.h"
 #include "place/model/floor_plan_model.h"
@@ -39,6 +40,7 @@ struct name_lines {
   std::string word;
   std::string line;
   int names = 0;
+  std::string tail;
   void add(const char* name) {
     line += " ";
     line += name;
@@ -46,7 +48,7 @@ struct name_lines {
   }
   void flush() {
     if (names == 0) return;
-    run_command((word + line).c_str());
+    run_command((word + line + tail).c_str());
     line.clear();
     names = 0;
   }
@@ -105,7 +107,7 @@ void plc_select_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool click,
     for (place_typ* c = place_typ::firstPlace(); c && !any; c = c->next) any = c->isSelected();
     if (any) run_command("unselect all comp");
   }
-  name_lines select{kComponentLines[0], "", 0}, unselect{kComponentLines[1], "", 0};
+  name_lines select{kComponentLines[0], "", 0, ""}, unselect{kComponentLines[1], "", 0, ""};
   for (place_typ* c : candidates) {
     if (!c->isSelected()) select.add(c->name());
     else if (!keeps_selected()) unselect.add(c->name());
@@ -115,7 +117,7 @@ void plc_select_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool click,
 }
 
 void plc_select_rect_toggle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  name_lines select{kComponentLines[0], "", 0}, unselect{kComponentLines[1], "", 0};
+  name_lines select{kComponentLines[0], "", 0, ""}, unselect{kComponentLines[1], "", 0, ""};
   for (place_typ* c : plc_components_in_rect(x1, y1, x2, y2)) (c->isSelected() ? unselect : select).add(c->name());
   unselect.flush();
   select.flush();
@@ -145,7 +147,7 @@ int plc_standalone_count(const std::vector<place_typ*>& components) {
 
 void plc_unselect_moved(const std::vector<place_typ*>& components) {
   if (keeps_selected()) return;
-  name_lines unselect{kComponentLines[1], "", 0};
+  name_lines unselect{kComponentLines[1], "", 0, ""};
   for (place_typ* c : components)
     if (c->isSelected()) unselect.add(c->name());
   unselect.flush();
@@ -221,6 +223,24 @@ void plc_journal_align(const place_typ* reference) {
   if (!keeps_selected()) run_command("unselect all comp");
 }
 
+namespace {
+
+// The release of the pattern mode's box.
+int pattern_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2, unsigned) {
+  name_lines apply{"apply_small_comp_pattern (component", "", 0, ")"};
+  for (place_typ* c : touching_components(x1, y1, x2, y2, true)) apply.add(c->name());
+  apply.flush();
+  return 0;
+}
+
+}  // namespace
+
+void plc_start_pattern_mode() {
+  mouse_behavior m = rubber_box_behavior("ghost_rect_move", nullptr);
+  m.entries[3] = callback_entry{kStrokeWithModifiers, reinterpret_cast<void*>(pattern_release), nullptr};
+  gui_set_mouse_behavior(m);
+}
+
 bool plc_area_swap_running() { return area_swap_running; }
 
 void plc_journal_area_swap(int kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -240,7 +260,7 @@ void plc_journal_area_swap(int kind, int32_t x1, int32_t y1, int32_t x2, int32_t
 
 void plc_journal_lock_toggle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const std::vector<place_typ*> components = touching_components(x1, y1, x2, y2, true);
-  name_lines unlock{"unlock component", "", 0}, lock{"lock component", "", 0};
+  name_lines unlock{"unlock component", "", 0, ""}, lock{"lock component", "", 0, ""};
   for (place_typ* c : components) (c->lock & place_lock::kPosition ? unlock : lock).add(c->name());
   unlock.flush();
   lock.flush();

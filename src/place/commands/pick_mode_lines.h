@@ -55,6 +55,10 @@ void plc_pick_point(const place_typ* component, int32_t* x, int32_t* y);
 // An angle snapped to the nearest multiple of the increment (whole degrees);
 // an angle of 0 or an increment of 1 or less stays as it is.
 int plc_snap_angle_to_increment(int angle, int increment);
+// The pattern mode's mouse: a box dragged over the view journals
+// "apply_small_comp_pattern (component NAMES)" for the components it
+// touches (10 names a line, 1 in the IC layout).
+void plc_start_pattern_mode();
 // The guide length of a pick: before, the Manhattan length of the nets at
 // the selected unlocked components' pins is taken; after, the change is
 // shown in "manhattan_diff".
