@@ -79,6 +79,8 @@ constexpr int kConvertMode = 43;
 constexpr int kAlignMode = 58;
 constexpr int kSpacingMode = 59;
 constexpr int kSmallPatternMode = 56;
+// The associate mode selects components by box, with its menu shown.
+constexpr int kAssociateMode = 57;
 const mode_word kRepair[] = {{"net", 0, kRepairNetMode}, {}};
 const mode_word kDelete[] = {{"segment", 3, 17}, {"wire", 3, 18},   {"poly_wire", 4, 19}, {"io_port", 4, 20},
                              {"marker", 0, 21},  {"net", 0, 22},    {"keepout", 0, 24},   {}};
@@ -322,6 +324,7 @@ constexpr area_select_mode kAreaSelectModes[] = {
     {91, "terminator"},   {74, "terminator"},    {88, "equivalent pin"},    {89, "equivalent subgate"},
     {90, "equivalent gate"}, {83, "pin"},        {73, "pin"},               {84, "subgate"},
     {72, "subgate"},      {85, "gate"},          {71, "gate"},              {38, "pin_to_cond"},
+    {57, "component"},
 };
 
 const area_select_mode* find_area_select_mode(int code) {
@@ -400,6 +403,7 @@ void leave_select_mode(int mode) {
   irt_leave_mode(mode);
   if (mode == kAlignMode) leave_align_mode();
   if (mode == kSpacingMode) leave_spacing_mode();
+  if (mode == kAssociateMode) gui_set_menu(nullptr);
 }
 
 void enter_select_mode(int mode) {
@@ -412,6 +416,7 @@ void enter_select_mode(int mode) {
   if (mode == kAlignMode) enter_align_mode();
   if (mode == kSpacingMode) enter_spacing_mode();
   if (mode == kSmallPatternMode) plc_start_pattern_mode();
+  if (mode == kAssociateMode) gui_set_menu("associate_menu");
   enter_define_mode(mode);
 }
 
