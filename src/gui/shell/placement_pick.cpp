@@ -77,7 +77,7 @@ void pick_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool click, bool 
   if (pick.picked) plc_measure_connection_length(false);
 }
 
-// The area pick shared by the flip, trade and align modes.
+// The area pick shared by the pivot, flip, trade and align modes.
 void area_step(const canvas_event& e) {
   if (pick.state == pick_state::idle && e.type == canvas_event::press) {
     plc_pick_reset();
@@ -275,15 +275,15 @@ void plc_pick_dispatch(const canvas_event& e) {
     return;
   }
   if (mode == kFlipMode) return plc_pick_flip_mode(e);
-  // Stand-in until the place list ("mode place list" and its list) exists:
-  // the place-list mode offers the components as the place mode does.
+  // Stand-in until the place list ("mode place list" and its list) and the
+  // mirror mode's handler with its default mirror code exist: the place-list
+  // mode offers the components as the place mode does, and the mirror mode
+  // (63) goes to the installed behaviour below, as the modes whose tools
+  // install one (56 to 59, 64, 68) do by right.
   if (mode == kPlaceMode || mode == kPlaceListMode) return plc_pick_place_mode(e);
   if (mode == kPivotMode) return plc_pick_pivot_mode(e);
   if (mode == kTradeMode) return plc_pick_trade_mode(e);
   if (mode == kAlignMode) return plc_pick_align_mode(e);
   if (mode == kMoveSuperMode) return;
-  // Stand-in until the mirror mode's handler and its default mirror code
-  // exist: its mode (63) goes to the installed behaviour, as the modes whose
-  // tools install one (56 to 59, 64, 68) do by right.
   gui_event_handler(e);
 }
