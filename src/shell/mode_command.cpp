@@ -1,6 +1,7 @@
 #include "shell/mode_command.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -10,8 +11,11 @@
 #include "geometry/area_points.h"
 #include "gui/draw/view_state.h"
 #include "gui/shell/canvas_events.h"
+#include "gui/shell/placement_pick.h"
 #include "interactive/edit/align_components.h"
 #include "interactive/edit/irt_commands.h"
+#include "place/commands/pick_mode_lines.h"
+#include "place/commands/place_ops.h"
 #include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
@@ -74,6 +78,9 @@ constexpr int kRepairNetMode = 28;
 constexpr int kConvertMode = 43;
 constexpr int kAlignMode = 58;
 constexpr int kSpacingMode = 59;
+constexpr int kSmallPatternMode = 56;
+// The associate mode selects components by box, with its menu shown.
+constexpr int kAssociateMode = 57;
 const mode_word kRepair[] = {{"net", 0, kRepairNetMode}, {}};
 const mode_word kDelete[] = {{"segment", 3, 17}, {"wire", 3, 18},   {"poly_wire", 4, 19}, {"io_port", 4, 20},
                              {"marker", 0, 21},  {"net", 0, 22},    {"keepout", 0, 24},   {}};
@@ -317,6 +324,7 @@ constexpr area_select_mode kAreaSelectModes[] = {
     {91, "terminator"},   {74, "terminator"},    {88, "equivalent pin"},    {89, "equivalent subgate"},
     {90, "equivalent gate"}, {83, "pin"},        {73, "pin"},               {84, "subgate"},
     {72, "subgate"},      {85, "gate"},          {71, "gate"},              {38, "pin_to_cond"},
+    {57, "component"},
 };
 
 const area_select_mode* find_area_select_mode(int code) {
@@ -382,6 +390,10 @@ int cmd_mode(bool paused) {
   // The switch is a step of its own in the undo list: undo goes back to the
   // mode before, with its tool.
   cancel_undo_neutral();
+  // A placement pick begun before ends with the switch; "mode pivot N"
+  // turns by steps of N degrees.
+  plc_cancel_pick();
+  if (mode == 69) plc_settings.pivot_increment = std::max(1, std::atoi(words[1]));
   run_as_undoable_command("mode", [&] { set_select_mode(mode); });
   return 0;
 }
@@ -391,6 +403,7 @@ void leave_select_mode(int mode) {
   irt_leave_mode(mode);
   if (mode == kAlignMode) leave_align_mode();
   if (mode == kSpacingMode) leave_spacing_mode();
+  if (mode == kAssociateMode) gui_set_menu(nullptr);
 }
 
 void enter_select_mode(int mode) {
@@ -402,6 +415,8 @@ void enter_select_mode(int mode) {
   enter_area_select_mode(mode);
   if (mode == kAlignMode) enter_align_mode();
   if (mode == kSpacingMode) enter_spacing_mode();
+  if (mode == kSmallPatternMode) plc_start_pattern_mode();
+  if (mode == kAssociateMode) gui_set_menu("associate_menu");
   enter_define_mode(mode);
 }
 

@@ -1,58 +1,271 @@
 #include "gui/shell/placement_pick.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
+#include "database/component.h"
+#include "database/placement_hooks.h"
 #include "place/commands/pick_mode_lines.h"
+#include "runtime/messages.h"
 #include "selection/user_mode.h"
 
 namespace {
 
-constexpr int kLockMode = 62, kMoveSuperMode = 65, kFirstSwapMode = 71, kLastSwapMode = 74;
+constexpr int kAlignMode = 55, kFlipMode = 60, kLockMode = 62, kMoveSuperMode = 65, kPlaceMode = 66,
+              kPlaceListMode = 67, kPivotMode = 69, kTradeMode = 70, kFirstSwapMode = 71, kLastSwapMode = 74;
+// A box no wider and no taller than this many pixels is a click.
+constexpr int kClickPixels = 16;
 
-enum class pick_state { idle, area };
+enum class pick_state { idle, area, second_area, moving, drop };
 
-// The box in pixels, and the mode it was begun in: a box begun in another
-// mode is not finished in this one.
-struct box_pick {
+// The pick in progress: the box in pixels while one is drawn, the mode it
+// was begun in (a pick begun in another mode is not finished in this one)
+// and the components it picked.
+struct plc_pick {
   pick_state state = pick_state::idle;
   int mode = -1;
   int32_t start_x = 0, start_y = 0, current_x = 0, current_y = 0;
+  place_typ* picked = nullptr;
+  std::vector<place_typ*> items;
+  // The point the picked component is held by when picked and now (design
+  // units), and its pose now.
+  int32_t point_x = 0, point_y = 0, now_x = 0, now_y = 0;
+  double rotation = 0.0;
+  int side = 0;
 } pick;
+
+bool drawing_box() { return pick.state == pick_state::area || pick.state == pick_state::second_area; }
+
+void begin_box(const canvas_event& e, pick_state state) {
+  int32_t wx = 0, wy = 0;
+  pixel_to_world(e.x, e.y, &wx, &wy);
+  pick.state = state;
+  pick.mode = user_mode();
+  pick.start_x = pick.current_x = e.x;
+  pick.start_y = pick.current_y = e.y;
+  rubber_rect_init(wx, wy);
+}
+
+void follow_box(const canvas_event& e) {
+  int32_t wx = 0, wy = 0;
+  pixel_to_world(e.x, e.y, &wx, &wy);
+  rubber_rect_move(wx, wy);
+  pick.current_x = e.x, pick.current_y = e.y;
+}
+
+// The box's corners in design units, the press corner first; the box is
+// erased.
+void end_box(const canvas_event& e, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2, bool* click) {
+  rubber_clear();
+  pixel_to_world(pick.start_x, pick.start_y, x1, y1);
+  pixel_to_world(e.x, e.y, x2, y2);
+  *click = std::abs(e.x - pick.start_x) <= kClickPixels && std::abs(e.y - pick.start_y) <= kClickPixels;
+}
+
+// Selects what the box holds and picks the first selected unlocked
+// component with every other one; nothing picked leaves the pick idle.
+void pick_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool click, bool shift) {
+  if (shift) plc_select_rect_toggle(x1, y1, x2, y2);
+  else plc_select_rect(x1, y1, x2, y2, click, false);
+  pick.picked = plc_first_selected_unlocked();
+  pick.items = pick.picked ? plc_selected_unlocked_components() : std::vector<place_typ*>{};
+  pick.state = pick.picked ? pick_state::moving : pick_state::idle;
+  if (pick.picked) plc_measure_connection_length(false);
+}
+
+// The area pick shared by the pivot, flip, trade and align modes.
+void area_step(const canvas_event& e) {
+  if (pick.state == pick_state::idle && e.type == canvas_event::press) {
+    plc_pick_reset();
+    begin_box(e, pick_state::area);
+  } else if (pick.state == pick_state::area && e.type == canvas_event::motion) {
+    follow_box(e);
+  } else if (pick.state == pick_state::area && e.type == canvas_event::release) {
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool click = false;
+    end_box(e, &x1, &y1, &x2, &y2, &click);
+    pick.state = pick_state::moving;
+    pick_rect(x1, y1, x2, y2, click, (e.modifiers & 1) != 0);
+  }
+}
+
+// The pick ends with the moved components unselected unless keep-selected.
+void finish_pick() {
+  plc_unselect_moved(pick.items);
+  plc_measure_connection_length(true);
+  plc_cancel_pick();
+}
+
+void hold_picked(place_typ* c) {
+  pick.picked = c;
+  pick.mode = user_mode();
+  plc_pick_point(c, &pick.point_x, &pick.point_y);
+  pick.now_x = pick.point_x, pick.now_y = pick.point_y;
+  pick.rotation = c->rotation / 100.0;
+  pick.side = c->side;
+}
+
+// Offers the next component to place; none left leaves the mode idle.
+void place_next() {
+  place_typ* c = plc_next_to_place();
+  pick.state = c ? pick_state::moving : pick_state::idle;
+  pick.picked = nullptr;
+  if (c) hold_picked(c);
+}
+
+void cursor_read_out(const canvas_event& e) {
+  int32_t wx = 0, wy = 0;
+  pixel_to_world(e.x, e.y, &wx, &wy);
+  view_update_coord(wx, wy);
+}
 
 }  // namespace
 
-void plc_pick_reset_box() {
-  if (pick.state == pick_state::area) rubber_clear();
-  pick = box_pick{};
+void plc_pick_reset() {
+  if (drawing_box()) rubber_clear();
+  pick = plc_pick{};
 }
 
+void plc_cancel_pick() { plc_pick_reset(); }
+
 void plc_pick_lock_swap_mode(const canvas_event& e, int kind) {
-  if (pick.mode != user_mode()) plc_pick_reset_box();
   int32_t wx = 0, wy = 0;
   pixel_to_world(e.x, e.y, &wx, &wy);
   if (pick.state == pick_state::idle && e.type == canvas_event::press) {
-    pick.state = pick_state::area;
-    pick.mode = user_mode();
-    pick.start_x = pick.current_x = e.x;
-    pick.start_y = pick.current_y = e.y;
-    rubber_rect_init(wx, wy);
+    begin_box(e, pick_state::area);
   } else if (pick.state == pick_state::area && e.type == canvas_event::motion) {
-    rubber_rect_move(wx, wy);
-    pick.current_x = e.x, pick.current_y = e.y;
+    follow_box(e);
   } else if (pick.state == pick_state::area && e.type == canvas_event::release) {
     int32_t x1 = 0, y1 = 0;
     pixel_to_world(pick.start_x, pick.start_y, &x1, &y1);
-    plc_pick_reset_box();
+    plc_pick_reset();
     if (kind == 0) plc_journal_lock_toggle(x1, y1, wx, wy);
     else plc_journal_area_swap(kind, x1, y1, wx, wy);
   }
   view_update_coord(wx, wy);
 }
 
+void plc_pick_flip_mode(const canvas_event& e) {
+  area_step(e);
+  if (pick.state == pick_state::moving) {
+    plc_journal_relocate(0, 0, 1, 0.0);
+    finish_pick();
+  }
+  cursor_read_out(e);
+}
+
+void plc_pick_trade_mode(const canvas_event& e) {
+  if (pick.state == pick_state::idle || pick.state == pick_state::area) {
+    area_step(e);
+    if (pick.state == pick_state::moving && plc_standalone_count(pick.items) == 2) {
+      plc_journal_trade();
+      finish_pick();
+    }
+  } else if (pick.state == pick_state::moving && e.type == canvas_event::press) {
+    begin_box(e, pick_state::second_area);
+  } else if (pick.state == pick_state::second_area && e.type == canvas_event::motion) {
+    follow_box(e);
+  } else if (pick.state == pick_state::second_area && e.type == canvas_event::release) {
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool click = false;
+    end_box(e, &x1, &y1, &x2, &y2, &click);
+    pick.items.clear();
+    plc_select_rect(x1, y1, x2, y2, click, true);
+    pick.picked = plc_first_selected_unlocked();
+    if (pick.picked) {
+      pick.state = pick_state::drop;
+      pick.items = plc_selected_unlocked_components();
+      plc_measure_connection_length(false);
+      plc_journal_trade();
+      finish_pick();
+    } else {
+      pick.state = pick_state::idle;
+    }
+  }
+  cursor_read_out(e);
+}
+
+void plc_pick_align_mode(const canvas_event& e) {
+  if (pick.state == pick_state::idle || pick.state == pick_state::area) {
+    area_step(e);
+  } else if (pick.state == pick_state::moving && e.type == canvas_event::press) {
+    int32_t wx = 0, wy = 0;
+    pixel_to_world(e.x, e.y, &wx, &wy);
+    const place_typ* reference = plc_find_component_at(wx, wy);
+    if (!reference) {
+      emit_message("pickRefComp");
+    } else {
+      pick.state = pick_state::drop;
+      plc_journal_align(reference);
+      plc_measure_connection_length(true);
+      plc_cancel_pick();
+    }
+  }
+  cursor_read_out(e);
+}
+
+void plc_pick_place_mode(const canvas_event& e) {
+  int32_t wx = 0, wy = 0;
+  pixel_to_world(e.x, e.y, &wx, &wy);
+  if (pick.state != pick_state::idle && pick.state != pick_state::area && pick.picked) {
+    // The grid holds the point the component is held by, not the cursor.
+    const int32_t off_x = pick.point_x - pick.picked->x, off_y = pick.point_y - pick.picked->y;
+    wx = placement_calls::plc_snap_nearest(nullptr, wx - off_x, 0) + off_x;
+    wy = placement_calls::plc_snap_nearest(nullptr, wy - off_y, 1) + off_y;
+  }
+  if (pick.state == pick_state::idle) {
+    place_next();
+  } else if (pick.state == pick_state::moving && (e.type == canvas_event::press || e.type == canvas_event::motion)) {
+    if (e.type == canvas_event::press) pick.state = pick_state::drop;
+    pick.now_x = wx, pick.now_y = wy;
+  } else if (pick.state == pick_state::drop && e.type == canvas_event::release) {
+    // The origin goes where the held point was dropped; a refused spot
+    // leaves the component unplaced, to be offered again.
+    const place_typ* c = pick.picked;
+    plc_journal_place(c, pick.now_x - (pick.point_x - c->x), pick.now_y - (pick.point_y - c->y), pick.side,
+                      pick.rotation);
+    place_next();
+  }
+  cursor_read_out(e);
+}
+
+void plc_pick_pivot_mode(const canvas_event& e) {
+  int32_t wx = 0, wy = 0;
+  pixel_to_world(e.x, e.y, &wx, &wy);
+  if (pick.state == pick_state::idle || pick.state == pick_state::area) {
+    area_step(e);
+    if (pick.state == pick_state::moving) hold_picked(pick.picked);
+  } else if (pick.state == pick_state::moving && e.type == canvas_event::press) {
+    // Shift begins another pick where it was pressed.
+    if (e.modifiers & 1) begin_box(e, pick_state::area);
+    else pick.state = pick_state::drop;
+  } else if (pick.state == pick_state::moving && e.type == canvas_event::motion && pick.picked) {
+    // The component turns to face the cursor from the point it is held by,
+    // by whole steps of the increment from the way it lies now.
+    const int step = plc_pivot_increment();
+    const double towards = std::atan2(double(wy - pick.point_y), double(wx - pick.point_x)) * 180.0 / M_PI;
+    const int angle = plc_snap_angle_to_increment((static_cast<int>(std::lround(towards)) + 360) % 360, step);
+    const int lies = pick.picked->rotation / 100;
+    const int target = (angle + lies - plc_snap_angle_to_increment(lies, step) + 360) % 360;
+    pick.rotation = plc_snap_angle_to_increment(target, step) % 360;
+  } else if (pick.state == pick_state::drop && e.type == canvas_event::release) {
+    const double before = pick.picked->rotation / 100.0;
+    plc_journal_relocate(0, 0, 0, pick.rotation - before + 360.0);
+    // A refused turn leaves the component picked for another try.
+    if (std::lround(pick.picked->rotation / 100.0) % 360 == std::lround(pick.rotation) % 360) finish_pick();
+    else pick.state = pick_state::moving;
+  }
+  cursor_read_out(e);
+}
+
 void plc_pick_dispatch(const canvas_event& e) {
   const int mode = user_mode();
+  // A pick begun in another mode is not finished in this one.
+  if (pick.mode != mode) plc_pick_reset();
   if (mode == kLockMode) {
     plc_pick_lock_swap_mode(e, 0);
     return;
@@ -61,10 +274,16 @@ void plc_pick_dispatch(const canvas_event& e) {
     plc_pick_lock_swap_mode(e, mode - kFirstSwapMode + 1);
     return;
   }
+  if (mode == kFlipMode) return plc_pick_flip_mode(e);
+  // Stand-in until the place list ("mode place list" and its list) and the
+  // mirror mode's handler with its default mirror code exist: the place-list
+  // mode offers the components as the place mode does, and the mirror mode
+  // (63) goes to the installed behaviour below, as the modes whose tools
+  // install one (56 to 59, 64, 68) do by right.
+  if (mode == kPlaceMode || mode == kPlaceListMode) return plc_pick_place_mode(e);
+  if (mode == kPivotMode) return plc_pick_pivot_mode(e);
+  if (mode == kTradeMode) return plc_pick_trade_mode(e);
+  if (mode == kAlignMode) return plc_pick_align_mode(e);
   if (mode == kMoveSuperMode) return;
-  // Stand-in until the place, place-list, pivot, flip, mirror, trade and
-  // align handlers exist: their modes (55, 60, 63, 66, 67, 69, 70) go to
-  // the installed behaviour, as the modes whose tools install one (56 to
-  // 59, 64, 68) do by right.
   gui_event_handler(e);
 }

@@ -12,5 +12,24 @@ void plc_pick_dispatch(const canvas_event& e);
 // 3 pins, 4 terminators): the press starts a box, the drag draws it and the
 // release locks or unlocks, or swaps, what it holds.
 void plc_pick_lock_swap_mode(const canvas_event& e, int kind);
-// Forgets a box half drawn.
-void plc_pick_reset_box();
+// The place modes: the next component neither placed nor locked follows
+// the cursor, snapped to the grid; press and release place it there.
+void plc_pick_place_mode(const canvas_event& e);
+// The pivot mode: a box picks the group, the cursor turns it about the
+// point it is held by in steps of the pivot increment; press and release
+// turn it so.
+void plc_pick_pivot_mode(const canvas_event& e);
+// The flip mode: the components of the box go to their other side at once.
+void plc_pick_flip_mode(const canvas_event& e);
+// The trade mode: a box holding two components trades them at once;
+// otherwise a second box picks the partner.
+void plc_pick_trade_mode(const canvas_event& e);
+// The align mode: a box picks the group, a click on the reference
+// component aligns it there.
+void plc_pick_align_mode(const canvas_event& e);
+// Forgets the pick in progress, a box half drawn included.
+void plc_pick_reset();
+// Ends the pick: what every mode does when it has acted, and what a
+// change of mode does to a pick begun before it.
+void plc_cancel_pick();
+

@@ -409,31 +409,14 @@ void install_align_behavior() {
   gui_set_mouse_behavior(m);
 }
 
-// The sum of the Manhattan lengths of the nets at the pins of the marked
-// components, taken before the moves; report() takes it again and shows
-// the difference.  The nets are kept by id: a refused move restores.
-class length_measure {
- public:
-  explicit length_measure(const std::vector<marker>& ms) {
-    for (const marker& m : ms)
-      if (m.component)
-        for (term_typ* t = m.component->pins; t; t = t->next_in_list)
-          if (t->net() && std::find(nets_.begin(), nets_.end(), uid(t->net())) == nets_.end())
-            nets_.push_back(uid(t->net()));
-    before_ = sum();
-  }
-  void report() const { manhattan_diff(before_, sum()); }
-
- private:
-  int64_t sum() const {
-    int64_t total = 0;
-    for (uint32_t id : nets_)
-      if (net_typ* n = undo_object<net_typ>(id)) total += net_manhattan_length(n, false);
-    return total;
-  }
-  std::vector<uint32_t> nets_;
-  int64_t before_ = 0;
-};
+// The nets at the pins of the marked components, measured as for any
+// placement edit.
+net_length_measure length_measure(const std::vector<marker>& ms) {
+  std::vector<const place_typ*> components;
+  for (const marker& m : ms)
+    if (m.component) components.push_back(m.component);
+  return net_length_measure(components);
+}
 
 // The edit spacing: a distance, a number of tracks, or both (the distance
 // then wins); kept for the whole run.
@@ -468,7 +451,7 @@ void apply_spacing() {
   const marker& ref = ms[0];
   const marker& obj = ms[1];
   ZORUndoCheckpointRecord* cp = create_checkpoint();
-  const length_measure length(ms);
+  const net_length_measure length = length_measure(ms);
   const int kind = reference_kind(ref);
   int way = cur_align_way;
   if (way == 0) {
@@ -525,6 +508,22 @@ void leave_align_mode() {
   align_mode_on = false;
   gui_set_menu(nullptr);
   clear_align_markers();
+}
+
+net_length_measure::net_length_measure(const std::vector<const place_typ*>& components) {
+  for (const place_typ* c : components)
+    for (term_typ* t = c->pins; t; t = t->next_in_list)
+      if (t->net() && std::find(nets_.begin(), nets_.end(), uid(t->net())) == nets_.end()) nets_.push_back(uid(t->net()));
+  before_ = sum();
+}
+
+void net_length_measure::report() const { manhattan_diff(before_, sum()); }
+
+int64_t net_length_measure::sum() const {
+  int64_t total = 0;
+  for (uint32_t id : nets_)
+    if (net_typ* n = undo_object<net_typ>(id)) total += net_manhattan_length(n, false);
+  return total;
 }
 
 void manhattan_diff(int64_t before, int64_t after) {
@@ -626,7 +625,7 @@ int edit_align(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       return;
     }
     release_checkpoint(cp);
-    const length_measure length(ms);
+    const net_length_measure length = length_measure(ms);
     const int kind = reference_kind(ref);
     const marker ref_feature = object_feature(ref, kind);
     const int way = cur_align_way != 0 ? cur_align_way : closest_way(ms);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Pick kinds: 1 pick objects, 2 toggle objects, 3 reference, 4 the
 // component to space, 5 the reference it is spaced from.
@@ -44,6 +45,22 @@ int edit_align(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Shows the change of the nets' Manhattan length (database units) that a
 // placement edit made, in the placement status field "manhattan_diff".
 void manhattan_diff(int64_t before, int64_t after);
+
+struct place_typ;
+// The sum of the Manhattan lengths of the nets at the components' pins,
+// taken when made; report() takes it again and shows the difference.  The
+// nets are kept by id: a refused move restores.
+class net_length_measure {
+ public:
+  net_length_measure() = default;
+  explicit net_length_measure(const std::vector<const place_typ*>& components);
+  void report() const;
+
+ private:
+  int64_t sum() const;
+  std::vector<uint32_t> nets_;
+  int64_t before_ = 0;
+};
 
 // The edit spacing: a distance (distance_given) or a number of tracks;
 // setting one keeps the other, and a distance once set wins.  Neutral for

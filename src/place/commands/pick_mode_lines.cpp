@@ -1,11 +1,16 @@
 #include "place/commands/pick_mode_lines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "database/component.h"
+#include "database/interactive/mouse.h"
+#include "interactive/edit/align_components.h"
+#include "place/commands/place_ops.h"
+#include "place/model/floor_plan_model.h"
 #include "place/commands/placement_pair_filter.h"
 #include "place/model/place_conflicts.h"
 #include "runtime/layout_mode.h"
@@ -35,6 +40,7 @@ struct name_lines {
   std::string word;
   std::string line;
   int names = 0;
+  std::string tail;
   void add(const char* name) {
     line += " ";
     line += name;
@@ -42,13 +48,198 @@ struct name_lines {
   }
   void flush() {
     if (names == 0) return;
-    run_command((word + line).c_str());
+    run_command((word + line + tail).c_str());
     line.clear();
     names = 0;
   }
 };
 
+bool keeps_selected() { return (plc_settings.setting_flags & plc_setting_flag::kKeepSelected) != 0; }
+
+const char* kComponentLines[] = {"select comp", "unselect comp"};
+
+int64_t box_area(const place_typ* c) {
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  int zlo = 0, zhi = 0;
+  if (!component_bbox(c, &xlo, &ylo, &xhi, &yhi, &zlo, &zhi)) return 0;
+  return int64_t{xhi - xlo} * int64_t{yhi - ylo};
+}
+
+// The smallest; of two alike the front one.
+place_typ* click_choice(const std::vector<place_typ*>& candidates) {
+  place_typ* best = nullptr;
+  int64_t best_area = 0;
+  for (place_typ* c : candidates) {
+    const int64_t area = box_area(c);
+    if (!best || area < best_area || (area == best_area && best->side == 1 && c->side == 0)) best = c, best_area = area;
+  }
+  return best;
+}
+
+const macro_typ* super_cluster_of(const place_typ* c) {
+  const place_fp_typ* fp = component_fp_if_any(c);
+  return fp && !fp->super_cluster.empty() ? plc_find_super_cluster(fp->super_cluster.c_str()) : nullptr;
+}
+
+std::vector<place_typ*> touching_components(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool with_locked) {
+  std::vector<shape_typ*> touching;
+  plc_find_touching_in_box(&touching, x1, y1, x2, y2);
+  std::vector<place_typ*> found;
+  for (shape_typ* s : touching) {
+    place_typ* c = shape_owner_component(s, false);
+    if (c && (with_locked || !plc_component_locked(c)) && std::find(found.begin(), found.end(), c) == found.end())
+      found.push_back(c);
+  }
+  return found;
+}
+
 }  // namespace
+
+std::vector<place_typ*> plc_components_in_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  return touching_components(x1, y1, x2, y2, false);
+}
+
+void plc_select_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool click, bool second_area) {
+  std::vector<place_typ*> candidates = plc_components_in_rect(x1, y1, x2, y2);
+  if (click && candidates.size() > 1) candidates = {click_choice(candidates)};
+  if (!keeps_selected() && !second_area) {
+    bool any = false;
+    for (place_typ* c = place_typ::firstPlace(); c && !any; c = c->next) any = c->isSelected();
+    if (any) run_command("unselect all comp");
+  }
+  name_lines select{kComponentLines[0], "", 0, ""}, unselect{kComponentLines[1], "", 0, ""};
+  for (place_typ* c : candidates) {
+    if (!c->isSelected()) select.add(c->name());
+    else if (!keeps_selected()) unselect.add(c->name());
+  }
+  select.flush();
+  unselect.flush();
+}
+
+void plc_select_rect_toggle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  name_lines select{kComponentLines[0], "", 0, ""}, unselect{kComponentLines[1], "", 0, ""};
+  for (place_typ* c : plc_components_in_rect(x1, y1, x2, y2)) (c->isSelected() ? unselect : select).add(c->name());
+  unselect.flush();
+  select.flush();
+}
+
+std::vector<place_typ*> plc_selected_unlocked_components() {
+  std::vector<place_typ*> out;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (c->isSelected() && !plc_component_locked(c)) out.push_back(c);
+  return out;
+}
+
+place_typ* plc_first_selected_unlocked() {
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (c->isSelected() && !plc_component_locked(c)) return c;
+  return nullptr;
+}
+
+int plc_standalone_count(const std::vector<place_typ*>& components) {
+  int n = 0;
+  for (const place_typ* c : components) {
+    const macro_typ* super = super_cluster_of(c);
+    if (!super || plc_cluster_members(*super).empty() || macro_base_component(*super) == c) ++n;
+  }
+  return n;
+}
+
+void plc_unselect_moved(const std::vector<place_typ*>& components) {
+  if (keeps_selected()) return;
+  name_lines unselect{kComponentLines[1], "", 0, ""};
+  for (place_typ* c : components)
+    if (c->isSelected()) unselect.add(c->name());
+  unselect.flush();
+}
+
+void plc_journal_relocate(int32_t dx, int32_t dy, int flip, double turn) {
+  turn = std::fmod(turn + 360.0, 360.0);
+  if (turn < 0) turn += 360.0;
+  char text[128];
+  if (std::fabs(turn - std::trunc(turn)) <= 1e-6)
+    std::snprintf(text, sizeof text, "relocate %7.4f %7.4f %i %d ", user(dx), user(dy), flip, static_cast<int>(turn));
+  else
+    std::snprintf(text, sizeof text, "relocate %7.4f %7.4f %i %.2f ", user(dx), user(dy), flip, turn);
+  run_command(text);
+}
+
+void plc_journal_place(const place_typ* component, int32_t x, int32_t y, int side, double rotation) {
+  char text[96];
+  const char* face = side ? "back" : "front";
+  if (std::fabs(rotation - std::trunc(rotation)) <= 1e-6)
+    std::snprintf(text, sizeof text, " %7.4f %7.4f %s %i ", user(x), user(y), face, static_cast<int>(rotation));
+  else
+    std::snprintf(text, sizeof text, " %7.4f %7.4f %s %.2f ", user(x), user(y), face, rotation);
+  run_command((std::string("place ") + component->name() + text).c_str());
+}
+
+place_typ* plc_next_to_place() {
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (!(c->state_word & place_state::kPlaced) && !plc_component_locked(c)) return c;
+  return nullptr;
+}
+
+void plc_pick_point(const place_typ* component, int32_t* x, int32_t* y) {
+  *x = component->x, *y = component->y;
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  int zlo = 0, zhi = 0;
+  if ((plc_settings.setting_flags & plc_setting_flag::kWorkOriginCentre) &&
+      component_bbox(component, &xlo, &ylo, &xhi, &yhi, &zlo, &zhi))
+    *x = xlo + (xhi - xlo) / 2, *y = ylo + (yhi - ylo) / 2;
+}
+
+void plc_measure_connection_length(bool after) {
+  static net_length_measure measure;
+  if (after) {
+    measure.report();
+    measure = net_length_measure();
+    return;
+  }
+  const std::vector<place_typ*> picked = plc_selected_unlocked_components();
+  measure = net_length_measure(std::vector<const place_typ*>(picked.begin(), picked.end()));
+}
+
+int plc_pivot_increment() { return plc_settings.pivot_increment; }
+
+int plc_snap_angle_to_increment(int angle, int increment) {
+  if (angle == 0 || increment <= 1) return angle;
+  return increment * ((angle + increment / 2) / increment);
+}
+
+void plc_journal_trade() { run_command("trade "); }
+
+place_typ* plc_find_component_at(int32_t x, int32_t y) {
+  // A locked component is a reference as good as any.
+  std::vector<place_typ*> under = touching_components(x, y, x, y, true);
+  if (under.empty()) return nullptr;
+  const macro_typ* super = super_cluster_of(under.front());
+  place_typ* anchor = super ? macro_base_component(*super) : nullptr;
+  return anchor ? anchor : under.front();
+}
+
+void plc_journal_align(const place_typ* reference) {
+  run_command((std::string("align ") + reference->name() + " ").c_str());
+  if (!keeps_selected()) run_command("unselect all comp");
+}
+
+namespace {
+
+// The release of the pattern mode's box.
+int pattern_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2, unsigned) {
+  name_lines apply{"apply_small_comp_pattern (component", "", 0, ")"};
+  for (place_typ* c : touching_components(x1, y1, x2, y2, true)) apply.add(c->name());
+  apply.flush();
+  return 0;
+}
+
+}  // namespace
+
+void plc_start_pattern_mode() {
+  mouse_behavior m = rubber_box_behavior("ghost_rect_move", nullptr);
+  m.entries[3] = callback_entry{kStrokeWithModifiers, reinterpret_cast<void*>(pattern_release), nullptr};
+  gui_set_mouse_behavior(m);
+}
 
 bool plc_area_swap_running() { return area_swap_running; }
 
@@ -68,14 +259,8 @@ void plc_journal_area_swap(int kind, int32_t x1, int32_t y1, int32_t x2, int32_t
 }
 
 void plc_journal_lock_toggle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  std::vector<shape_typ*> touching;
-  plc_find_touching_in_box(&touching, x1, y1, x2, y2);
-  std::vector<place_typ*> components;
-  for (shape_typ* s : touching) {
-    place_typ* c = shape_owner_component(s, false);
-    if (c && std::find(components.begin(), components.end(), c) == components.end()) components.push_back(c);
-  }
-  name_lines unlock{"unlock component", "", 0}, lock{"lock component", "", 0};
+  const std::vector<place_typ*> components = touching_components(x1, y1, x2, y2, true);
+  name_lines unlock{"unlock component", "", 0, ""}, lock{"lock component", "", 0, ""};
   for (place_typ* c : components) (c->lock & place_lock::kPosition ? unlock : lock).add(c->name());
   unlock.flush();
   lock.flush();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // The swap modes' kinds: 1 gates, 2 subgates, 3 pins, 4 terminators.
 // Runs "select area KIND" over the box, "swap KIND 1" and "unselect area
@@ -18,3 +19,58 @@ bool plc_area_swap_running();
 // Every component touching the box, locked ones too, goes into "unlock
 // component" lines when locked and into "lock component" lines when not.
 void plc_journal_lock_toggle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+struct place_typ;
+
+// The components whose shapes touch the box, each once, in list order,
+// the locked ones left out.
+std::vector<place_typ*> plc_components_in_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The journalled selection of a box: a click takes only the smallest
+// component under it (the front one of two alike); unless keep-selected is on
+// or a second box is drawn, "unselect all comp" goes first when anything is
+// selected.  Then the candidates not selected go into "select comp" lines and,
+// unless keep-selected, the selected ones into "unselect comp" lines.
+void plc_select_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool click, bool second_area);
+// With shift held: every candidate changes its selection.
+void plc_select_rect_toggle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The first selected unlocked component of the list, and every one of them.
+place_typ* plc_first_selected_unlocked();
+std::vector<place_typ*> plc_selected_unlocked_components();
+// The components picked that stand for themselves: no super cluster, one
+// without members, or the anchor member of their super cluster.
+int plc_standalone_count(const std::vector<place_typ*>& components);
+// Unless keep-selected, "unselect comp" lines for those still selected.
+void plc_unselect_moved(const std::vector<place_typ*>& components);
+// "relocate DX DY FLIP TURN " of the selected set (the offset in design
+// units, the turn in degrees: whole ones printed as an integer).
+void plc_journal_relocate(int32_t dx, int32_t dy, int flip, double turn);
+// "place NAME X Y front|back ROTATION ".
+void plc_journal_place(const place_typ* component, int32_t x, int32_t y, int side, double rotation);
+// The next component for the place mode to offer: the first of the list
+// that is neither placed nor locked; none when every one is.
+place_typ* plc_next_to_place();
+// The point a component is picked and moved by: the centre of its box while
+// parts are worked by their centre, else its origin.
+void plc_pick_point(const place_typ* component, int32_t* x, int32_t* y);
+// An angle snapped to the nearest multiple of the increment (whole degrees);
+// an angle of 0 or an increment of 1 or less stays as it is.
+int plc_snap_angle_to_increment(int angle, int increment);
+// The pattern mode's mouse: a box dragged over the view journals
+// "apply_small_comp_pattern (component NAMES)" for the components it
+// touches (10 names a line, 1 in the IC layout).
+void plc_start_pattern_mode();
+// The guide length of a pick: before, the Manhattan length of the nets at
+// the selected unlocked components' pins is taken; after, the change is
+// shown in "manhattan_diff".
+void plc_measure_connection_length(bool after);
+// The step of the pivot mode in degrees.
+int plc_pivot_increment();
+// "trade" of the two selected.
+void plc_journal_trade();
+// The reference component under the point: the first of the list one of
+// whose shapes holds the point; a super cluster's member answers with its
+// anchor member.  None when nothing is there.
+place_typ* plc_find_component_at(int32_t x, int32_t y);
+// "align NAME " to the reference, then, unless keep-selected,
+// "unselect all comp".
+void plc_journal_align(const place_typ* reference);

@@ -274,6 +274,9 @@ struct plc_settings_typ {
   int ripup_mode = 3;
   int splash_mode = 0;
   bool move_with_vector = false;
+  // The step the pivot mode turns by, in degrees ("mode pivot N"; 1 when
+  // none is given).
+  int pivot_increment = 1;
   // A cell's IO frame is passed over when picking and moving.
   bool skip_io_frame = false;
   uint32_t display_flags = 0;
