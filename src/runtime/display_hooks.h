@@ -83,6 +83,8 @@ struct display_hooks_table {
   void (*gui_show_file)(const char* path, const char* header, const char* title, int mode) = nullptr;
   // The canvas events (gui/shell/canvas_events.h).
   void (*replay_device_event)(int code, int32_t x, int32_t y, int button, unsigned modifiers, int key) = nullptr;
+  // The placement pick of the view (gui/shell/placement_pick.h).
+  void (*plc_pick_reset)() = nullptr;
 };
 
 extern display_hooks_table display_hooks;
@@ -302,4 +304,10 @@ inline void gui_show_file(const char* path, const char* header, const char* titl
 // handling as if the user had made it there (nothing without the gui).
 inline void replay_device_event(int code, int32_t x, int32_t y, int button, unsigned modifiers, int key) {
   if (display_hooks.replay_device_event) display_hooks.replay_device_event(code, x, y, button, modifiers, key);
+}
+// Forgets the placement pick the view holds, so that the next event starts
+// a pick afresh rather than finishing one the design has moved on from
+// (nothing without the gui).
+inline void reset_placement_pick() {
+  if (display_hooks.plc_pick_reset) display_hooks.plc_pick_reset();
 }

@@ -11,6 +11,7 @@
 #include "gui/shell/gui_state.h"
 #include "gui/shell/layer_panel.h"
 #include "gui/shell/listvar.h"
+#include "gui/shell/placement_pick.h"
 #include "gui/shell/report_window.h"
 #include "gui/shell/setup_form.h"
 #include "gui/shell/uilist.h"
@@ -73,6 +74,7 @@ void install_display_hooks() {
   h.set_pencil_layer_var = gui_display::set_pencil_layer_var;
   h.gui_show_file = gui_display::gui_show_file;
   h.replay_device_event = replay_canvas_event;
+  h.plc_pick_reset = plc_pick_reset;
   register_via_site_list();
   register_report_list();
   register_testpoint_lists();

@@ -94,8 +94,10 @@ void area_step(const canvas_event& e) {
 }
 
 // The pick ends with the moved components unselected unless keep-selected.
-void finish_pick() {
-  plc_unselect_moved(pick.items);
+// A trade line forgets the pick as it runs, so the moved ones are those
+// picked before it.
+void finish_pick(const std::vector<place_typ*>& moved) {
+  plc_unselect_moved(moved);
   plc_measure_connection_length(true);
   plc_cancel_pick();
 }
@@ -153,7 +155,7 @@ void plc_pick_flip_mode(const canvas_event& e) {
   area_step(e);
   if (pick.state == pick_state::moving) {
     plc_journal_relocate(0, 0, 1, 0.0);
-    finish_pick();
+    finish_pick(pick.items);
   }
   cursor_read_out(e);
 }
@@ -162,8 +164,9 @@ void plc_pick_trade_mode(const canvas_event& e) {
   if (pick.state == pick_state::idle || pick.state == pick_state::area) {
     area_step(e);
     if (pick.state == pick_state::moving && plc_standalone_count(pick.items) == 2) {
+      const std::vector<place_typ*> moved = pick.items;
       plc_journal_trade();
-      finish_pick();
+      finish_pick(moved);
     }
   } else if (pick.state == pick_state::moving && e.type == canvas_event::press) {
     begin_box(e, pick_state::second_area);
@@ -180,8 +183,9 @@ void plc_pick_trade_mode(const canvas_event& e) {
       pick.state = pick_state::drop;
       pick.items = plc_selected_unlocked_components();
       plc_measure_connection_length(false);
+      const std::vector<place_typ*> moved = pick.items;
       plc_journal_trade();
-      finish_pick();
+      finish_pick(moved);
     } else {
       pick.state = pick_state::idle;
     }
@@ -256,7 +260,7 @@ void plc_pick_pivot_mode(const canvas_event& e) {
     const double before = pick.picked->rotation / 100.0;
     plc_journal_relocate(0, 0, 0, pick.rotation - before + 360.0);
     // A refused turn leaves the component picked for another try.
-    if (std::lround(pick.picked->rotation / 100.0) % 360 == std::lround(pick.rotation) % 360) finish_pick();
+    if (std::lround(pick.picked->rotation / 100.0) % 360 == std::lround(pick.rotation) % 360) finish_pick(pick.items);
     else pick.state = pick_state::moving;
   }
   cursor_read_out(e);

@@ -134,7 +134,7 @@ place_typ* plc_first_selected_unlocked() {
 int plc_standalone_count(const std::vector<place_typ*>& components) {
   int n = 0;
   for (const place_typ* c : components) {
-    const macro_typ* super = plc_component_super_cluster(c);
+    const macro_typ* super = plc_super_cluster_of(c);
     if (!super || plc_cluster_members(*super).empty() || macro_base_component(*super) == c) ++n;
   }
   return n;
@@ -208,7 +208,7 @@ place_typ* plc_find_component_at(int32_t x, int32_t y) {
   // A locked component is a reference as good as any.
   std::vector<place_typ*> under = touching_components(x, y, x, y, true);
   if (under.empty()) return nullptr;
-  const macro_typ* super = plc_component_super_cluster(under.front());
+  const macro_typ* super = plc_super_cluster_of(under.front());
   place_typ* anchor = super ? macro_base_component(*super) : nullptr;
   return anchor ? anchor : under.front();
 }

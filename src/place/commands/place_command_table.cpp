@@ -156,6 +156,12 @@ bool keeps_meta_mode(const char* word) {
   return false;
 }
 
+bool keeps_pick(const char* word) {
+  for (const char* w : {"relocate", "move_with_vector", "ghost", "init_pushcomp", "ghost_pushcomp"})
+    if (std::strcmp(word, w) == 0) return true;
+  return false;
+}
+
 int plc_cmd_parser_general(const char* typed) {
   const word_row* r = row_of(typed, parser_kind::kGeneral);
   if (!r) return -2;
@@ -172,6 +178,12 @@ int plc_cmd_parser(const char* typed) {
   // it, on the components it left placed.
   const bool unplace = std::strcmp(r->word, "unplace") == 0;
   if (!unplace) recheck_place_rules();
+  // A pick begun before the command would finish on components the command
+  // has placed, traded or locked since: it ends here, and the place modes
+  // offer their next component themselves.  A relocation is how the pivot,
+  // flip and mirror modes finish their own pick, and the ghost and push
+  // words drive the one in progress, so those keep it.
+  if (!keeps_pick(r->word)) reset_placement_pick();
   const int graphics = undo_graphics_mode;
   undo_graphics_mode = 2;
   const int result = run_row(*r, typed);

@@ -321,7 +321,7 @@ const macro_typ* plc_find_super_cluster(const char* name) {
   return m && (m->type & cluster_type::kSuper) ? m : nullptr;
 }
 
-const macro_typ* plc_component_super_cluster(const place_typ* c) {
+const macro_typ* plc_super_cluster_of(const place_typ* c) {
   const place_fp_typ* fp = component_fp_if_any(c);
   return fp && !fp->super_cluster.empty() ? plc_find_super_cluster(fp->super_cluster.c_str()) : nullptr;
 }

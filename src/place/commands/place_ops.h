@@ -72,8 +72,8 @@ struct macro_typ;
 std::vector<place_typ*> plc_cluster_members(const macro_typ& cluster);
 // The super cluster of the name; none for another kind of cluster.
 const macro_typ* plc_find_super_cluster(const char* name);
-// The super cluster the component belongs to; none when it is in none.
-const macro_typ* plc_component_super_cluster(const place_typ* c);
+// The super cluster the component is a member of; none when it is in none.
+const macro_typ* plc_super_cluster_of(const place_typ* component);
 // Every member of the super cluster (locked ones aside) to where the
 // cluster's pose, taken from its base component, puts it.
 void plc_bring_super_to_anchor(const macro_typ& cluster);

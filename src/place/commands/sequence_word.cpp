@@ -15,8 +15,7 @@
 namespace {
 
 bool super_has_locked_member(const place_typ* c) {
-  const place_fp_typ* fp = component_fp_if_any(c);
-  const macro_typ* super = fp && !fp->super_cluster.empty() ? plc_find_super_cluster(fp->super_cluster.c_str()) : nullptr;
+  const macro_typ* super = plc_super_cluster_of(c);
   if (!super) return false;
   for (const place_typ* m : plc_cluster_members(*super))
     if (plc_component_locked(m)) return true;
