@@ -52,15 +52,10 @@ component_boxes collect_boxes() {
 
 bool has_type(const place_typ* c, elec_type_word bits) { return c->electrical && (c->electrical->type & bits) != 0; }
 
-const macro_typ* super_cluster_of(const place_typ* c) {
-  const place_fp_typ* fp = component_fp_if_any(c);
-  return fp && !fp->super_cluster.empty() ? plc_find_super_cluster(fp->super_cluster.c_str()) : nullptr;
-}
-
 // A member of a super cluster one of whose members is fixed: the cluster
 // stays, so none of its members is parked.
 bool in_fixed_super_cluster(const place_typ* c) {
-  const macro_typ* super = super_cluster_of(c);
+  const macro_typ* super = plc_super_cluster_of(c);
   if (!super) return false;
   for (const place_typ* m : plc_cluster_members(*super))
     if (m->fixed()) return true;
@@ -135,7 +130,7 @@ bool plc_park_component(place_typ* c, bool restart, int kind) {
   // A member of a super cluster takes the whole cluster with it, each
   // member where the cluster's relative placement puts it.
   std::vector<parked_piece> pieces;
-  const macro_typ* super = super_cluster_of(c);
+  const macro_typ* super = plc_super_cluster_of(c);
   if (super)
     for (place_typ* m : plc_cluster_members(*super)) {
       const place_fp_typ* fp = component_fp_if_any(m);

@@ -76,11 +76,6 @@ place_typ* click_choice(const std::vector<place_typ*>& candidates) {
   return best;
 }
 
-const macro_typ* super_cluster_of(const place_typ* c) {
-  const place_fp_typ* fp = component_fp_if_any(c);
-  return fp && !fp->super_cluster.empty() ? plc_find_super_cluster(fp->super_cluster.c_str()) : nullptr;
-}
-
 std::vector<place_typ*> touching_components(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool with_locked) {
   std::vector<shape_typ*> touching;
   plc_find_touching_in_box(&touching, x1, y1, x2, y2);
@@ -139,7 +134,7 @@ place_typ* plc_first_selected_unlocked() {
 int plc_standalone_count(const std::vector<place_typ*>& components) {
   int n = 0;
   for (const place_typ* c : components) {
-    const macro_typ* super = super_cluster_of(c);
+    const macro_typ* super = plc_super_cluster_of(c);
     if (!super || plc_cluster_members(*super).empty() || macro_base_component(*super) == c) ++n;
   }
   return n;
@@ -213,7 +208,7 @@ place_typ* plc_find_component_at(int32_t x, int32_t y) {
   // A locked component is a reference as good as any.
   std::vector<place_typ*> under = touching_components(x, y, x, y, true);
   if (under.empty()) return nullptr;
-  const macro_typ* super = super_cluster_of(under.front());
+  const macro_typ* super = plc_super_cluster_of(under.front());
   place_typ* anchor = super ? macro_base_component(*super) : nullptr;
   return anchor ? anchor : under.front();
 }

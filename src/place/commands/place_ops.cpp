@@ -321,6 +321,11 @@ const macro_typ* plc_find_super_cluster(const char* name) {
   return m && (m->type & cluster_type::kSuper) ? m : nullptr;
 }
 
+const macro_typ* plc_super_cluster_of(const place_typ* c) {
+  const place_fp_typ* fp = component_fp_if_any(c);
+  return fp && !fp->super_cluster.empty() ? plc_find_super_cluster(fp->super_cluster.c_str()) : nullptr;
+}
+
 bool plc_component_locked(const place_typ* c) { return c->fixed() || (c->lock & place_lock::kPosition) != 0; }
 
 void plc_record_deleted_component(place_typ* c) {

@@ -72,6 +72,8 @@ struct macro_typ;
 std::vector<place_typ*> plc_cluster_members(const macro_typ& cluster);
 // The super cluster of the name; none for another kind of cluster.
 const macro_typ* plc_find_super_cluster(const char* name);
+// The super cluster a component belongs to, or none.
+const macro_typ* plc_super_cluster_of(const place_typ* c);
 // Every member of the super cluster (locked ones aside) to where the
 // cluster's pose, taken from its base component, puts it.
 void plc_bring_super_to_anchor(const macro_typ& cluster);
