@@ -14,6 +14,7 @@
 #include "gui/shell/placement_pick.h"
 #include "interactive/edit/align_components.h"
 #include "interactive/edit/irt_commands.h"
+#include "interactive/route/routing_ghosts.h"
 #include "place/commands/pick_mode_lines.h"
 #include "place/commands/place_ops.h"
 #include "runtime/command_hooks.h"
@@ -293,12 +294,13 @@ constexpr area_command_mode kAreaCommandModes[] = {{1, "hl_area"}, {2, "check_ar
 
 // The measure mode: the press anchors the measuring line, the drag draws
 // it and the release measures from the press to the release point (a click
-// measures nothing).
+// measures nothing); the pointer moving shows the measuring cursor at the
+// point snapped to the pitch.
 mouse_behavior measure_behaviour() {
   auto word = [](uint32_t kind, const char* w) { return callback_entry{kind, nullptr, const_cast<char*>(w)}; };
   mouse_behavior m;
   m.entries[0] = word(5, "ghost_measure_down");
-  m.entries[1] = word(5, "update_coord");
+  m.entries[1] = function_entry(1, reinterpret_cast<void*>(measure_motion));
   m.entries[2] = word(3, "ghost_measure");
   m.entries[3] = word(3, "measure");
   return m;

@@ -305,6 +305,13 @@ int start_bus_motion(int32_t x, int32_t y) {
   });
 }
 
+int measure_motion(int32_t x, int32_t y) {
+  // What the measuring ghost draws is ghost items, not view drawing.
+  graphics_mode_scope ghost_mode(1);
+  runner::snap_point_to_layer_pitch(&x, &y, 0, -1, 0);
+  return do_command_2("ghost_measure_cursor", x, y, ghost_measure_cursor);
+}
+
 int ghost_critic_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   // A motion is no step of the user's: undo goes past it.
   declare_undo_neutral();

@@ -86,6 +86,10 @@ int irt_ghost_edit(int32_t x, int32_t y);
 // The motion of the bus-start behaviour: the point snapped to the layer's
 // wire grid, then "ghost_start_bus".
 int start_bus_motion(int32_t x, int32_t y);
+// The motion of the measure mode: the point snapped to the current layer's
+// pitch (the measure grid when one is set), then "ghost_measure_cursor", a
+// command line while motion is transcribed.
+int measure_motion(int32_t x, int32_t y);
 
 // A shape the undoable primitives draw in the ghost mode, kept as a ghost
 // item while a routing ghost is computed; false when none is.

@@ -17,6 +17,7 @@
 #include "runtime/shell_state.h"
 #include "support/command_line.h"
 #include "support/design_text.h"
+#include "undo/irt_via_sites.h"
 
 namespace {
 
@@ -167,6 +168,64 @@ TEST_F(RoutingGhost, WithoutGraphicsNoTrialIsMade) {
   ghost_edit(4600, 8000);
   EXPECT_FALSE(routing_ghost().trial_made);
   EXPECT_TRUE(routing_ghost().items.empty());
+}
+
+// While via sites are offered the pointer near one highlights it: the
+// line from the route's fixed point to the site, the route's width.  The
+// board of the via-site case: a turned via_rect cannot stand at 460 560
+// beside R1-1 (VCC), so the sites nearby are offered, one at 460 620.
+TEST(ViaSiteGhost, HighlightsTheOfferedSiteNearThePointer) {
+  namespace fs = std::filesystem;
+  const fs::path board = fs::path(KV_SOURCE_DIR) / "tests/interactive/route/cases/click_route_via_sites_undo/board.dsn";
+  const fs::path folder = load_design_text(file_text(board), "via_site_ghost");
+  reset_irt_state();
+  routing_ghost_reset();
+  const int saved_graphics = graphics_level;
+  for (const char* line : {"edit_viasearch on", "edit_pick 900 775", "edit_irt_pt 900 560", "edit_irt_pt 460 560",
+                           "edit_add_rotated_via via_rect"})
+    ASSERT_EQ(run_line(line), 0) << line;
+  ASSERT_NE(first_via_site(), nullptr);
+  // Each motion in turn, the highlight left by the one before; database
+  // units are tenths of a mil and the route stands at 460 560 on TOP.
+  struct motion {
+    const char* what;
+    int32_t x, y;
+    bool shown;
+    int32_t site_x, site_y;
+  } motions[] = {
+      {"a mil off the site at 460 620", 4600, 6210, true, 4600, 6200},
+      {"on the same site from the other side", 4605, 6195, true, 4600, 6200},
+      {"far from every site", 3000, 3000, false, 0, 0},
+      {"back on the site", 4600, 6200, true, 4600, 6200},
+  };
+  graphics_level = 1;
+  for (const motion& m : motions) {
+    SCOPED_TRACE(m.what);
+    EXPECT_EQ(ghost_via_site(m.x, m.y), 0);
+    const routing_ghost_view& v = routing_ghost();
+    EXPECT_EQ(v.site_shown, m.shown);
+    if (!m.shown) {
+      EXPECT_TRUE(v.items.empty());
+      continue;
+    }
+    EXPECT_EQ(v.site_x, m.site_x);
+    EXPECT_EQ(v.site_y, m.site_y);
+    ASSERT_EQ(v.items.size(), 1u);
+    const ghost_item& site = v.items.front();
+    EXPECT_EQ(site.kind, ghost_item_kind::via_site);
+    EXPECT_EQ(site.x1, 4600);
+    EXPECT_EQ(site.y1, 5600);
+    EXPECT_EQ(site.x2, m.site_x);
+    EXPECT_EQ(site.y2, m.site_y);
+    EXPECT_EQ(site.width, 100);
+    EXPECT_EQ(site.layer_lo, 1);
+    EXPECT_TRUE(site.via);
+  }
+  graphics_level = saved_graphics;
+  run_line("edit_abort");
+  reset_irt_state();
+  routing_ghost_reset();
+  fs::remove_all(folder);
 }
 
 }  // namespace
