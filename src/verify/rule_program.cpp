@@ -27,18 +27,24 @@ int rule_program::layer_named(const std::string& name, bool technology) {
 namespace {
 
 struct run_state {
-  run_state(const rule_program& p, rule_host& h) : program(p), host(h), made(p.layers.size()) {}
+  run_state(const rule_program& p, rule_host& h)
+      : program(p), host(h), order(vcRunOrder(p)), made(p.layers.size()) {}
   const rule_program& program;
   rule_host& host;
+  const std::vector<const task*> order;
   std::vector<std::optional<layer>> made;
   // A fault stops the run: nothing it found is written.
   bool aborted = false;
   struct pending_marker {
     box at;
     std::string layer, label;
+    int statement = 0;
   };
   std::vector<pending_marker> markers;
-  void mark(const box& at, const std::string& on, const std::string& label) { markers.push_back({at, on, label}); }
+  int statement = 0;  // of the task under way
+  void mark(const box& at, const std::string& on, const std::string& label) {
+    markers.push_back({at, on, label, statement});
+  }
 
   const layer& get(int index) {
     std::optional<layer>& slot = made[size_t(index)];
@@ -154,11 +160,11 @@ struct run_state {
   // The layer of the connectivity a layer is part of: a derived layer on
   // nets took them from its task's first input.
   int origin(int layer_index) {
-    for (int guard = 0; guard < int(program.tasks.size()) + 1; ++guard) {
+    for (int guard = 0; guard < int(order.size()) + 1; ++guard) {
       if (in_connectivity(layer_index) || program.layers[size_t(layer_index)].technology) return layer_index;
       const task* maker = nullptr;
-      for (const task& t : program.tasks)
-        if (t.output == layer_index) maker = &t;
+      for (const task* t : order)
+        if (t->output == layer_index) maker = t;
       // A stamped layer lies on the nets of the layer it was stamped from.
       const std::vector<int>& from = maker && maker->kind == task_kind::stamp ? maker->second : maker ? maker->first : std::vector<int>{};
       if (from.empty()) return layer_index;
@@ -169,12 +175,12 @@ struct run_state {
   // The technology layer a layer is made from: its own, or its task's
   // first input's, back to the cell's.
   std::string technology_root(int layer_index) {
-    for (int guard = 0; guard <= int(program.tasks.size()); ++guard) {
+    for (int guard = 0; guard <= int(order.size()); ++guard) {
       const program_layer& l = program.layers[size_t(layer_index)];
       if (l.technology) return l.name;
       const task* maker = nullptr;
-      for (const task& t : program.tasks)
-        if (t.output == layer_index) maker = &t;
+      for (const task* t : order)
+        if (t->output == layer_index) maker = t;
       if (!maker || maker->first.empty()) return {};
       layer_index = maker->first[0];
     }
@@ -398,6 +404,16 @@ int vcMeasureFunctionCode(const char* word) {
   return 0;
 }
 
+std::vector<const task*> vcRunOrder(const rule_program& program) {
+  std::vector<const task*> order;
+  order.reserve(program.tasks.size());
+  for (const task& t : program.tasks) {
+    order.push_back(&t);
+    for (const task& joined : t.chain) order.push_back(&joined);
+  }
+  return order;
+}
+
 void vcMeasureIndices(rule_program& program) {
   for (task& t : program.tasks) {
     if (t.kind != task_kind::measurement || !t.inputs.empty() || t.first.empty()) continue;
@@ -439,9 +455,11 @@ int run_rule_program(const rule_program& program, rule_host& host) {
     abstract_made = abgInitBoundary(host, *abstract, false) == 0;
   }
   // Sizings of one input run together, made by the first of them.
-  std::vector<bool> sized(program.tasks.size(), false);
-  for (size_t index = 0; index < program.tasks.size(); ++index) {
-    const task& t = program.tasks[index];
+  const std::vector<const task*>& order = s.order;
+  std::vector<bool> sized(order.size(), false);
+  for (size_t index = 0; index < order.size(); ++index) {
+    const task& t = *order[index];
+    s.statement = t.statement;
     switch (t.kind) {
       case task_kind::combine: {
         layer a = s.group(t.first), b = s.group(t.second);
@@ -461,8 +479,8 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::size: {
         if (sized[index]) break;
         std::vector<size_t> together;
-        for (size_t j = index; j < program.tasks.size(); ++j) {
-          const task& u = program.tasks[j];
+        for (size_t j = index; j < order.size(); ++j) {
+          const task& u = *order[j];
           if (u.kind == task_kind::size && u.first == t.first) together.push_back(j);
           // A later task that makes one of the inputs again ends the run.
           if (std::find(t.first.begin(), t.first.end(), u.output) != t.first.end()) break;
@@ -471,7 +489,7 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         std::vector<sizeOperation> request;
         bool raw = false;
         for (size_t k = 0; k < together.size(); ++k) {
-          const task& u = program.tasks[together[k]];
+          const task& u = *order[together[k]];
           request.push_back({u.amount, u.edges, u.raw, &outputs[k]});
           raw = raw || u.raw;
         }
@@ -484,7 +502,7 @@ int run_rule_program(const rule_program& program, rule_host& host) {
           for (const sizeOperation& op : request) *op.output = size_edges(input, op.amount);
           for (size_t k = 0; k < together.size(); ++k) {
             sized[together[k]] = true;
-            s.made[size_t(program.tasks[together[k]].output)] = std::move(outputs[k]);
+            s.made[size_t(order[together[k]]->output)] = std::move(outputs[k]);
           }
           break;
         }
@@ -495,7 +513,7 @@ int run_rule_program(const rule_program& program, rule_host& host) {
           sized[together[k]] = true;
           // Figures sized one by one may overlap; a layer of the program
           // holds their union.
-          const task& u = program.tasks[together[k]];
+          const task& u = *order[together[k]];
           s.made[size_t(u.output)] = u.raw ? merge(outputs[k].figures) : std::move(outputs[k]);
         }
         break;
@@ -735,6 +753,13 @@ int run_rule_program(const rule_program& program, rule_host& host) {
     abstract->remove_shapes(engine_layer_name(kBoundaryLayer), engine_purpose_name(kBoundaryPurpose));
     if (abgInitBoundary(host, *abstract, true) == 1) vcSaveRep(host, *abstract);
   }
+  // The cell gets the findings in the order the rules wrote the checks,
+  // though a task's chain runs the later statements early.
+  if (order.size() > program.tasks.size())
+    std::stable_sort(s.markers.begin(), s.markers.end(),
+                     [](const run_state::pending_marker& a, const run_state::pending_marker& b) {
+                       return a.statement < b.statement;
+                     });
   for (const run_state::pending_marker& m : s.markers) host.add_marker(m.at, m.layer, m.label);
   // What the run warned of is said before the caller's count of markers.
   kwFlushWarning();

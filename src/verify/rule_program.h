@@ -221,6 +221,10 @@ struct task {
   device_class device = device_class::general;
   std::vector<device_model> models;
   int terminal_names = 0;
+  // The tasks the reorganisation folded into this one (checks or geometry
+  // over the same inputs), each with its own statement, lists and output:
+  // a run takes them right after this task, from the inputs it gathered.
+  std::vector<task> chain;
 };
 
 // The function word of a measurement's code ("area" 84 ... "figCount"
@@ -267,6 +271,10 @@ struct rule_program {
   bool abstract = false;  // compiled from abgenRules: its run derives the cell's abstract
   int layer_named(const std::string& name, bool technology);
 };
+
+// The tasks in the order a run takes them: each task of the list followed
+// by the tasks of its chain.
+std::vector<const task*> vcRunOrder(const rule_program& program);
 
 // A pin figure of the cell with the net it belongs to (empty for none):
 // its name, and a key that pins which must be joined share.

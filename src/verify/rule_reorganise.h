@@ -4,6 +4,7 @@
 // that the run scans those inputs once.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ void vcReorderTerminals(const std::vector<int>& old_layers, const std::vector<in
 // union of their terminal layers.  False, changing nothing, otherwise.
 // The recognition layer is the caller's to compare.
 bool vcJoinDevices(task& r, task& s);
+
+// In every task after the one at the place given, up to the end place
+// (not included), the layer from is read as the layer to; the connectivity
+// among them reads it so too.
+void vcRetarget(rule_program& program, size_t after, int from, int to, size_t end);
 
 // The pass, run once a rules file has compiled: 1, or -1 when a step
 // failed and the rules cannot run.

@@ -374,8 +374,14 @@ std::string vcPrintTasks(const rule_program& p, double scale, int mode) {
   std::string out;
   for (size_t i = 0; i < p.tasks.size(); ++i) {
     out += format(";# %d\n", int(i) + 1);
-    if (mode == 2) out += vcWriteTask(p, p.tasks[i], scale);
-    else kwWarn("Invalid print type %d in vcPrtOneTask\n", mode);
+    if (mode != 2) {
+      kwWarn("Invalid print type %d in vcPrtOneTask\n", mode);
+      continue;
+    }
+    // A task's chain is one task with it: its statements follow under its
+    // number.
+    out += vcWriteTask(p, p.tasks[i], scale);
+    for (const task& joined : p.tasks[i].chain) out += vcWriteTask(p, joined, scale);
   }
   return out;
 }
