@@ -579,6 +579,9 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::call:
         if (t.call) t.call();
         break;
+      case task_kind::release:
+        for (int l : t.first) s.made[size_t(l)].reset();
+        break;
       case task_kind::checkpoint:
       case task_kind::connectivity:
       case task_kind::note:

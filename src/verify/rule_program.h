@@ -70,10 +70,11 @@ struct program_layer {
 // geomConnect of the program stands (its statements are the program's).
 // device: a device an extraction recognises (extractDevice, extractMOS),
 // its layers in first (the recognition layer, then each terminal layer).
+// release: the derived layers in first, which no later task reads, freed.
 enum class task_kind {
   combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
   vertex_count, net_select, edges, save, checkpoint, obstruction, note, fringe, calculation, measurement,
-  connectivity, device
+  connectivity, device, release
 };
 // How saveDerived writes a layer: each figure, each edge (edges and
 // all_edges), or the figures as tiles.

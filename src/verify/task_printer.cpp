@@ -327,6 +327,7 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
       if (t.user_label) out += quoted(t.label);
       return out + format(") /* %d */\n", t.statement);
     }
+    case task_kind::release: return ";     remove( " + vcLayerListText(p, t.first) + ")\n";
     case task_kind::checkpoint: return "   checkpoint(\"" + t.label + "\")\n";
     case task_kind::device: {
       const char* name = t.device == device_class::general ? "extractDevice"

@@ -33,6 +33,7 @@
 #include "verify/rule_diagnostics.h"
 #include "verify/rule_switches.h"
 #include "verify/task_printer.h"
+#include "verify/rule_release.h"
 #include "verify/rule_reorganise.h"
 
 namespace verify_rules {
@@ -3176,11 +3177,15 @@ ilValue compile_block(ilValue body, bool abstract) {
   current.in_block = false;
   current.abstract = false;
   interconnect_summary(*current.program);
-  // Rules with errors are not reorganised: they never run.
-  if (verify::vcHighestSeverity <= 2 && verify::vcHighestSeverity >= 0 &&
-      verify::vcReorganize(*current.program) < 0)
-    verify::vcHighestSeverity = -1;
+  // Stand-in until the optimiser driver (its message, the check labels and
+  // the removal of unneeded tasks) runs the passes: the reorganisation,
+  // the measurements' inputs and the release of derived layers run here in
+  // its order.  Rules with errors are not reorganised: they never run.
+  const bool runnable = verify::vcHighestSeverity <= 2 && verify::vcHighestSeverity >= 0;
+  if (runnable && verify::vcReorganize(*current.program) < 0) verify::vcHighestSeverity = -1;
   verify::vcMeasureIndices(*current.program);
+  if (runnable && verify::vcHighestSeverity >= 0 && verify::vcRemoveTemporaries(*current.program) < 0)
+    verify::vcHighestSeverity = -1;
   current.program->severity = verify::vcHighestSeverity;
   return current.program->severity > 2 || current.program->severity < 0 ? ilNil : value;
 }
