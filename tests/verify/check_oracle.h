@@ -39,7 +39,9 @@ class fake_cell : public verify::rule_host {
   std::vector<std::pair<verify::box, std::string>> markers;
   verify::box boundary;  // none while empty
   std::vector<verify::host_pin> cell_pins;
+  std::vector<std::string> purpose_names;
   std::vector<verify::host_pin> pins() const override { return cell_pins; }
+  std::vector<std::string> purposes() const override { return purpose_names; }
   double scale() const override { return units; }
   verify::box extent() const override { return boundary; }
   bool has_layer(const std::string& name) const override { return layers.count(name) != 0; }

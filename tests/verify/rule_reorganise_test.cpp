@@ -9,6 +9,33 @@
 
 namespace {
 
+// A program of the tasks given over layers 0 to 9, technology layers
+// below 5; a task's output layer is generated (unnamed) when its index is
+// odd.
+verify::rule_program program_of(std::vector<verify::task> tasks) {
+  verify::rule_program p;
+  for (int i = 0; i < 10; ++i) {
+    verify::program_layer l;
+    l.name = "L" + std::to_string(i);
+    l.technology = i < 5;
+    l.generated = i >= 5 && i % 2 == 1;
+    p.layers.push_back(l);
+  }
+  p.tasks = std::move(tasks);
+  return p;
+}
+
+verify::task combine(verify::combine_op op, std::vector<int> first, std::vector<int> second, int output) {
+  verify::task t;
+  t.kind = verify::task_kind::combine;
+  t.op = op;
+  t.first = std::move(first);
+  t.second = std::move(second);
+  t.output = output;
+  t.text = "combine " + std::to_string(output);
+  return t;
+}
+
 using names = std::vector<std::vector<std::string>>;
 
 // A device task on recognition layer 100 over the terminal layers given,
@@ -118,6 +145,122 @@ TEST(DeviceJoins, JoinedTextsStayWithinTheirBound) {
   const std::string before = text;
   verify::vcJoinTexts(text, std::string(8000 - before.size() + 1, 'x'));
   EXPECT_EQ(text, before);
+}
+
+TEST(Retarget, EveryLaterReaderReadsTheNewLayer) {
+  verify::task check;
+  check.first = {7};
+  check.second = {7, 2};
+  verify::task measured;
+  measured.kind = verify::task_kind::measurement;
+  measured.first = {7};
+  measured.measure_pairs = {{verify::edge_relation::over, 7}};
+  verify::task calculated;
+  calculated.kind = verify::task_kind::calculation;
+  calculated.calculation = {{verify::calc_kind::layer, 0, 7, 0}};
+  verify::task antenna;
+  antenna.kind = verify::task_kind::antenna;
+  antenna.antennas = {{7, 1.0}};
+  verify::task chained = check;
+  chained.chain.push_back(check);
+  verify::task connect;
+  connect.kind = verify::task_kind::connectivity;
+  verify::rule_program p = program_of({check, check, measured, calculated, antenna, chained, connect});
+  p.vias = {{7, {7, 1}}};
+  p.interconnect = {{7, 0}};
+  verify::vcRetarget(p, 0, 7, 6, p.tasks.size());
+  EXPECT_EQ(p.tasks[0].first, std::vector<int>{7}) << "the task given is left";
+  EXPECT_EQ(p.tasks[1].first, std::vector<int>{6});
+  EXPECT_EQ(p.tasks[1].second, (std::vector<int>{6, 2}));
+  EXPECT_EQ(p.tasks[2].first, std::vector<int>{6});
+  EXPECT_EQ(p.tasks[2].measure_pairs[0].second, 6);
+  EXPECT_EQ(p.tasks[3].calculation[0].layer, 6);
+  EXPECT_EQ(p.tasks[4].antennas[0].first, 6);
+  EXPECT_EQ(p.tasks[5].chain[0].first, std::vector<int>{6});
+  EXPECT_EQ(p.vias[0].cut, 6);
+  EXPECT_EQ(p.vias[0].layers, (std::vector<int>{6, 1}));
+  EXPECT_EQ(p.interconnect[0].layer, 6);
+  // The end place is not reached.
+  verify::rule_program q = program_of({check, check, check});
+  verify::vcRetarget(q, 0, 7, 6, 2);
+  EXPECT_EQ(q.tasks[1].first, std::vector<int>{6});
+  EXPECT_EQ(q.tasks[2].first, std::vector<int>{7});
+}
+
+TEST(Reorganise, DuplicatesAndJoins) {
+  using verify::combine_op;
+  auto net_select = [](std::vector<int> first, std::vector<std::string> names, int output) {
+    verify::task t;
+    t.kind = verify::task_kind::net_select;
+    t.first = std::move(first);
+    t.net_names = std::move(names);
+    t.output = output;
+    return t;
+  };
+  auto measurement = [](int function, int output) {
+    verify::task t;
+    t.kind = verify::task_kind::measurement;
+    t.function = function;
+    t.application = 9;
+    t.first = {1};
+    t.output = output;
+    return t;
+  };
+  auto reader = [](int layer) {
+    verify::task t;
+    t.kind = verify::task_kind::save;
+    t.first = {layer};
+    return t;
+  };
+  struct row {
+    std::string what;
+    std::vector<verify::task> tasks;
+    size_t left;
+    int read;  // what the last task reads after the pass
+  };
+  const row rows[] = {
+      {"an intersection with its lists swapped is a duplicate",
+       {combine(combine_op::and_, {1}, {2}, 6), combine(combine_op::and_, {2}, {1}, 7), reader(7)}, 2, 6},
+      {"a difference with its lists swapped is not",
+       {combine(combine_op::and_not, {1}, {2}, 6), combine(combine_op::and_not, {2}, {1}, 7), reader(7)}, 2, 7},
+      {"a named duplicate gives its name to the first, which makes it",
+       {combine(combine_op::or_, {1}, {2}, 7), reader(7), combine(combine_op::or_, {2}, {1}, 8), reader(8)}, 3, 8},
+      {"the same nets of the same layers are one selection",
+       {net_select({1, 2}, {"A", "B"}, 7), net_select({2, 1}, {"B", "A"}, 9), reader(9)}, 2, 7},
+      {"other nets are another", {net_select({1}, {"A"}, 7), net_select({1}, {"B"}, 9), reader(9)}, 3, 9},
+      {"an equal measurement is read where the first is", {measurement(84, 7), measurement(84, 9), reader(9)}, 2, 7},
+      {"another quantity is measured apart", {measurement(84, 7), measurement(155, 9), reader(9)}, 3, 9},
+      {"a device parameter is looked for only among parameters",
+       {measurement(84, 7), reader(7), measurement(84, 9), reader(9)}, 4, 9},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    verify::rule_program p = program_of(r.tasks);
+    ASSERT_EQ(verify::vcReorganize(p), 1);
+    EXPECT_EQ(p.tasks.size(), r.left);
+    EXPECT_EQ(p.tasks.back().first, std::vector<int>{r.read});
+  }
+}
+
+TEST(Reorganise, GroupingStopsAtTwentyPartners) {
+  std::vector<verify::task> tasks;
+  for (int i = 0; i < 22; ++i) {
+    verify::task t;
+    t.kind = verify::task_kind::size;
+    t.first = {1};
+    t.amount = i + 1;
+    t.output = 6;  // outputs need only differ from the first's
+    if (i > 0) t.output = 8;
+    tasks.push_back(t);
+  }
+  verify::rule_program p = program_of(tasks);
+  ASSERT_EQ(verify::vcReorganize(p), 1);
+  ASSERT_EQ(p.tasks.size(), 2u);
+  EXPECT_EQ(p.tasks[0].chain.size(), 20u);
+  EXPECT_EQ(p.tasks[1].amount, 22);
+  // A geometric task without a result cannot run: the pass fails.
+  verify::rule_program q = program_of({combine(verify::combine_op::and_, {1}, {2}, -1), combine(verify::combine_op::and_, {1}, {2}, 6)});
+  EXPECT_EQ(verify::vcReorganize(q), -1);
 }
 
 }  // namespace

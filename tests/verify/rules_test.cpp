@@ -111,6 +111,13 @@ class RulesFiles : public ::testing::Test {
     }
     return verify::vcPrintTasks(*again, cell.units, 2);
   }
+  // The task of the last statement: the releases of derived layers that
+  // may follow it passed over.
+  static const verify::task& last_statement(const verify::rule_program& program) {
+    for (auto it = program.tasks.rbegin(); it != program.tasks.rend(); ++it)
+      if (it->kind != verify::task_kind::release) return *it;
+    return program.tasks.back();
+  }
   // A new compilation and no markers, between the rows of one test.
   void forget_and_clear() {
     verify_rules::forget_compiled_rules();
@@ -348,12 +355,17 @@ TEST_F(RulesFiles, ARepeatedModifierIsWarnedOfAndTheFirstStands) {
   EXPECT_NE(said.find("The 'raw' option is being used with derived layers. The 'raw' option will have no effect"),
             std::string::npos)
       << said;
-  ASSERT_EQ(program->tasks.size(), 9u);
-  EXPECT_EQ(program->tasks[0].marks, verify::marker_shape::fig);
-  EXPECT_EQ(program->tasks[3].length_word, "length");
-  EXPECT_EQ(program->tasks[3].length_a.upper, 2 * cell.units);
+  // The checks of m1 share tasks (those making layers one, those marking
+  // another); the run takes them in the rules' order, and frees a after
+  // its check.
+  const std::vector<const verify::task*> tasks = verify::vcRunOrder(*program);
+  ASSERT_EQ(tasks.size(), 10u);
+  EXPECT_EQ(tasks[9]->kind, verify::task_kind::release);
+  EXPECT_EQ(tasks[0]->marks, verify::marker_shape::fig);
+  EXPECT_EQ(tasks[3]->length_word, "length");
+  EXPECT_EQ(tasks[3]->length_a.upper, 2 * cell.units);
   // The app range scaled, the keep count as written.
-  const verify::task& ranges = program->tasks[4];
+  const verify::task& ranges = *tasks[4];
   EXPECT_TRUE(ranges.has_app);
   EXPECT_EQ(ranges.app.upper, 2 * cell.units);
   EXPECT_EQ(ranges.count_word, "keep");
@@ -361,22 +373,22 @@ TEST_F(RulesFiles, ARepeatedModifierIsWarnedOfAndTheFirstStands) {
   // The first grow given leads; 0 grows nothing.  A spacing of 1 grown by
   // 0.1 (10 internal units) is measured out to 100 + 2 (sqrt 2 - 1) 10 and
   // leaves 80 between the grown sides.
-  const verify::task& normal = program->tasks[5];
+  const verify::task& normal = *tasks[5];
   EXPECT_EQ(normal.grow_mode, 'm');
   EXPECT_EQ(normal.normal_grow, 0.1 * cell.units);
   EXPECT_EQ(normal.square_grow, 0);
   EXPECT_EQ(normal.max_distance, std::floor(0.5 + 1024 * (100 + 0.8284271247461903 * 10)) / 1024);
   EXPECT_EQ(normal.reduced_distance, 80);
-  const verify::task& square = program->tasks[6];
+  const verify::task& square = *tasks[6];
   EXPECT_EQ(square.grow_mode, 'n');
   EXPECT_EQ(square.square_grow, 0.2 * cell.units);
   EXPECT_EQ(square.normal_grow, 0.1 * cell.units);
   EXPECT_EQ(square.reduced_distance, 40);
-  EXPECT_EQ(program->tasks[7].grow_mode, 0);
-  EXPECT_EQ(program->tasks[7].reduced_distance, 100);
+  EXPECT_EQ(tasks[7]->grow_mode, 0);
+  EXPECT_EQ(tasks[7]->reduced_distance, 100);
   // fig makes a layer of figures, not of edges.
-  EXPECT_FALSE(program->layers[size_t(program->tasks[0].output)].edge_file);
-  EXPECT_TRUE(program->tasks[1].parallel);
+  EXPECT_FALSE(program->layers[size_t(tasks[0]->output)].edge_file);
+  EXPECT_TRUE(tasks[1]->parallel);
 }
 
 TEST_F(RulesFiles, RawMeasuresTheFiguresAsDrawn) {
@@ -413,12 +425,13 @@ TEST_F(RulesFiles, AnEdgeModeMakesAnEdgeLayer) {
   output_capture cap;
   const verify::rule_program* program = verify_rules::compile_rules_file(path, cell);
   ASSERT_NE(program, nullptr) << cap.err() << cap.out();
-  for (const verify::task& t : program->tasks)
-    if (t.kind == verify::task_kind::check && t.output >= 0) {
-      SCOPED_TRACE(t.text);
-      EXPECT_TRUE(program->layers[size_t(t.output)].edge_file);
+  const std::vector<const verify::task*> tasks = verify::vcRunOrder(*program);
+  for (const verify::task* t : tasks)
+    if (t->kind == verify::task_kind::check && t->output >= 0) {
+      SCOPED_TRACE(t->text);
+      EXPECT_TRUE(program->layers[size_t(t->output)].edge_file);
     }
-  EXPECT_EQ(program->tasks[1].edge_value, 0.5 * cell.units);
+  EXPECT_EQ(tasks[1]->edge_value, 0.5 * cell.units);
 }
 
 TEST_F(RulesFiles, AnUnchangedRulesFileIsLoadedOnce) {
@@ -571,6 +584,9 @@ TEST_F(RulesFiles, ConditionsChooseTheRulesThatCompile) {
     bool fast = false;
   };
   const std::string a = "drc(m1 width < 4 \"a\")", b = "drc(m1 width < 4 \"b\")";
+  // Another check of the same bar: the same check again would mark nothing
+  // new.
+  const std::string c = "drc(m1 width < 5 \"c\")";
   const row rows[] = {
       {"an empty layer", "empty(nwell) then " + a + " else " + b, "a"},
       {"a layer with figures", "empty(m1) then " + a + " else " + b, "b"},
@@ -581,7 +597,7 @@ TEST_F(RulesFiles, ConditionsChooseTheRulesThatCompile) {
       {"the short form, not holding", "empty(m1) " + a + " " + b, "b"},
       {"the short form without its second", "empty(m1) " + a, ""},
       {"then without else, not holding", "empty(m1) then " + a + " " + a, ""},
-      {"and, or and null", "or(and(empty(nwell) empty(m1)) null(switch(\"FAST\"))) then " + a + " " + a + " else " + b, "a a"},
+      {"and, or and null", "or(and(empty(nwell) empty(m1)) null(switch(\"FAST\"))) then " + a + " " + c + " else " + b, "a c"},
       {"and of three", "and(empty(nwell) null(empty(m2)) switch(\"FAST\")) then " + a, "a", true},
       {"a group's first layer", "empty(geomCat(nwell m1)) then " + a + " else " + b, "a"},
   };
@@ -1123,7 +1139,13 @@ TEST_F(RulesFiles, AListingOfTheTasksReadsAsTheSameRules) {
   const std::vector<verify::box> after = listing_and_markers("relisted.rul", "drcExtractRules(\n" + first + ")\n", second);
   EXPECT_FALSE(before.empty());
   EXPECT_EQ(after, before);
-  EXPECT_EQ(second, first);
+  // The checks a task's chain holds are listed together, so that read back
+  // they are counted as statements in that order; the rest is the same.
+  auto unnumbered = [](std::string text) {
+    for (size_t at; (at = text.find("/* ")) != std::string::npos;) text.erase(at, text.find("*/", at) + 2 - at);
+    return text;
+  };
+  EXPECT_EQ(unnumbered(second), unnumbered(first));
   // The overlap words are listed by their short names.
   std::string overlaps;
   listing_and_markers("overlaps.rul", "drcExtractRules( drc(m1 m2 sep < 1 globalOverlap localOverlap) )\n", overlaps);
@@ -1237,7 +1259,9 @@ TEST_F(RulesFiles, AUnionOfAUnionAndALayerIsOneUnion) {
     output_capture cap;
     const verify::rule_program* program = verify_rules::compile_rules_file(path, cell);
     ASSERT_NE(program, nullptr) << cap.out();
-    EXPECT_EQ(program->tasks.size(), r.tasks);
+    EXPECT_EQ(size_t(std::count_if(program->tasks.begin(), program->tasks.end(),
+                                   [](const verify::task& t) { return t.kind != verify::task_kind::release; })),
+              r.tasks);
     EXPECT_EQ(verify::run_rule_program(*program, cell), 3);
   }
 }
@@ -1926,7 +1950,7 @@ TEST_F(RulesFiles, AMeasurementListsBackAndFindsItsNetsAmongItsInputs) {
     // The compiled rules of the row.
     const verify::rule_program* program = cached("measure.rul");
     ASSERT_NE(program, nullptr);
-    const verify::task& t = program->tasks.back();
+    const verify::task& t = last_statement(*program);
     ASSERT_EQ(t.kind, verify::task_kind::measurement);
     EXPECT_EQ(t.node1, r.node1);
     EXPECT_EQ(t.node2, r.node2);
@@ -1988,7 +2012,7 @@ TEST_F(RulesFiles, ADeviceStatementListsBackAsItsModel) {
     // The compiled rules of the row.
     const verify::rule_program* program = cached("device.rul");
     ASSERT_NE(program, nullptr);
-    const verify::task& t = program->tasks.back();
+    const verify::task& t = last_statement(*program);
     ASSERT_EQ(t.kind, verify::task_kind::device);
     EXPECT_EQ(t.device, r.kind);
     std::vector<std::string> layers;
@@ -2098,3 +2122,82 @@ TEST_F(RulesFiles, DeviceParametersAreMeasuredOnARecognitionLayerOnly) {
 }
 
 }  // namespace
+
+TEST_F(RulesFiles, LikeTasksFoldIntoOne) {
+  struct row {
+    std::string what, statements;
+    size_t tasks;   // after the fold, the releases of derived layers apart
+    int markers;    // of a run on the cell
+    std::vector<std::string> listed;  // lines of the listing
+    std::string absent = {};          // a line the listing does not hold
+  };
+  // Each cut lies in m1 and is 1 wide; the narrow part of m1 is 3 high.
+  cell.purpose_names = {"drawing"};
+  const row rows[] = {
+      {"an unnamed computation made before is read where it is, by every reader",
+       "x = geomAnd(m1 cut)\ndrc(geomAnd(cut m1) width < 3)\noffGrid(geomAnd(cut m1) 0.3 0.2 \"off\")", 3, 11,
+       {"      drc( x width < 3 ) /* 2 */\n", "     offGrid( x 0.3 0.2 \"off\" )\n"}},
+      {"a named duplicate is left, grouped with the first",
+       "x = geomAnd(m1 cut)\ny = geomAnd(cut m1)\ndrc(y width < 3)", 2, 4,
+       {";# 1\n      x = geomAnd( \"m1\" \"cut\" )\n      y = geomAnd( \"cut\" \"m1\" )\n;# 2\n"}},
+      {"a difference with its lists swapped is another", "x = geomAndNot(m1 cut)\ndrc(geomAndNot(cut m1) width < 3)",
+       2, 0, {}, "      drc( x width < 3 ) /* 2 */\n"},
+      {"a check asked twice marks once", "drc(m1 width < 4)\ndrc(m1 width < 4 \"again\")", 1, 1,
+       {";# 1\n      drc( \"m1\" width < 4 ) /* 1 */\n"}, "again"},
+      {"a check asked twice of one computation marks once",
+       "x = geomAnd(m1 cut)\ndrc(geomAnd(cut m1) width < 3)\ndrc(x width < 3)", 2, 4, {}, "/* 3 */"},
+      {"checks of the same layers share a task, each marking",
+       "drc(m1 width < 4)\ndrc(m1 sep < 5)\ndrc(m1 cut enc < 1)\ndrc(cut m1 sep < 1)", 2, 3,
+       {";# 1\n      drc( \"m1\" width < 4 ) /* 1 */\n      drc( \"m1\" sep < 5 ) /* 2 */\n;# 2\n"}},
+      {"a saveDerived into an input between keeps a check apart",
+       "drc(m1 width < 4)\nsaveDerived(cut (\"m1\" \"drawing\"))\ndrc(m1 width < 4)", 3, 4, {}},
+      {"sizings of one layer group into one task", "a = geomSize(m1 1)\nb = geomSize(m1 2)\ndrc(geomAnd(a b) width < 1)",
+       3, 0, {";# 1\n      a = geomSize( \"m1\" 1 )\n      b = geomSize( \"m1\" 2 )\n;# 2\n"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string text = "drcExtractRules(\n" + r.statements + "\n)\n";
+    const std::string listing = listing_of("like.rul", text);
+    for (const std::string& line : r.listed) EXPECT_NE(listing.find(line), std::string::npos) << listing;
+    if (!r.absent.empty()) EXPECT_EQ(listing.find(r.absent), std::string::npos) << listing;
+    const verify::rule_program* program = cached("like.rul");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(size_t(std::count_if(program->tasks.begin(), program->tasks.end(),
+                                   [](const verify::task& t) { return t.kind != verify::task_kind::release; })),
+              r.tasks)
+        << listing;
+    EXPECT_EQ(verify::run_rule_program(*program, cell), r.markers);
+  }
+}
+
+TEST_F(RulesFiles, DerivedLayersAreFreedAfterTheirLastReader) {
+  struct row {
+    std::string what, rules, listing;  // the listing from its second task
+  };
+  const row rows[] = {
+      {"a layer checked is freed after its check", "drcExtractRules(\na = geomAnd(m1 cut)\ndrc(a sep < 1)\n)\n",
+       ";# 2\n      drc( a sep < 1 ) /* 2 */\n;# 3\n;     remove( a )\n"},
+      {"a layer read three times is freed once, after the last",
+       "drcExtractRules(\na = geomAnd(m1 cut)\ndrc(a sep < 1)\ndrc(m2 a sep < 1)\nsaveDerived(a)\n)\n",
+       ";# 2\n      drc( a sep < 1 ) /* 2 */\n;# 3\n      drc( \"m2\" a sep < 1 ) /* 3 */\n;# 4\n"
+       "      saveDerived( a figures ) /* 4 */\n;# 5\n;     remove( a )\n"},
+      {"a layer nobody reads is not freed", "drcExtractRules(\na = geomAnd(m1 cut)\ndrc(m1 sep < 1)\n)\n",
+       ";# 2\n      drc( \"m1\" sep < 1 ) /* 2 */\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string listing = listing_of("freed.rul", r.rules);
+    const size_t second = listing.find(";# 2\n");
+    ASSERT_NE(second, std::string::npos) << listing;
+    EXPECT_EQ(listing.substr(second), r.listing);
+    // Read back, the listing frees the same layers again.
+    EXPECT_EQ(relisted(listing), listing);
+  }
+  // The route layer and the connectivity's layers stay to the end: the
+  // nets are joined when a check first asks for them.
+  const std::string route = listing_of(
+      "route.rul", "abgenRules( a = geomOr(m1) c = geomOr(cut) geomConnect(via(c a)) r = buildRoute(m1 a) "
+                   "testRoute(r sep < 5) )\n");
+  EXPECT_NE(route.find("testRoute( r sep < 5 )"), std::string::npos) << route;
+  EXPECT_EQ(route.find("remove("), std::string::npos) << route;
+}
