@@ -180,23 +180,38 @@ struct pass {
   }
 };
 
-// Device merging over the device tasks of one segment (their places in the
-// task list, in list order): each task absorbs every later one on the same
-// recognition layer that joins it.  The absorbed tasks are marked in gone.
-void merge_devices(rule_program& p, const std::vector<size_t>& devices, std::vector<bool>& gone) {
-  for (size_t a = 0; a + 1 < devices.size(); ++a) {
-    if (gone[devices[a]]) continue;
-    task& r = p.tasks[devices[a]];
-    for (size_t b = a + 1; b < devices.size(); ++b) {
-      if (gone[devices[b]]) continue;
-      task& s = p.tasks[devices[b]];
-      if (r.first.empty() || s.first.empty() || r.first[0] < 0 || r.first[0] != s.first[0]) continue;
-      const int names = std::max(r.terminal_names, s.terminal_names);
-      if (!vcJoinDevices(r, s)) continue;
-      r.terminal_names = names;
-      gone[devices[b]] = true;
+// What a step makes of a pair of tasks.
+enum class pair_step { next, joined, end_search, fail };
+
+// Each task r of a class (its places, in list order) with every later task
+// s still present, as long as r is: the visit says what became of them;
+// joined marks s gone, end_search ends r's search, fail stops the step.
+// -1 when the step failed, else 1.
+template <typename Visit>
+int each_pair(pass& w, const std::vector<size_t>& tasks, Visit visit) {
+  for (size_t a = 0; a + 1 < tasks.size(); ++a) {
+    if (w.gone[tasks[a]]) continue;
+    for (size_t b = a + 1; b < tasks.size(); ++b) {
+      if (w.gone[tasks[b]]) continue;
+      const pair_step step = visit(tasks[a], tasks[b], w.p.tasks[tasks[a]], w.p.tasks[tasks[b]]);
+      if (step == pair_step::fail) return -1;
+      if (step == pair_step::end_search) break;
+      if (step == pair_step::joined) w.gone[tasks[b]] = true;
     }
   }
+  return 1;
+}
+
+// Device merging: each task absorbs every later one on the same
+// recognition layer that joins it.
+void merge_devices(pass& w, const std::vector<size_t>& devices) {
+  each_pair(w, devices, [](size_t, size_t, task& r, task& s) {
+    if (r.first.empty() || s.first.empty() || r.first[0] < 0 || r.first[0] != s.first[0]) return pair_step::next;
+    const int names = std::max(r.terminal_names, s.terminal_names);
+    if (!vcJoinDevices(r, s)) return pair_step::next;
+    r.terminal_names = names;
+    return pair_step::joined;
+  });
 }
 
 // Duplicate removal of the geometry class: -1 when a task has no output.
@@ -204,30 +219,24 @@ int remove_geometry_duplicates(pass& w, const std::vector<size_t>& tasks) {
   rule_program& p = w.p;
   for (size_t at : tasks)
     if (p.tasks[at].output < 0) return -1;
-  for (size_t a = 0; a + 1 < tasks.size(); ++a) {
-    if (w.gone[tasks[a]]) continue;
-    for (size_t b = a + 1; b < tasks.size(); ++b) {
-      if (w.gone[tasks[b]]) continue;
-      task &r = p.tasks[tasks[a]], &s = p.tasks[tasks[b]];
-      if (!same_operation(p, r, s)) continue;
-      const int code = operation_code(p, r);
-      const int match = lists_match(r, s);
-      const bool symmetric = code == 113 || code == 115 || code == 116;
-      if (match < 0 || (match == 1 && !symmetric) || w.blocked(tasks[a], tasks[b])) continue;
-      if (generated(p, s.output)) {
-        vcRetarget(p, tasks[b], s.output, r.output, p.tasks.size());
-      } else if (generated(p, r.output)) {
-        // The named result stays: r makes it from now on, under its name.
-        vcRetarget(p, tasks[a], r.output, s.output, p.tasks.size());
-        r.output = s.output;
-        r.text = s.text;
-      } else {
-        continue;
-      }
-      w.gone[tasks[b]] = true;
+  return each_pair(w, tasks, [&](size_t at_r, size_t at_s, task& r, task& s) {
+    if (!same_operation(p, r, s)) return pair_step::next;
+    const int code = operation_code(p, r);
+    const int match = lists_match(r, s);
+    const bool symmetric = code == 113 || code == 115 || code == 116;
+    if (match < 0 || (match == 1 && !symmetric) || w.blocked(at_r, at_s)) return pair_step::next;
+    if (generated(p, s.output)) {
+      vcRetarget(p, at_s, s.output, r.output, p.tasks.size());
+    } else if (generated(p, r.output)) {
+      // The named result stays: r makes it from now on, under its name.
+      vcRetarget(p, at_r, r.output, s.output, p.tasks.size());
+      r.output = s.output;
+      r.text = s.text;
+    } else {
+      return pair_step::next;
     }
-  }
-  return 1;
+    return pair_step::joined;
+  });
 }
 
 // Duplicate removal of the net selections: both results unnamed, the same
@@ -239,18 +248,21 @@ void remove_net_duplicates(pass& w, const std::vector<size_t>& tasks) {
     n.erase(std::unique(n.begin(), n.end()), n.end());
     return n;
   };
-  for (size_t a = 0; a + 1 < tasks.size(); ++a) {
-    if (w.gone[tasks[a]]) continue;
-    for (size_t b = a + 1; b < tasks.size(); ++b) {
-      if (w.gone[tasks[b]]) continue;
-      task &r = p.tasks[tasks[a]], &s = p.tasks[tasks[b]];
-      if (!generated(p, r.output) || !generated(p, s.output) || r.net_names.size() != s.net_names.size() ||
-          names(r.net_names) != names(s.net_names) || sorted(r.first) != sorted(s.first))
-        continue;
-      vcRetarget(p, tasks[b], s.output, r.output, p.tasks.size());
-      w.gone[tasks[b]] = true;
-    }
-  }
+  each_pair(w, tasks, [&](size_t, size_t at_s, task& r, task& s) {
+    if (!generated(p, r.output) || !generated(p, s.output) || r.net_names.size() != s.net_names.size() ||
+        names(r.net_names) != names(s.net_names) || sorted(r.first) != sorted(s.first))
+      return pair_step::next;
+    vcRetarget(p, at_s, s.output, r.output, p.tasks.size());
+    return pair_step::joined;
+  });
+}
+
+// s joins r's chain: it runs right after r, from the inputs r gathered.
+void chain_into(task& r, task& s) {
+  std::string text = std::move(s.text);
+  s.text.clear();
+  r.chain.push_back(std::move(s));
+  vcJoinTexts(r.text, text);
 }
 
 // Check merging: checks of one statement kind over the same layers become
@@ -258,83 +270,71 @@ void remove_net_duplicates(pass& w, const std::vector<size_t>& tasks) {
 // computes nothing new and goes.
 void merge_checks(pass& w, const std::vector<size_t>& tasks) {
   rule_program& p = w.p;
-  for (size_t a = 0; a + 1 < tasks.size(); ++a) {
-    if (w.gone[tasks[a]]) continue;
-    for (size_t b = a + 1; b < tasks.size(); ++b) {
-      if (w.gone[tasks[b]]) continue;
-      task &r = p.tasks[tasks[a]], &s = p.tasks[tasks[b]];
-      if (r.from != s.from || (r.output < 0) != (s.output < 0) || (r.output >= 0 && r.output == s.output) ||
-          r.raw != s.raw)
-        continue;
-      if (lists_match(r, s) < 0 || w.blocked(tasks[a], tasks[b])) continue;
-      if (!s.chain.empty()) {
-        kwPrint("%s%s\n", "Multiple drc checks are not ", "allowed here.  Please inform Malvory of this system error");
-        continue;
-      }
-      // A check of the chain computes what s does only over the lists as s
-      // has them: swapped, the two sides' lengths and enclosure change
-      // places.
-      auto same_lists = [&](const task& c) { return sorted(c.first) == sorted(s.first) && sorted(c.second) == sorted(s.second); };
-      const task* equal = same_lists(r) && same_check(r, s) ? &r : nullptr;
-      for (const task& joined : r.chain)
-        if (!equal && same_lists(joined) && same_check(joined, s)) equal = &joined;
-      if (equal && s.output >= 0) vcRetarget(p, tasks[b], s.output, equal->output, p.tasks.size());
-      std::string text = std::move(s.text);
-      if (!equal) {
-        s.text.clear();
-        r.chain.push_back(std::move(s));
-      }
-      vcJoinTexts(r.text, text);
-      w.gone[tasks[b]] = true;
+  each_pair(w, tasks, [&](size_t at_r, size_t at_s, task& r, task& s) {
+    if (r.from != s.from || (r.output < 0) != (s.output < 0) || (r.output >= 0 && r.output == s.output) ||
+        r.raw != s.raw || lists_match(r, s) < 0 || w.blocked(at_r, at_s))
+      return pair_step::next;
+    if (!s.chain.empty()) {
+      kwPrint("%s%s\n", "Multiple drc checks are not ", "allowed here.  Please inform Malvory of this system error");
+      return pair_step::next;
     }
+    // A check of the chain computes what s does only over the lists as s
+    // has them: swapped, the two sides' lengths and enclosure change
+    // places.
+    auto same_lists = [&](const task& c) {
+      return sorted(c.first) == sorted(s.first) && sorted(c.second) == sorted(s.second);
+    };
+    const task* equal = same_lists(r) && same_check(r, s) ? &r : nullptr;
+    for (const task& joined : r.chain)
+      if (!equal && same_lists(joined) && same_check(joined, s)) equal = &joined;
+    if (!equal) {
+      chain_into(r, s);
+      return pair_step::joined;
+    }
+    if (s.output >= 0) vcRetarget(p, at_s, s.output, equal->output, p.tasks.size());
+    vcJoinTexts(r.text, s.text);
+    return pair_step::joined;
+  });
+}
+
+// Whether two geometric tasks are partners that may group.
+bool partners(const rule_program& p, const task& r, const task& s) {
+  const int rc = operation_code(p, r), sc = operation_code(p, s);
+  const int rk = operation_kind(rc), sk = operation_kind(sc);
+  if (rc == 44 || sc == 44) return false;
+  if (rk == 30 || sk == 30) {
+    const bool r_near = rc >= 118 && rc <= 121, s_near = sc >= 118 && sc <= 121;
+    if (rk != sk || r_near != s_near) return false;
+  } else if (rk == 35 || rk == 36) {
+    if (sk != 35 && sk != 36) return false;
+  } else if (rk == 38 || (rk >= 40 && rk <= 42)) {
+    if (sk != 38 && !(sk >= 40 && sk <= 42)) return false;
+  } else if (rk != sk) {
+    return false;
   }
+  // Different measures of edges do not share the joined runs' walk.
+  if ((rk == 40 || sk == 40) && r.contiguous != s.contiguous) return false;
+  // Two sizings join only when both take the figures merged, or both as
+  // drawn: a run sizes a group from one gathering of its input.
+  if (rk == 29 && r.raw != s.raw) return false;
+  return true;
 }
 
 // Geometry grouping: like operations over the same layers become one task
 // with a chain of results, at most twenty joined to one task.
 int group_geometry(pass& w, const std::vector<size_t>& tasks) {
   rule_program& p = w.p;
-  auto partners = [&](const task& r, const task& s) {
-    const int rc = operation_code(p, r), sc = operation_code(p, s);
-    const int rk = operation_kind(rc), sk = operation_kind(sc);
-    if (rk == 30 || sk == 30) {
-      const bool r_near = rc >= 118 && rc <= 121, s_near = sc >= 118 && sc <= 121;
-      if (rk != sk || r_near != s_near) return false;
-    } else if (rk == 35 || rk == 36) {
-      if (sk != 35 && sk != 36) return false;
-    } else if (rk == 38 || (rk >= 40 && rk <= 42)) {
-      if (sk != 38 && !(sk >= 40 && sk <= 42)) return false;
-    } else if (rk != sk) {
-      return false;
+  return each_pair(w, tasks, [&](size_t at_r, size_t at_s, task& r, task& s) {
+    if (r.chain.size() >= kMostPartners) return pair_step::end_search;
+    if (!partners(p, r, s) || r.output == s.output || lists_match(r, s) < 0 || w.blocked(at_r, at_s))
+      return pair_step::next;
+    if (!s.chain.empty()) {
+      kwPrint("%s%s\n", "Multiple functions are not allowed here", ". Please inform Malvory of this system error");
+      return pair_step::fail;
     }
-    // Different measures of edges do not share the joined runs' walk.
-    if ((rk == 40 || sk == 40) && r.contiguous != s.contiguous) return false;
-    // Two sizings join only when both take the figures merged, or both as
-    // drawn: a run sizes a group from one gathering of its input.
-    if (rk == 29 && r.raw != s.raw) return false;
-    return true;
-  };
-  for (size_t a = 0; a + 1 < tasks.size(); ++a) {
-    if (w.gone[tasks[a]]) continue;
-    task& r = p.tasks[tasks[a]];
-    if (operation_code(p, r) == 44) continue;
-    for (size_t b = a + 1; b < tasks.size() && r.chain.size() < kMostPartners; ++b) {
-      if (w.gone[tasks[b]]) continue;
-      task& s = p.tasks[tasks[b]];
-      if (operation_code(p, s) == 44 || !partners(r, s) || r.output == s.output) continue;
-      if (lists_match(r, s) < 0 || w.blocked(tasks[a], tasks[b])) continue;
-      if (!s.chain.empty()) {
-        kwPrint("%s%s\n", "Multiple functions are not allowed here", ". Please inform Malvory of this system error");
-        return -1;
-      }
-      std::string text = std::move(s.text);
-      s.text.clear();
-      r.chain.push_back(std::move(s));
-      vcJoinTexts(r.text, text);
-      w.gone[tasks[b]] = true;
-    }
-  }
-  return 1;
+    chain_into(r, s);
+    return pair_step::joined;
+  });
 }
 
 // Whether every task strictly between the two places measures a device
@@ -349,20 +349,15 @@ bool parameters_between(const rule_program& p, const std::vector<bool>& gone, si
 // segment is read where the earlier one's result is.
 void merge_measurements(pass& w, const std::vector<size_t>& tasks) {
   rule_program& p = w.p;
-  for (size_t a = 0; a + 1 < tasks.size(); ++a) {
-    if (w.gone[tasks[a]]) continue;
-    for (size_t b = a + 1; b < tasks.size(); ++b) {
-      if (w.gone[tasks[b]]) continue;
-      task &r = p.tasks[tasks[a]], &s = p.tasks[tasks[b]];
-      // A device parameter's search ends at the first task between that
-      // measures something else.
-      if (r.application == 9 && !parameters_between(p, w.gone, tasks[a], tasks[b])) break;
-      if (r.output < 0 || s.output < 0 || r.output == s.output || !same_measurement(r, s)) continue;
-      vcRetarget(p, tasks[b], s.output, r.output, p.tasks.size());
-      vcJoinTexts(r.text, s.text);
-      w.gone[tasks[b]] = true;
-    }
-  }
+  each_pair(w, tasks, [&](size_t at_r, size_t at_s, task& r, task& s) {
+    // A device parameter's search ends at the first task between that
+    // measures something else.
+    if (r.application == 9 && !parameters_between(p, w.gone, at_r, at_s)) return pair_step::end_search;
+    if (r.output < 0 || s.output < 0 || r.output == s.output || !same_measurement(r, s)) return pair_step::next;
+    vcRetarget(p, at_s, s.output, r.output, p.tasks.size());
+    vcJoinTexts(r.text, s.text);
+    return pair_step::joined;
+  });
 }
 
 // The segments of the task list: the place of each one's first task.
@@ -468,7 +463,7 @@ int vcReorganize(rule_program& p) {
     // Two rounds: a task grown by one join may then share a terminal layer
     // with a task it passed over.
     if (devices.size() >= 2)
-      for (int round = 0; round < 2; ++round) merge_devices(p, devices, w.gone);
+      for (int round = 0; round < 2; ++round) merge_devices(w, devices);
     if (measurements.size() >= 2) merge_measurements(w, measurements);
   }
   std::vector<task> kept;
