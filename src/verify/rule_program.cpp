@@ -414,23 +414,51 @@ std::vector<const task*> vcRunOrder(const rule_program& program) {
   return order;
 }
 
+std::vector<int> vcMeasuredLayers(const task& t) {
+  std::vector<int> layers;
+  if (!t.first.empty()) layers.push_back(t.first[0]);
+  for (const auto& pair : t.measure_pairs)
+    if (std::find(layers.begin(), layers.end(), pair.second) == layers.end()) layers.push_back(pair.second);
+  return layers;
+}
+
+namespace {
+
+// The measurement's nodes (places among its pairs) and measured figures
+// as places among the inputs given, which become its own.
+void place_nodes(task& t, const std::vector<int>& inputs) {
+  t.inputs = inputs;
+  auto place = [&](int layer) { return int(std::find(inputs.begin(), inputs.end(), layer) - inputs.begin()); };
+  auto pair_place = [&](int pair) {
+    return pair < 0 || size_t(pair) >= t.measure_pairs.size() ? -1 : place(t.measure_pairs[size_t(pair)].second);
+  };
+  if (t.application == 9 || t.application == 13) {
+    t.reference = place(t.first[0]);
+  } else if (t.application >= 10 && t.application <= 12) {
+    t.node1 = place(t.first[0]);
+    t.node2 = pair_place(t.node2);
+    t.node3 = pair_place(t.node3);
+  }
+}
+
+}  // namespace
+
 void vcMeasureIndices(rule_program& program) {
   for (task& t : program.tasks) {
     if (t.kind != task_kind::measurement || !t.inputs.empty() || t.first.empty()) continue;
-    t.inputs.push_back(t.first[0]);
-    for (const auto& pair : t.measure_pairs)
-      if (std::find(t.inputs.begin(), t.inputs.end(), pair.second) == t.inputs.end()) t.inputs.push_back(pair.second);
-    auto place = [&](int layer) { return int(std::find(t.inputs.begin(), t.inputs.end(), layer) - t.inputs.begin()); };
-    auto pair_place = [&](int pair) {
-      return pair < 0 || size_t(pair) >= t.measure_pairs.size() ? -1 : place(t.measure_pairs[size_t(pair)].second);
-    };
-    if (t.application == 9 || t.application == 13) {
-      t.reference = place(t.first[0]);
-    } else if (t.application >= 10 && t.application <= 12) {
-      t.node1 = place(t.first[0]);
-      t.node2 = pair_place(t.node2);
-      t.node3 = pair_place(t.node3);
+    if (t.chain.empty()) {
+      place_nodes(t, vcMeasuredLayers(t));
+      continue;
     }
+    // Measurements merged into one task share the union of their layers,
+    // sorted, which the run gathers once.
+    std::vector<int> all = vcMeasuredLayers(t);
+    for (const task& m : t.chain)
+      for (int l : vcMeasuredLayers(m))
+        if (std::find(all.begin(), all.end(), l) == all.end()) all.push_back(l);
+    std::sort(all.begin(), all.end());
+    place_nodes(t, all);
+    for (task& m : t.chain) place_nodes(m, all);
   }
 }
 

@@ -360,8 +360,14 @@ class rule_host {
   virtual bool save_view(output_view&) { return false; }
 };
 
-// Gives each measurement its input layers and turns its nodes into places
-// among them; a measurement that has its inputs already is left.
+// The layers a measurement reads: its main layer, then each pair's layer,
+// each once.
+std::vector<int> vcMeasuredLayers(const task& t);
+
+// Gives each measurement its input layers (those of a task that holds
+// several measurements in its chain: their union, sorted, for each) and
+// turns its nodes into places among them; a measurement that has its
+// inputs already is left.
 void vcMeasureIndices(rule_program& program);
 
 // Runs the program's tasks in order on the host's cell; the number of

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 #include "runtime/kw.h"
 
@@ -345,17 +346,52 @@ bool parameters_between(const rule_program& p, const std::vector<bool>& gone, si
   return true;
 }
 
+// The layers a measurement task reads, with those of its chain, sorted.
+std::vector<int> measured_set(const task& t) {
+  std::vector<int> all = vcMeasuredLayers(t);
+  for (const task& m : t.chain) {
+    const std::vector<int> more = vcMeasuredLayers(m);
+    all.insert(all.end(), more.begin(), more.end());
+  }
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  return all;
+}
+
 // Measurement merging: a measurement equal to an earlier one of the
-// segment is read where the earlier one's result is.
+// segment is read where the earlier one's result is; one over mostly the
+// same layers joins the earlier one's task, which then gathers the union
+// of their layers once.
 void merge_measurements(pass& w, const std::vector<size_t>& tasks) {
+  // At most this many layers one measurement task gathers.
+  constexpr size_t kMostMeasuredLayers = 16;
+  // figCount counts figures of its own layer alone.
+  constexpr int kFigureCount = 171;
   rule_program& p = w.p;
   each_pair(w, tasks, [&](size_t at_r, size_t at_s, task& r, task& s) {
     // A device parameter's search ends at the first task between that
     // measures something else.
     if (r.application == 9 && !parameters_between(p, w.gone, at_r, at_s)) return pair_step::end_search;
-    if (r.output < 0 || s.output < 0 || r.output == s.output || !same_measurement(r, s)) return pair_step::next;
-    vcRetarget(p, at_s, s.output, r.output, p.tasks.size());
-    vcJoinTexts(r.text, s.text);
+    if ((r.application == 9) != (s.application == 9) || r.output < 0 || s.output < 0 || r.output == s.output ||
+        !s.chain.empty())
+      return pair_step::next;
+    if (same_measurement(r, s)) {
+      vcRetarget(p, at_s, s.output, r.output, p.tasks.size());
+      vcJoinTexts(r.text, s.text);
+      return pair_step::joined;
+    }
+    bool counts = s.function == kFigureCount || r.function == kFigureCount;
+    for (const task& m : r.chain) counts = counts || m.function == kFigureCount;
+    if (counts) return pair_step::next;
+    const std::vector<int> mine = measured_set(r), theirs = measured_set(s);
+    std::vector<int> both, common;
+    std::set_union(mine.begin(), mine.end(), theirs.begin(), theirs.end(), std::back_inserter(both));
+    std::set_intersection(mine.begin(), mine.end(), theirs.begin(), theirs.end(), std::back_inserter(common));
+    const size_t smaller = std::min(mine.size(), theirs.size());
+    // Parasitics between nets are gathered only over the same layers.
+    if (both.size() > kMostMeasuredLayers || 2 * common.size() <= smaller || (r.application != 9 && mine != theirs))
+      return pair_step::next;
+    chain_into(r, s);
     return pair_step::joined;
   });
 }
@@ -437,9 +473,7 @@ void vcRetarget(rule_program& p, size_t after, int from, int to, size_t end) {
 
 // Stand-in until the purpose and text selections (geomGetPurpose,
 // geomGetTexted, geomGetUnTexted) compile to tasks: their duplicate
-// removal and text grouping have nothing to take; and until a measurement
-// task holds several measurements, measurements that differ keep their
-// own tasks.
+// removal and text grouping have nothing to take.
 int vcReorganize(rule_program& p) {
   pass w{p, std::vector<bool>(p.tasks.size(), false), {}};
   const std::vector<size_t> starts = segment_starts(p);

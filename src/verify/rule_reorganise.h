@@ -1,6 +1,8 @@
 // Reorganisation of a compiled rules file's tasks: within each segment of
 // the task list (one starts at the first task and one at the
-// connectivity), tasks that read the same inputs are folded into one, so
+// connectivity), a computation written twice is made once and read where
+// the first is, and tasks that read the same inputs are folded into one
+// (a chain of checks or results, devices on one recognition layer), so
 // that the run scans those inputs once.
 #pragma once
 

@@ -229,7 +229,8 @@ TEST(Reorganise, DuplicatesAndJoins) {
        {net_select({1, 2}, {"A", "B"}, 7), net_select({2, 1}, {"B", "A"}, 9), reader(9)}, 2, 7},
       {"other nets are another", {net_select({1}, {"A"}, 7), net_select({1}, {"B"}, 9), reader(9)}, 3, 9},
       {"an equal measurement is read where the first is", {measurement(84, 7), measurement(84, 9), reader(9)}, 2, 7},
-      {"another quantity is measured apart", {measurement(84, 7), measurement(155, 9), reader(9)}, 3, 9},
+      {"another quantity of the same layer joins the first's task, making its own result",
+       {measurement(84, 7), measurement(155, 9), reader(9)}, 2, 9},
       {"a device parameter is looked for only among parameters",
        {measurement(84, 7), reader(7), measurement(84, 9), reader(9)}, 4, 9},
   };
@@ -239,6 +240,49 @@ TEST(Reorganise, DuplicatesAndJoins) {
     ASSERT_EQ(verify::vcReorganize(p), 1);
     EXPECT_EQ(p.tasks.size(), r.left);
     EXPECT_EQ(p.tasks.back().first, std::vector<int>{r.read});
+  }
+}
+
+TEST(Reorganise, MeasurementsOverMostlyTheSameLayersShareATask) {
+  // A device parameter of layer 1 against the layers given, on output
+  // layer 6 + its place.
+  auto parameter = [](int function, std::vector<int> against, int output) {
+    verify::task t;
+    t.kind = verify::task_kind::measurement;
+    t.function = function;
+    t.application = 9;
+    t.first = {1};
+    for (int l : against) t.measure_pairs.push_back({verify::edge_relation::over, l});
+    t.output = output;
+    return t;
+  };
+  struct row {
+    std::string what;
+    verify::task r, s;
+    bool joins;
+  };
+  std::vector<int> many;
+  for (int l = 10; l < 26; ++l) many.push_back(l);
+  const row rows[] = {
+      {"two of three layers shared", parameter(84, {2, 3}, 6), parameter(155, {2}, 7), true},
+      {"half the smaller list shared is not more than half", parameter(84, {2}, 6), parameter(155, {3}, 7), false},
+      {"a figure count stays apart", parameter(84, {2, 3}, 6), parameter(171, {2}, 7), false},
+      {"more than sixteen layers together stay apart", parameter(84, many, 6), parameter(155, {10, 11}, 7), false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    verify::rule_program p;
+    for (int i = 0; i < 30; ++i) p.layers.push_back({"L" + std::to_string(i), i < 5});
+    p.tasks = {r.r, r.s};
+    ASSERT_EQ(verify::vcReorganize(p), 1);
+    verify::vcMeasureIndices(p);
+    ASSERT_EQ(p.tasks.size(), r.joins ? 1u : 2u);
+    if (!r.joins) continue;
+    // Both measure from the union of their layers, sorted.
+    ASSERT_EQ(p.tasks[0].chain.size(), 1u);
+    EXPECT_EQ(p.tasks[0].inputs, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(p.tasks[0].chain[0].inputs, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(p.tasks[0].chain[0].output, 7);
   }
 }
 

@@ -31,10 +31,10 @@
 #include "runtime/messages.h"
 #include "verify/design_host.h"
 #include "verify/rule_diagnostics.h"
-#include "verify/rule_switches.h"
-#include "verify/task_printer.h"
 #include "verify/rule_release.h"
 #include "verify/rule_reorganise.h"
+#include "verify/rule_switches.h"
+#include "verify/task_printer.h"
 
 namespace verify_rules {
 
