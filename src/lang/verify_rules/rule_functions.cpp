@@ -3182,7 +3182,6 @@ ilValue compile_block(ilValue body, bool abstract) {
   // the measurements' inputs and the release of derived layers run here in
   // its order.  Rules with errors are not reorganised: they never run.
   const bool runnable = verify::vcHighestSeverity <= 2 && verify::vcHighestSeverity >= 0;
-  if (runnable) kwPrint("Optimizing rules...\n");
   if (runnable && verify::vcReorganize(*current.program) < 0) verify::vcHighestSeverity = -1;
   verify::vcMeasureIndices(*current.program);
   if (runnable && verify::vcHighestSeverity >= 0 && verify::vcRemoveTemporaries(*current.program) < 0)
