@@ -1,6 +1,6 @@
 # What the rules compute twice is computed once, and a check asked twice
 # marks once; a difference with its layers swapped is computed apart.  The
-# markers go with the sessions.
+# files written after each hold its markers.
 drevo_cmd load("folded.rul")
 write session folded.ses
 drevo_cmd load("kept.rul")
