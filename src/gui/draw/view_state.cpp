@@ -9,6 +9,7 @@
 
 #include "database/design.h"
 #include "database/pair_measure.h"
+#include "gui/draw/ghosts.h"
 #include "gui/draw/repaint.h"
 #include "gui/draw/view_draw.h"
 #include "gui/draw/view_motion.h"
