@@ -228,3 +228,34 @@ TEST_F(ghost_fixture, TheHooksOfTheFloorsBelowDrawAndClear) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rubber band of a box drag ("ghost_rect_init", then "ghost_rect_move"
+// on each motion) and of a measured line: the band is drawn from the press
+// point to the pointer and follows it; clearing the band gives the picture
+// back.
+TEST_F(ghost_fixture, TheRubberBandsFollowThePointerFromThePress) {
+  struct band_case {
+    const char* name;
+    bool box;
+    std::vector<std::string> moved;
+  } cases[] = {
+      {"a box", true, {"rect 100 200 1 1", "rect 100 150 101 51"}},
+      {"a line", false, {"line 100 200 100 200", "line 100 200 200 150"}},
+  };
+  for (const band_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.box) rubber_rect_init(1000, 1000);
+    else rubber_line_init(1000, 1000);
+    canvas->forget_operations();
+    if (c.box) rubber_rect_move(2000, 1500);
+    else rubber_line_move(1000, 1000, 2000, 1500);
+    EXPECT_EQ(drawn(), c.moved);
+    EXPECT_GT(changed_pixels(), 0);
+    rubber_clear();
+    EXPECT_EQ(changed_pixels(), 0);
+  }
+}
+
+}  // namespace

@@ -63,6 +63,8 @@ struct ghost_module {
   gauge_rec gauge;
 };
 
+long long drawings = 0;
+
 ghost_module& G() {
   static auto* g = new ghost_module;
   return *g;
@@ -249,6 +251,7 @@ void draw_wire_item(cgc_dc* dc, const ghost_typ* g) {
 
 void draw_item(cgc_dc* dc, const ghost_typ* g) {
   if (g->flags & kGhostCulled) return;
+  ++drawings;
   switch (g->kind) {
     case GHOST_LINE: draw_line_item(dc, g); break;
     case GHOST_BOX: draw_box_item(dc, g); break;
@@ -264,6 +267,7 @@ void draw_item(cgc_dc* dc, const ghost_typ* g) {
 // The full-window crosshair: its two lines meet in a pixel drawn once, so
 // that the exclusive-or leaves no hole there.
 void draw_crosshair(cgc_dc* dc) {
+  ++drawings;
   const crosshair_rec& c = G().crosshair;
   cgc gc = state_gc(dc, 1, c.colour, 0);
   gc.style = 0;
@@ -276,6 +280,7 @@ void draw_crosshair(cgc_dc* dc) {
 // The small cross, half-size 3 and two pixels thick, as one outline filled
 // so that no pixel of it is drawn twice.
 void draw_cross(cgc_dc* dc) {
+  ++drawings;
   const cross_rec& c = G().cross;
   constexpr int h = 3, t = 1;
   const int x = c.px, y = c.py;
@@ -292,6 +297,7 @@ void draw_cross(cgc_dc* dc) {
 constexpr int kGaugeLength = 32, kGaugeHeight = 6;
 constexpr int kGaugeSlot = 63, kLimitMetSlot = 64, kLimitMissedSlot = 65;
 void draw_gauge(cgc_dc* dc) {
+  ++drawings;
   const gauge_rec& g = G().gauge;
   int64_t lo = g.current, hi = g.current;
   if (g.has_minimum) lo = std::min(lo, g.minimum), hi = std::max(hi, g.minimum);
@@ -633,6 +639,7 @@ void ghost_clear_length_gauge() {
   m.gauge.on = false;
 }
 
+long long ghost_drawings() { return drawings; }
 const ghost_typ* ghost_main_list() { return G().main; }
 const ghost_typ* ghost_wire_list() { return G().wires; }
 const ghost_typ* ghost_pending_wires() { return G().pending_wires; }

@@ -87,6 +87,10 @@ void ghost_set_length_gauge(int32_t x, int32_t y, int64_t current, int64_t minim
                             bool has_maximum, int place_x, int place_y);
 void ghost_clear_length_gauge();
 
+// How many ghost drawings have been made: a window that shows the canvas
+// shows it again when the count moved.
+long long ghost_drawings();
+
 // What the lists hold, for a look from outside.
 const ghost_typ* ghost_main_list();
 const ghost_typ* ghost_wire_list();
