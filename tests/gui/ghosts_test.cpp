@@ -259,3 +259,41 @@ TEST_F(ghost_fixture, TheRubberBandsFollowThePointerFromThePress) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture drawn off the screen (the view written as a PNG file) holds no
+// ghosts and leaves those on the screen as they were; a canvas that
+// replaces the view's (a window laid out anew) gets the ghosts with their
+// next flush, drawn whole.
+TEST_F(ghost_fixture, OtherCanvasesGetTheGhostsOnlyWhenTheyBecomeTheViews) {
+  ::ghost_add_wire(500, 2000, 3500, 2000, 100, 0, false, -1, -1, 1, 0, false);
+  gui_display::ghost_flush();
+  const std::vector<uint32_t> shown = canvas->pixels();
+  auto picture = platform::make_null_canvas(400, 300);
+  draw_view_at_zoom_all(picture.get());
+  attach_view_canvas(nullptr);
+  auto plain = platform::make_null_canvas(400, 300);
+  draw_view_at_zoom_all(plain.get());
+  EXPECT_EQ(picture->pixels(), plain->pixels()) << "no ghost in the picture";
+  attach_view_canvas(canvas.get());
+  view_zoom_all();
+  EXPECT_EQ(canvas->pixels(), shown);
+  ghost_hide();
+  EXPECT_EQ(changed_pixels(), 0);
+  ghost_show();
+
+  auto laid_out = platform::make_null_canvas(400, 300);
+  attach_view_canvas(laid_out.get());
+  view_zoom_all();
+  redraw_view();
+  const std::vector<uint32_t> fresh = laid_out->pixels();
+  ::ghost_add_wire(500, 2000, 3500, 2000, 100, 0, false, -1, -1, 1, 0, false);
+  gui_display::ghost_flush();
+  EXPECT_EQ(laid_out->pixels(), shown);
+  ghost_hide();
+  EXPECT_EQ(laid_out->pixels(), fresh);
+  attach_view_canvas(canvas.get());
+}
+
+}  // namespace

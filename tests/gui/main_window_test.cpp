@@ -1853,14 +1853,7 @@ TEST_F(route_click_run, ClicksRouteAConnectionThatTheJournalReplays) {
 // the wire grid, over the board and with the cursor's crosshair.  Moved
 // elsewhere and back, the band shows the same picture again: the old one
 // is taken away wherever the pointer goes.
-struct route_ghost_run : typed_run {
-  route_ghost_run() {
-    fs::copy_file(KV_ROUTE_BOARD, scratch / "route_board.dsn");
-    std::ofstream(scratch / "route.do") << "grid wire 25\nmode edit\nzoom coord 530 490 550 510\n";
-  }
-  std::vector<std::string> arguments() const override {
-    return {"-geom", "816x708+0+0", "route_board.dsn", "-do", "route.do"};
-  }
+struct route_ghost_run : route_click_run {
   // The canvas rows of the window's picture once it has settled.
   std::vector<uint32_t> canvas_rows(int rows) {
     int sw = 0, sh = 0;

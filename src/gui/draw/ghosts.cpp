@@ -185,9 +185,15 @@ void clamp_to_window(int32_t* x, int32_t* y) {
 
 // -- drawing -------------------------------------------------------------------------------
 
-// The drawing context of the exclusive-or states in a colour: none while
-// the view has no canvas.
-cgc_dc* ghost_dc() { return current_dc(); }
+// The drawing context the ghosts draw with: none while the view has no
+// canvas.  Ghosts shown on a canvas the view has since replaced (a window
+// laid out anew) went with it: on this one they are not shown yet.
+cgc_dc* ghost_dc() {
+  cgc_dc* dc = current_dc();
+  ghost_module& m = G();
+  if (m.shown && dc && m.shown_on && dc->canvas() != m.shown_on) m.shown = false, m.shown_on = nullptr;
+  return dc;
+}
 
 cgc state_gc(cgc_dc* dc, int state, int colour, int width) {
   cgc gc = dc->drawState(state);
@@ -403,9 +409,6 @@ bool ghosts_shown() { return G().shown; }
 void ghost_toggle() {
   ghost_module& m = G();
   cgc_dc* dc = ghost_dc();
-  // Shown on a canvas the view has since given up: nothing of them is on
-  // this one to erase.
-  if (m.shown && dc && dc->canvas() != m.shown_on) dc = nullptr;
   if (dc) {
     if (m.crosshair.on) draw_crosshair(dc);
     draw_list(dc, m.wires);
@@ -418,10 +421,12 @@ void ghost_toggle() {
 }
 
 void ghost_show() {
+  ghost_dc();
   if (!G().shown) ghost_toggle();
 }
 
 void ghost_hide() {
+  ghost_dc();
   if (G().shown) ghost_toggle();
 }
 
@@ -580,21 +585,24 @@ void ghost_set_crosshair_style(int style) {
   if (dc) draw_crosshair(dc);
 }
 
-void ghost_clear_crosshair() {
-  ghost_module& m = G();
-  if (!m.crosshair.on) return;
-  if (m.shown)
-    if (cgc_dc* dc = ghost_dc()) draw_crosshair(dc);
-  m.crosshair.on = false;
+namespace {
+// A marker taken off: erased while the ghosts are shown.
+void clear_marker(bool* on, void (*draw)(cgc_dc*)) {
+  if (!*on) return;
+  if (G().shown)
+    if (cgc_dc* dc = ghost_dc()) draw(dc);
+  *on = false;
 }
+}  // namespace
+
+void ghost_clear_crosshair() { clear_marker(&G().crosshair.on, draw_crosshair); }
 
 void ghost_set_cross_marker(int32_t x, int32_t y, int colour) {
   ghost_module& m = G();
   cgc_dc* dc = ghost_dc();
   if (!dc) return;
   cross_rec next{true, x, y, 0, 0, colour};
-  const view_window_rec w = current_view_window();
-  if (!window_empty(w)) next.x = std::clamp(x, w.xlo, w.xhi), next.y = std::clamp(y, w.ylo, w.yhi);
+  clamp_to_window(&next.x, &next.y);
   to_pixel(next.x, next.y, &next.px, &next.py);
   const bool same = m.cross.on && next.px == m.cross.px && next.py == m.cross.py && next.colour == m.cross.colour;
   if (same) {
@@ -606,13 +614,7 @@ void ghost_set_cross_marker(int32_t x, int32_t y, int colour) {
   if (m.shown) draw_cross(dc);
 }
 
-void ghost_clear_cross_marker() {
-  ghost_module& m = G();
-  if (!m.cross.on) return;
-  if (m.shown)
-    if (cgc_dc* dc = ghost_dc()) draw_cross(dc);
-  m.cross.on = false;
-}
+void ghost_clear_cross_marker() { clear_marker(&G().cross.on, draw_cross); }
 
 void ghost_set_length_gauge(int32_t x, int32_t y, int64_t current, int64_t minimum, int64_t maximum, bool has_minimum,
                             bool has_maximum, int place_x, int place_y) {
@@ -631,13 +633,7 @@ void ghost_set_length_gauge(int32_t x, int32_t y, int64_t current, int64_t minim
   if (dc) draw_gauge(dc);
 }
 
-void ghost_clear_length_gauge() {
-  ghost_module& m = G();
-  if (!m.gauge.on) return;
-  if (m.shown)
-    if (cgc_dc* dc = ghost_dc()) draw_gauge(dc);
-  m.gauge.on = false;
-}
+void ghost_clear_length_gauge() { clear_marker(&G().gauge.on, draw_gauge); }
 
 long long ghost_drawings() { return drawings; }
 const ghost_typ* ghost_main_list() { return G().main; }
@@ -650,7 +646,9 @@ int ghost_offset_y() { return G().off_y; }
 
 ghost_paint_scope::ghost_paint_scope(bool clears_canvas) {
   ghost_module& m = G();
-  cgc_dc* dc = ghost_dc();
+  // Not ghost_dc: an off-screen picture drawn meanwhile leaves the ghosts
+  // on the view's canvas as they are.
+  cgc_dc* dc = current_dc();
   if (!m.shown || !dc || dc->canvas() != m.shown_on) return;
   was_shown_ = true;
   // The pixels kept are where the ghosts were drawn, whatever the view's
