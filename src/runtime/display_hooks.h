@@ -39,6 +39,12 @@ struct display_hooks_table {
   void (*zoom_to_box)(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool keep_aspect) = nullptr;
   void* (*ghost_add_line)(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = nullptr;
   void (*ghost_clear)(void* ghost) = nullptr;
+  void (*ghost_add_wire)(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int colour,
+                         bool highlight) = nullptr;
+  void (*ghost_add_circle)(int32_t x, int32_t y, int32_t radius, int colour) = nullptr;
+  void (*ghost_set_crosshair)(int32_t x, int32_t y, int colour) = nullptr;
+  void (*ghost_flush)() = nullptr;
+  void (*ghost_reset_modes)() = nullptr;
   void (*move_rubber_box)(int32_t x, int32_t y) = nullptr;
   void (*show_pointer_point)(int32_t x, int32_t y) = nullptr;
   // The forms (gui/toolkit/form.h): 0 when shown or without graphics.
@@ -179,6 +185,28 @@ inline void* ghost_add_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 inline void ghost_clear(void* ghost) {
   if (display_hooks.ghost_clear) display_hooks.ghost_clear(ghost);
+}
+// The wires of a route under way are given as a whole set: each set goes
+// to the screen with the flush, which draws only where it differs from the
+// set shown before.  Colours are slots of the palette (colour_category).
+inline void ghost_add_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int colour,
+                           bool highlight) {
+  if (display_hooks.ghost_add_wire) display_hooks.ghost_add_wire(x1, y1, x2, y2, width, colour, highlight);
+}
+// A circle outline; the same circle given again takes it away.
+inline void ghost_add_circle(int32_t x, int32_t y, int32_t radius, int colour) {
+  if (display_hooks.ghost_add_circle) display_hooks.ghost_add_circle(x, y, radius, colour);
+}
+// The full-window crosshair of the cursor through the point.
+inline void ghost_set_crosshair(int32_t x, int32_t y, int colour) {
+  if (display_hooks.ghost_set_crosshair) display_hooks.ghost_set_crosshair(x, y, colour);
+}
+inline void ghost_flush() {
+  if (display_hooks.ghost_flush) display_hooks.ghost_flush();
+}
+// The wire drawing modes of the layout (board or chip).
+inline void ghost_reset_modes() {
+  if (display_hooks.ghost_reset_modes) display_hooks.ghost_reset_modes();
 }
 // The rubber-band box a press started: its moving corner goes to the point.
 inline void move_rubber_box(int32_t x, int32_t y) {

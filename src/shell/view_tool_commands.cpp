@@ -130,8 +130,10 @@ int cmd_ghost(const char* word) {
   } else if (strcasecmp(word, "ghost_rect_move") == 0) {
     if (read_two_points(p) != 0) return 1;
     rubber_rect_move(p[2], p[3]);
-  } else if (strcasecmp(word, "ghost_line_move") == 0 || strcasecmp(word, "ghost_line_move_ortho") == 0 ||
-             strcasecmp(word, "ghost_measure") == 0) {
+  } else if (strcasecmp(word, "ghost_line_move_ortho") == 0) {
+    if (read_two_points(p) != 0) return 1;
+    rubber_line_move_ortho(p[0], p[1], p[2], p[3]);
+  } else if (strcasecmp(word, "ghost_line_move") == 0 || strcasecmp(word, "ghost_measure") == 0) {
     if (read_two_points(p) != 0) return 1;
     rubber_line_move(p[0], p[1], p[2], p[3]);
   } else {

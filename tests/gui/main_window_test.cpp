@@ -1847,6 +1847,57 @@ TEST_F(route_click_run, ClicksRouteAConnectionThatTheJournalReplays) {
                                       {"original.w", "clicked.w", "undone.w"});
 }
 
+// The rubber band of a route under way: after the pick of SIG1's pad R1-2
+// (at the canvas centre, then zoomed out round it) the pointer's motion
+// shows the wire a click would lay, from the pad to the pointer kept to
+// the wire grid, over the board and with the cursor's crosshair.  Moved
+// elsewhere and back, the band shows the same picture again: the old one
+// is taken away wherever the pointer goes.
+struct route_ghost_run : route_click_run {
+  // The canvas rows of the window's picture once it has settled.
+  std::vector<uint32_t> canvas_rows(int rows) {
+    int sw = 0, sh = 0;
+    const std::vector<uint32_t> all = x->settled(w, &sw, &sh);
+    return std::vector<uint32_t>(all.begin() + static_cast<std::ptrdiff_t>(kCanvasTop) * sw,
+                                 all.begin() + static_cast<std::ptrdiff_t>(kCanvasTop + rows) * sw);
+  }
+  void point_at(int px, int py) {
+    ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                            {"mousemove", "--window", std::to_string(w), std::to_string(px), std::to_string(py)}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  }
+};
+
+TEST_F(route_ghost_run, TheRubberBandFollowsThePointerFromThePickedPad) {
+  ASSERT_EQ(height, 708);
+  const int cx = canvas_centre_x(width), cy = canvas_centre_y(height);
+  const int rows = 2 * (cy - kCanvasTop);
+  choose(w, cx, cy);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  choose(w, width / 2, height - kCommandLineFromFoot);
+  enter("zoom coord 340 400 740 600");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const std::vector<uint32_t> bare = canvas_rows(rows);
+  point_at(cx + 160, cy - 110);
+  const std::vector<uint32_t> banded = canvas_rows(rows);
+  EXPECT_GT(differing_share(banded, bare), 0.002) << "the band and the crosshair over the board";
+  point_at(cx - 130, cy + 90);
+  const std::vector<uint32_t> elsewhere = canvas_rows(rows);
+  EXPECT_GT(differing_share(elsewhere, banded), 0.002);
+  point_at(cx + 160, cy - 110);
+  const std::vector<uint32_t> back = canvas_rows(rows);
+  // Drawn by exclusive-or, the bands taken away leave no pixel behind.
+  EXPECT_LE(differing_share(back, banded), 0.0005);
+  expect_picture(banded, width, rows, "route_rubber_band.png");
+  choose(w, width / 2, height - kCommandLineFromFoot);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  quit_from_menu();
+  const std::string said = read_text(scratch / "output.txt");
+  // The motion laid nothing.
+  for (const std::string& line : journal_commands(scratch.path()))
+    EXPECT_NE(line.rfind("edit_irt_pt", 0), 0u) << line << said;
+}
+
 // A polygon cut by mouse, as a user makes it: in the cut-polygon mode a
 // drag of a tall, narrow box down the middle of SIG1's plane journals one
 // "cut_polygon" line with the box, and the plane stands as two pieces with

@@ -231,6 +231,25 @@ TEST_F(ViewCommands, RubberBandWordsInAnyCaseDrawTheBandTheyName) {
   ASSERT_EQ(execute_command_string("area clear"), 0);
 }
 
+// The line band's words: the orthogonal one keeps the band's longer leg
+// only, the plain one follows the pointer as it is.
+TEST_F(ViewCommands, TheOrthogonalLineBandKeepsItsLongerLeg) {
+  output_capture cap;
+  const struct {
+    const char* line;
+    bool across, along;  // the moving end off the start in x, in y
+  } cases[] = {{"ghost_line_move_ortho 0 0 10 3", true, false},
+               {"ghost_line_move_ortho 0 0 3 -10", false, true},
+               {"ghost_line_move 0 0 10 3", true, true}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(execute_command_string("ghost_line_init 0 0"), 0);
+    EXPECT_EQ(execute_command_string(c.line), 0) << c.line;
+    EXPECT_EQ(view_state().rubber_x != view_state().rubber_x0, c.across) << c.line;
+    EXPECT_EQ(view_state().rubber_y != view_state().rubber_y0, c.along) << c.line;
+  }
+  rubber_clear();
+}
+
 TEST_F(ViewCommands, BrokenCommandsLeaveTheStateAlone) {
   output_capture cap;
   rubber_rect_init(5, 5);

@@ -32,13 +32,6 @@ bool batch_dirty = false;
 long long requests = 0;
 long long batch_repaints = 0;
 
-struct ghost_line {
-  int32_t x1, y1, x2, y2;
-};
-std::vector<ghost_line*>& ghosts() {
-  static auto* g = new std::vector<ghost_line*>;
-  return *g;
-}
 // What stood in a box is taken away: at once outside a batch, by the one
 // repaint at the batch's end inside one.
 void undraw_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
@@ -56,7 +49,6 @@ void undraw_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
 
 long long batch_repaint_count() { return batch_repaints; }
 long long view_draw_count() { return requests; }
-int ghost_count() { return static_cast<int>(ghosts().size()); }
 
 namespace gui_display {
 
@@ -172,23 +164,6 @@ void zoom_to_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool) {
   }
   view_zoom_level(xlo, ylo, xhi, yhi);
   repaint_view(2);
-}
-
-void* ghost_add_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  auto* g = new ghost_line{x1, y1, x2, y2};
-  ghosts().push_back(g);
-  ++requests;
-  return g;
-}
-
-void ghost_clear(void* ghost) {
-  auto& list = ghosts();
-  for (size_t i = list.size(); i-- > 0;) {
-    if (ghost && list[i] != ghost) continue;
-    delete list[i];
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-    ++requests;
-  }
 }
 
 void snap_point_to_pixel(int32_t* x, int32_t* y) {

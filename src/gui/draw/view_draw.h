@@ -14,7 +14,6 @@
 long long batch_repaint_count();
 // Drawing requests made so far (each draw, erase or repaint counts once).
 long long view_draw_count();
-int ghost_count();
 
 // The view's own answers to the display hooks (install_display_hooks).
 namespace gui_display {
@@ -38,6 +37,4 @@ void view_window(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi);
 // A round trip through the view transform.
 void snap_point_to_pixel(int32_t* x, int32_t* y);
 void zoom_to_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool keep_aspect);
-void* ghost_add_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-void ghost_clear(void* ghost);
 }  // namespace gui_display

@@ -11,6 +11,7 @@
 #include "database/layers.h"
 #include "gui/draw/draw_context.h"
 #include "gui/draw/gcell_view_draw.h"
+#include "gui/draw/ghosts.h"
 #include "gui/draw/grid_draw.h"
 #include "gui/draw/inspect_draw.h"
 #include "gui/draw/motion_state.h"
@@ -176,6 +177,7 @@ void clear_view_canvas() {
 
 long long redraw_view() {
   if (!current_dc()) return 0;
+  const ghost_paint_scope ghosts(true);
   clear_view_canvas();
   clear_world_shapes_drawn();
   draw_view_passes();
@@ -187,6 +189,7 @@ long long redraw_view() {
 void repaint_pixels(int x, int y, int w, int h) {
   cgc_dc* dc = current_dc();
   if (!dc || w < 1 || h < 1) return;
+  const ghost_paint_scope ghosts(false);
   platform::canvas* canvas = dc->canvas();
   const uint32_t background = slot_rgb(colour_category::kBackground);
   dc->updateBackground(background);
@@ -226,6 +229,9 @@ void scroll_view(int dx, int dy) {
     redraw_view();
     return;
   }
+  // The ghosts are not scrolled with the design: they are drawn again
+  // where the moved view puts them.
+  const ghost_paint_scope ghosts(false);
   canvas->scroll(-dx, -dy);
   const int sx = dx > 0 ? w - dx : 0, sw = std::abs(dx);
   const int sy = dy > 0 ? h - dy : 0, sh = std::abs(dy);

@@ -9,6 +9,7 @@
 
 #include "database/design.h"
 #include "database/pair_measure.h"
+#include "gui/draw/ghosts.h"
 #include "gui/draw/repaint.h"
 #include "gui/draw/view_draw.h"
 #include "gui/draw/view_motion.h"
@@ -178,12 +179,21 @@ void rubber_clear() {
 }
 
 namespace {
+// The ghost colour of the palette.
+constexpr int kGhostSlot = 62;
+
+// The band's moving end is kept relative to the ghost offset, which then
+// follows the pointer: a motion moves the offset and nothing else.
 void rubber_init(rubber_kind kind, int32_t x, int32_t y) {
   rubber_clear();
   view_state_rec& s = view_state();
   s.rubber = kind;
   s.rubber_x0 = s.rubber_x = x;
   s.rubber_y0 = s.rubber_y = y;
+  ghost_move_to(x, y);
+  if (kind == RUBBER_RECT) ghost_add_box(x, y, 1, 0, 0, 0, kGhostSlot);
+  else ghost_add_line(x, y, 1, 0, 0, 0, kGhostSlot, 0);
+  ghost_show();
 }
 }  // namespace
 
@@ -192,12 +202,14 @@ void rubber_rect_init(int32_t x, int32_t y) { rubber_init(RUBBER_RECT, x, y); }
 void rubber_rect_move(int32_t x, int32_t y) {
   view_state_rec& s = view_state();
   s.rubber_x = x, s.rubber_y = y;
+  ghost_move_to(x, y);
 }
 
 void rubber_line_init(int32_t x, int32_t y) { rubber_init(RUBBER_LINE, x, y); }
 
 void rubber_line_move(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   view_state_rec& s = view_state();
+  ghost_move_to(x2, y2);
   s.rubber_x = x2, s.rubber_y = y2;
   s.rubber_length = std::hypot(static_cast<double>(x2) - x1, static_cast<double>(y2) - y1);
 }

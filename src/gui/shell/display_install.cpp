@@ -44,6 +44,11 @@ void install_display_hooks() {
   h.zoom_to_box = gui_display::zoom_to_box;
   h.ghost_add_line = gui_display::ghost_add_line;
   h.ghost_clear = gui_display::ghost_clear;
+  h.ghost_add_wire = gui_display::ghost_add_wire;
+  h.ghost_add_circle = gui_display::ghost_add_circle;
+  h.ghost_set_crosshair = gui_display::ghost_set_crosshair;
+  h.ghost_flush = gui_display::ghost_flush;
+  h.ghost_reset_modes = gui_display::ghost_reset_modes;
   h.move_rubber_box = rubber_rect_move;
   h.show_pointer_point = view_update_coord;
   h.gui_popup_form = gui_popup_form;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "database/design.h"
+#include "gui/draw/ghosts.h"
 #include "gui/draw/view_redraw.h"
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
@@ -1404,7 +1405,11 @@ void ZORWMainFrame::onCanvasMouse(const platform::window_event& e) {
   const int x = e.x - canvas_x_, y = e.y - canvas_y_;
   const auto time = static_cast<uint32_t>(e.time);
   if (e.kind == platform::window_event::motion) {
+    // The motion's feedback is drawn on the canvas as ghosts; nothing else
+    // presents the canvas between two motions.
+    const long long ghosts_before = ghost_drawings();
     gui_canvas_event(canvas_event::motion, x, y, 0, time, e.modifiers, 0);
+    if (ghost_drawings() != ghosts_before) presentCanvas();
     return;
   }
   if (e.kind == platform::window_event::press && e.button == 2) {

@@ -1,7 +1,9 @@
 #include "interactive/route/routing_ghosts.h"
 
 #include <cmath>
+#include <vector>
 
+#include "database/display/colour_table.h"
 #include "database/env_value.h"
 #include "database/interactive/irt_state.h"
 #include "database/term.h"
@@ -109,6 +111,76 @@ void trial_edit(Step step) {
 
 void cross_cursor(int32_t x, int32_t y) { add_item(ghost_item_kind::cross, x, y, x, y, 0, 0); }
 
+// The wire of an item: a path as it runs, a box as the wire along its
+// longer side as wide as its shorter one, a mark as a wire of no length.
+struct ghost_wire {
+  int32_t x1, y1, x2, y2, width;
+  int colour;
+  bool highlight;
+  bool same_place(const ghost_wire& o) const {
+    const bool ends = (x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2) ||
+                      (x1 == o.x2 && y1 == o.y2 && x2 == o.x1 && y2 == o.y1);
+    return ends && width == o.width && colour == o.colour && highlight == o.highlight;
+  }
+};
+
+int layer_colour(int layer) { return signal_layer_category(layer); }
+
+ghost_wire box_wire(const ghost_item& it, int colour) {
+  const int32_t w = it.x2 - it.x1, h = it.y2 - it.y1;
+  if (w >= h) {
+    const int32_t y = it.y1 + h / 2;
+    return {it.x1 + h / 2, y, it.x2 - h / 2, y, h, colour, false};
+  }
+  const int32_t x = it.x1 + w / 2;
+  return {x, it.y1 + w / 2, x, it.y2 - w / 2, w, colour, false};
+}
+
+// The items as the view's ghosts: the wires one set, flushed together so
+// that the view draws only where this motion's set differs from the last
+// one's.  Ghosts are drawn by exclusive-or: the leg and the trial's own
+// copper along it would cancel each other, so a wire already given is not
+// given again.
+void paint_items() {
+  ghost_reset_modes();
+  std::vector<ghost_wire> wires;
+  auto give = [&](const ghost_wire& w) {
+    for (const ghost_wire& o : wires)
+      if (o.same_place(w)) return;
+    wires.push_back(w);
+  };
+  for (const ghost_item& it : view.items) {
+    const int colour = it.via ? colour_category::kVias : layer_colour(it.layer_lo);
+    switch (it.kind) {
+      case ghost_item_kind::leg:
+        give({it.x1, it.y1, it.x2, it.y2, it.width, colour, false});
+        break;
+      case ghost_item_kind::dot:
+        give({it.x1, it.y1, it.x1, it.y1, it.width, colour, false});
+        break;
+      case ghost_item_kind::via_dot:
+        give({it.x1, it.y1, it.x1, it.y1, it.width, colour_category::kHighlight, true});
+        break;
+      case ghost_item_kind::shape:
+        // A path carries its width; a box none.
+        if (it.width > 0)
+          give({it.x1, it.y1, it.x2, it.y2, it.width, colour, false});
+        else
+          give(box_wire(it, colour));
+        break;
+      case ghost_item_kind::cross:
+        ghost_set_crosshair(it.x1, it.y1, colour_category::kHighlight);
+        break;
+      case ghost_item_kind::via_site:
+        give({it.x1, it.y1, it.x2, it.y2, it.width, layer_colour(it.layer_lo), false});
+        give({it.x2, it.y2, it.x2, it.y2, it.width * 2, colour_category::kHighlight, true});
+        break;
+    }
+  }
+  for (const ghost_wire& w : wires) ghost_add_wire(w.x1, w.y1, w.x2, w.y2, w.width, w.colour, w.highlight);
+  ghost_flush();
+}
+
 // The width of the ghost wire at a point: the route's width there.
 int32_t route_width_at(const irt_edit_state* s, int32_t x, int32_t y) { return irt_edit_width(s->layer, x, y); }
 
@@ -208,6 +280,7 @@ int ghost_edit(int32_t x, int32_t y) {
     if (const irt_edit_state* s = control_state()) control_wire_feedback(s, x, y);
     // Stand-in until the ghost guides and the alignment guides: no guide
     // lines to the target.
+    paint_items();
   }
   // Stand-in until the region-boundary crossing test: no report of a
   // route crossing into a rule region.
@@ -231,6 +304,7 @@ int ghost_finish_target(int32_t x, int32_t y) {
     // "edit_finish" to the connection's own target.
     trial_edit([] { return irt_trial_finish(); });
     cross_cursor(x, y);
+    paint_items();
   }
   show_pointer_point(x, y);
   return 0;
@@ -257,6 +331,8 @@ int ghost_via_site(int32_t x, int32_t y) {
     view.site_shown = true;
     view.site_x = site->via_x, view.site_y = site->via_y;
   }
+  // No site found: the flush of no wires takes the old highlight away.
+  paint_items();
   return 0;
 }
 
@@ -268,6 +344,7 @@ int ghost_start_bus(int32_t x, int32_t y) {
   // Stand-in until bus gathering: no bus wire ends are gathered, so there
   // is no line between the first and last wire; the cross cursor only.
   cross_cursor(x, y);
+  paint_items();
   return 0;
 }
 

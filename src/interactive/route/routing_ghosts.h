@@ -4,8 +4,9 @@
 // really makes the click's edit inside a checkpoint, keeps what the edit
 // drew as ghost items, and rolls the edit back.
 //
-// The ghost is view state: the items of the last motion, which the view
-// may paint and a test may read; the next motion replaces them.
+// The items of the last motion are kept for a test to read, and given to
+// the view as its ghosts (drawn over the design while graphics are up);
+// the next motion replaces them.
 #pragma once
 
 #include <cstdint>

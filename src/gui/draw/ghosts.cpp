@@ -1,0 +1,716 @@
+#include "gui/draw/ghosts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "gui/draw/draw_context.h"
+#include "gui/draw/view_colours.h"
+#include "gui/draw/view_transform.h"
+#include "platform/canvas.h"
+#include "runtime/layout_mode.h"
+#include "runtime/output.h"
+#include "runtime/pool.h"
+#include "runtime/run_flags.h"
+
+namespace {
+
+typed_pool& pool() {
+  static auto* p = new typed_pool("ghost_typ", sizeof(ghost_typ), 512, true);
+  return *p;
+}
+
+struct crosshair_rec {
+  bool on = false;
+  int32_t x = 0, y = 0;
+  int px = 0, py = 0;
+  int style = 0, colour = 0;
+};
+struct cross_rec {
+  bool on = false;
+  int32_t x = 0, y = 0;
+  int px = 0, py = 0;
+  int colour = 0;
+};
+struct gauge_rec {
+  bool on = false;
+  int32_t x = 0, y = 0;
+  int px = 0, py = 0;
+  int64_t current = 0, minimum = 0, maximum = 0;
+  bool has_minimum = false, has_maximum = false;
+  int place_x = 0, place_y = 0;
+  bool operator==(const gauge_rec& o) const {
+    return on == o.on && x == o.x && y == o.y && px == o.px && py == o.py && current == o.current &&
+           minimum == o.minimum && maximum == o.maximum && has_minimum == o.has_minimum &&
+           has_maximum == o.has_maximum && place_x == o.place_x && place_y == o.place_y;
+  }
+};
+
+struct ghost_module {
+  ghost_typ* main = nullptr;
+  ghost_typ* wires = nullptr;
+  ghost_typ* pending_wires = nullptr;
+  bool shown = false;
+  // The canvas the shown ghosts are drawn on.
+  const platform::canvas* shown_on = nullptr;
+  int32_t off_x = 0, off_y = 0;
+  int normal_mode = 0, highlight_mode = 2;
+  crosshair_rec crosshair;
+  cross_rec cross;
+  gauge_rec gauge;
+};
+
+long long drawings = 0;
+
+ghost_module& G() {
+  static auto* g = new ghost_module;
+  return *g;
+}
+
+ghost_typ* new_item(ghost_kind kind) {
+  auto* g = static_cast<ghost_typ*>(pool().alloc());
+  g->kind = kind;
+  g->cap0 = g->cap1 = -1;
+  return g;
+}
+
+// Colour -1 is no palette colour: every bit of what lies under it flips.
+uint32_t colour_rgb(int colour) { return colour < 0 ? 0xFFFFFFu : slot_rgb(colour); }
+
+// -- projection ----------------------------------------------------------------------------
+
+// Sizes beyond what a canvas can draw are drawn at this many pixels.
+constexpr int32_t kLargestPixels = 16000;
+
+int32_t capped(int32_t size) {
+  const int64_t most = static_cast<int64_t>(kLargestPixels) * units_per_pixel();
+  return static_cast<int32_t>(std::min<int64_t>(size, most));
+}
+int pixel_size(int32_t size) { return size < 0 ? -1 : scale_length(capped(size)); }
+
+enum : int { kLeft = 1, kRight = 2, kBelow = 4, kAbove = 8 };
+int outcode(double x, double y, const view_window_rec& w) {
+  int c = 0;
+  if (x < w.xlo) c |= kLeft;
+  else if (x > w.xhi) c |= kRight;
+  if (y < w.ylo) c |= kBelow;
+  else if (y > w.yhi) c |= kAbove;
+  return c;
+}
+
+// Cohen-Sutherland: the part of the segment inside the window; false when
+// none is.
+bool clip_to_window(double* x0, double* y0, double* x1, double* y1, const view_window_rec& w) {
+  int c0 = outcode(*x0, *y0, w), c1 = outcode(*x1, *y1, w);
+  for (int guard = 0; guard < 8; ++guard) {
+    if (!(c0 | c1)) return true;
+    if (c0 & c1) return false;
+    const int c = c0 ? c0 : c1;
+    double x = 0, y = 0;
+    const double dx = *x1 - *x0, dy = *y1 - *y0;
+    if (c & kAbove) x = *x0 + dx * (w.yhi - *y0) / dy, y = w.yhi;
+    else if (c & kBelow) x = *x0 + dx * (w.ylo - *y0) / dy, y = w.ylo;
+    else if (c & kRight) y = *y0 + dy * (w.xhi - *x0) / dx, x = w.xhi;
+    else y = *y0 + dy * (w.xlo - *x0) / dx, x = w.xlo;
+    if (c == c0) *x0 = x, *y0 = y, c0 = outcode(x, y, w);
+    else *x1 = x, *y1 = y, c1 = outcode(x, y, w);
+  }
+  return !(c0 | c1);
+}
+
+bool window_empty(const view_window_rec& w) { return w.xhi <= w.xlo || w.yhi <= w.ylo; }
+
+void to_pixel(double x, double y, int32_t* px, int32_t* py) {
+  double dx = 0, dy = 0;
+  world_to_pixel_d(x, y, &dx, &dy);
+  *px = static_cast<int32_t>(std::floor(dx)), *py = static_cast<int32_t>(std::floor(dy));
+}
+
+void project(ghost_typ* g) {
+  const ghost_module& m = G();
+  const view_window_rec w = current_view_window();
+  double x0 = g->x0 + (g->moves0 ? m.off_x : 0), y0 = g->y0 + (g->moves0 ? m.off_y : 0);
+  double x1 = g->x1 + (g->moves1 ? m.off_x : 0), y1 = g->y1 + (g->moves1 ? m.off_y : 0);
+  g->flags |= kGhostCulled;
+  switch (g->kind) {
+    case GHOST_LINE:
+    case GHOST_WIRE:
+    case GHOST_TARGET:
+      if (!window_empty(w) && !clip_to_window(&x0, &y0, &x1, &y1, w)) return;
+      break;
+    case GHOST_BOX: {
+      const double lx = std::min(x0, x1), hx = std::max(x0, x1), ly = std::min(y0, y1), hy = std::max(y0, y1);
+      if (!window_empty(w)) {
+        if (hx < w.xlo || lx > w.xhi || hy < w.ylo || ly > w.yhi) return;
+        x0 = std::max<double>(lx, w.xlo), x1 = std::min<double>(hx, w.xhi);
+        y0 = std::max<double>(ly, w.ylo), y1 = std::min<double>(hy, w.yhi);
+      } else {
+        x0 = lx, x1 = hx, y0 = ly, y1 = hy;
+      }
+      break;
+    }
+    default: {
+      const double r = g->radius;
+      if (!window_empty(w) && (x0 + r < w.xlo || x0 - r > w.xhi || y0 + r < w.ylo || y0 - r > w.yhi)) return;
+      break;
+    }
+  }
+  to_pixel(x0, y0, &g->px0, &g->py0);
+  to_pixel(x1, y1, &g->px1, &g->py1);
+  if (g->kind == GHOST_BOX) {
+    // Pixels run downwards: the world's top edge is the smaller pixel y.
+    const int32_t lx = std::min(g->px0, g->px1), hx = std::max(g->px0, g->px1);
+    const int32_t ly = std::min(g->py0, g->py1), hy = std::max(g->py0, g->py1);
+    g->px0 = lx, g->py0 = ly, g->px1 = hx, g->py1 = hy;
+  }
+  g->pwidth = pixel_size(g->width);
+  g->pclearance = pixel_size(g->clearance);
+  g->pradius = pixel_size(g->radius);
+  g->flags &= ~kGhostCulled;
+}
+
+void project_list(ghost_typ* list) {
+  for (ghost_typ* g = list; g; g = g->next) project(g);
+}
+
+void clamp_to_window(int32_t* x, int32_t* y) {
+  const view_window_rec w = current_view_window();
+  if (window_empty(w)) return;
+  *x = std::clamp(*x, w.xlo, w.xhi);
+  *y = std::clamp(*y, w.ylo, w.yhi);
+}
+
+// -- drawing -------------------------------------------------------------------------------
+
+// The drawing context the ghosts draw with: none while the view has no
+// canvas.  Ghosts shown on a canvas the view has since replaced (a window
+// laid out anew) went with it: on this one they are not shown yet.
+cgc_dc* ghost_dc() {
+  cgc_dc* dc = current_dc();
+  ghost_module& m = G();
+  if (m.shown && dc && m.shown_on && dc->canvas() != m.shown_on) m.shown = false, m.shown_on = nullptr;
+  return dc;
+}
+
+cgc state_gc(cgc_dc* dc, int state, int colour, int width) {
+  cgc gc = dc->drawState(state);
+  gc.rgb = colour_rgb(colour);
+  gc.width = width <= 1 ? 0 : width;
+  gc.fill = 0;
+  return gc;
+}
+
+void draw_line_item(cgc_dc* dc, const ghost_typ* g) {
+  cgc gc = state_gc(dc, 1, g->colour, g->pwidth);
+  dc->drawThickLine(gc, g->px0, g->py0, g->px1, g->py1);
+}
+
+void draw_box_item(cgc_dc* dc, const ghost_typ* g) {
+  cgc gc = state_gc(dc, 1, g->colour, 0);
+  dc->drawRect(gc, g->px0, g->py0, g->px1 - g->px0 + 1, g->py1 - g->py0 + 1);
+}
+
+void draw_circle_item(cgc_dc* dc, const ghost_typ* g) {
+  cgc gc = state_gc(dc, 1, g->colour, pixel_size(g->width));
+  dc->drawCircle(gc, g->px0, g->py0, g->pradius);
+}
+
+// The outline of a wire widened by its clearance each side: the two long
+// sides and a half circle of points round each end.
+void draw_clearance_outline(cgc_dc* dc, const ghost_typ* g) {
+  const double half = (g->pwidth + 2.0 * g->pclearance) / 2.0;
+  const double dx = g->px1 - g->px0, dy = g->py1 - g->py0;
+  const double length = std::hypot(dx, dy);
+  const double ux = length > 0 ? dx / length : 1.0, uy = length > 0 ? dy / length : 0.0;
+  constexpr int kSteps = 8;
+  constexpr double kPi = 3.14159265358979323846;
+  std::vector<int> xs, ys;
+  auto end = [&](double cx, double cy, double from) {
+    for (int i = 0; i <= kSteps; ++i) {
+      const double a = from + kPi * i / kSteps;
+      const double c = std::cos(a), s = std::sin(a);
+      // About the wire's own direction.
+      xs.push_back(static_cast<int>(std::lround(cx + half * (c * -uy + s * ux))));
+      ys.push_back(static_cast<int>(std::lround(cy + half * (c * ux + s * uy))));
+    }
+  };
+  end(g->px1, g->py1, 0.0);
+  end(g->px0, g->py0, kPi);
+  cgc gc = state_gc(dc, 2, g->colour, 0);
+  dc->drawPolygon(gc, xs.data(), ys.data(), static_cast<int>(xs.size()));
+}
+
+void draw_wire_item(cgc_dc* dc, const ghost_typ* g) {
+  if (!g->outline_only) {
+    cgc gc = state_gc(dc, 1, g->colour, std::max(g->pwidth, 1));
+    gc.fill = g->fill;
+    if (g->pwidth > 1 && g->px0 == g->px1 && g->py0 == g->py1)
+      dc->fillCircle(gc, g->px0, g->py0, g->pwidth / 2);
+    else
+      dc->drawThickLine(gc, g->px0, g->py0, g->px1, g->py1);
+  }
+  if (g->clearance != 0) draw_clearance_outline(dc, g);
+}
+
+void draw_item(cgc_dc* dc, const ghost_typ* g) {
+  if (g->flags & kGhostCulled) return;
+  ++drawings;
+  switch (g->kind) {
+    case GHOST_LINE: draw_line_item(dc, g); break;
+    case GHOST_BOX: draw_box_item(dc, g); break;
+    case GHOST_CIRCLE: draw_circle_item(dc, g); break;
+    case GHOST_WIRE: draw_wire_item(dc, g); break;
+    case GHOST_COMPLEX_VIA: out_printf("## Need to implement render_complex_via()\n"); break;
+    default:
+      if (trace_output_on) out_printf("## Shouldn't be calling render_target\n");
+      break;
+  }
+}
+
+// The full-window crosshair: its two lines meet in a pixel drawn once, so
+// that the exclusive-or leaves no hole there.
+void draw_crosshair(cgc_dc* dc) {
+  ++drawings;
+  const crosshair_rec& c = G().crosshair;
+  cgc gc = state_gc(dc, 1, c.colour, 0);
+  gc.style = 0;
+  platform::canvas* canvas = dc->canvas();
+  dc->drawThickLine(gc, 0, c.py, canvas->width() - 1, c.py);
+  if (c.py > 0) dc->drawThickLine(gc, c.px, 0, c.px, c.py - 1);
+  if (c.py + 1 < canvas->height()) dc->drawThickLine(gc, c.px, c.py + 1, c.px, canvas->height() - 1);
+}
+
+// The small cross, half-size 3 and two pixels thick, as one outline filled
+// so that no pixel of it is drawn twice.
+void draw_cross(cgc_dc* dc) {
+  ++drawings;
+  const cross_rec& c = G().cross;
+  constexpr int h = 3, t = 1;
+  const int x = c.px, y = c.py;
+  const int xs[12] = {x - t, x + t, x + t, x + h, x + h, x + t, x + t, x - t, x - t, x - h, x - h, x - t};
+  const int ys[12] = {y - h, y - h, y - t, y - t, y + t, y + t, y + h, y + h, y + t, y + t, y - t, y - t};
+  cgc gc = state_gc(dc, 1, c.colour, 0);
+  dc->fillPolygon(gc, xs, ys, 12);
+}
+
+// The length gauge: a bar 32 pixels long beside the point, filled as far
+// as the current length, between the smallest and the largest of the
+// three values, with a mark at each limit there is (in the colour of a
+// limit the length meets, or of one it does not).
+constexpr int kGaugeLength = 32, kGaugeHeight = 6;
+constexpr int kGaugeSlot = 63, kLimitMetSlot = 64, kLimitMissedSlot = 65;
+void draw_gauge(cgc_dc* dc) {
+  ++drawings;
+  const gauge_rec& g = G().gauge;
+  int64_t lo = g.current, hi = g.current;
+  if (g.has_minimum) lo = std::min(lo, g.minimum), hi = std::max(hi, g.minimum);
+  if (g.has_maximum) lo = std::min(lo, g.maximum), hi = std::max(hi, g.maximum);
+  const double span = hi > lo ? static_cast<double>(hi - lo) : 1.0;
+  auto at = [&](int64_t v) { return static_cast<int>(std::lround((v - lo) * kGaugeLength / span)); };
+  const int x = g.px + g.place_x, y = g.py + g.place_y;
+  cgc bar = state_gc(dc, 1, kGaugeSlot, 0);
+  dc->drawRect(bar, x, y, kGaugeLength + 1, kGaugeHeight);
+  const int filled = at(g.current);
+  if (filled > 1) dc->fillRect(bar, x + 1, y + 1, filled - 1, kGaugeHeight - 2);
+  auto mark = [&](int64_t limit, bool met, const char* label) {
+    cgc gc = state_gc(dc, 1, met ? kLimitMetSlot : kLimitMissedSlot, 0);
+    const int mx = x + at(limit);
+    dc->drawThickLine(gc, mx, y - 3, mx, y - 1);
+    dc->drawThickLine(gc, mx, y + kGaugeHeight, mx, y + kGaugeHeight + 2);
+    (void)label;
+  };
+  if (g.has_minimum) mark(g.minimum, g.current >= g.minimum, "Min");
+  if (g.has_maximum) mark(g.maximum, g.current <= g.maximum, "Max");
+}
+
+void draw_list(cgc_dc* dc, const ghost_typ* list) {
+  for (const ghost_typ* g = list; g; g = g->next) draw_item(dc, g);
+}
+
+// Draws an item at once when the ghosts are on the screen.
+void draw_if_shown(const ghost_typ* g) {
+  if (!G().shown) return;
+  if (cgc_dc* dc = ghost_dc()) draw_item(dc, g);
+}
+
+ghost_typ* push(ghost_typ** list, ghost_typ* g) {
+  g->next = *list;
+  *list = g;
+  return g;
+}
+
+// -- flushing ------------------------------------------------------------------------------
+
+struct wire_end {
+  int32_t x, y, ox, oy;  // the end and the item's other end (world)
+  ghost_typ* item;
+};
+
+bool same_look(const ghost_typ* a, const ghost_typ* b) {
+  return a->width == b->width && a->clearance == b->clearance && a->colour == b->colour && a->fill == b->fill &&
+         a->outline_only == b->outline_only && a->cap0 == b->cap0 && a->cap1 == b->cap1;
+}
+
+void collect_ends(ghost_typ* list, std::vector<wire_end>* ends) {
+  for (ghost_typ* g = list; g; g = g->next) {
+    if (g->kind != GHOST_WIRE) {
+      std::fprintf(stderr, "## Internal error: trying to sort coordinates on ghost type %d\n", g->kind);
+      continue;
+    }
+    g->matched = 0;
+    if (g->flags & kGhostCulled) continue;
+    ends->push_back({g->x0, g->y0, g->x1, g->y1, g});
+    ends->push_back({g->x1, g->y1, g->x0, g->y0, g});
+  }
+}
+
+// The old and the new set side by side: an item of one that the other
+// holds as well (same ends, same look) is left on the screen as it is.
+void mark_matching_wires() {
+  std::vector<wire_end> ends;
+  collect_ends(G().wires, &ends);
+  collect_ends(G().pending_wires, &ends);
+  std::sort(ends.begin(), ends.end(), [](const wire_end& a, const wire_end& b) {
+    if (a.x != b.x) return a.x < b.x;
+    if (a.y != b.y) return a.y < b.y;
+    if (a.ox != b.ox) return a.ox < b.ox;
+    return a.oy < b.oy;
+  });
+  for (size_t i = 0; i < ends.size(); ++i) {
+    ghost_typ* a = ends[i].item;
+    if (a->matched) continue;
+    for (size_t j = i + 1; j < ends.size(); ++j) {
+      const wire_end& e = ends[j];
+      if (e.x != ends[i].x || e.y != ends[i].y || e.ox != ends[i].ox || e.oy != ends[i].oy) break;
+      ghost_typ* b = e.item;
+      if (b == a || b->matched || !same_look(a, b)) continue;
+      a->matched = b->matched = 1;
+      break;
+    }
+  }
+}
+
+void draw_unmatched(cgc_dc* dc, ghost_typ* list) {
+  for (ghost_typ* g = list; g; g = g->next) {
+    if (!g->matched) draw_item(dc, g);
+    g->matched = 1;
+  }
+}
+
+}  // namespace
+
+// -- showing and moving --------------------------------------------------------------------
+
+bool ghosts_shown() { return G().shown; }
+
+void ghost_toggle() {
+  ghost_module& m = G();
+  cgc_dc* dc = ghost_dc();
+  if (dc) {
+    if (m.crosshair.on) draw_crosshair(dc);
+    draw_list(dc, m.wires);
+    draw_list(dc, m.main);
+    if (m.gauge.on) draw_gauge(dc);
+    if (m.cross.on) draw_cross(dc);
+  }
+  m.shown = !m.shown;
+  m.shown_on = m.shown && dc ? dc->canvas() : nullptr;
+}
+
+void ghost_show() {
+  ghost_dc();
+  if (!G().shown) ghost_toggle();
+}
+
+void ghost_hide() {
+  ghost_dc();
+  if (G().shown) ghost_toggle();
+}
+
+void ghost_move_to(int32_t x, int32_t y) {
+  ghost_module& m = G();
+  if (x == m.off_x && y == m.off_y) return;
+  ghost_hide();
+  m.off_x = x, m.off_y = y;
+  // Only the main list follows the offset.
+  project_list(m.main);
+  ghost_show();
+}
+
+void ghost_reproject(bool hide_first) {
+  ghost_module& m = G();
+  if (hide_first) ghost_hide();
+  if (m.crosshair.on) {
+    clamp_to_window(&m.crosshair.x, &m.crosshair.y);
+    to_pixel(m.crosshair.x, m.crosshair.y, &m.crosshair.px, &m.crosshair.py);
+  }
+  if (m.cross.on) to_pixel(m.cross.x, m.cross.y, &m.cross.px, &m.cross.py);
+  if (m.gauge.on) to_pixel(m.gauge.x, m.gauge.y, &m.gauge.px, &m.gauge.py);
+  project_list(m.wires);
+  project_list(m.main);
+}
+
+// -- adding --------------------------------------------------------------------------------
+
+ghost_typ* ghost_add_line(int32_t x0, int32_t y0, int fixed0, int32_t x1, int32_t y1, int fixed1, int colour,
+                          int32_t width) {
+  ghost_typ* g = new_item(GHOST_LINE);
+  g->x0 = x0, g->y0 = y0, g->x1 = x1, g->y1 = y1;
+  g->moves0 = fixed0 == 0, g->moves1 = fixed1 == 0;
+  g->colour = colour, g->width = width;
+  push(&G().main, g);
+  project(g);
+  draw_if_shown(g);
+  return g;
+}
+
+ghost_typ* ghost_add_box(int32_t x0, int32_t y0, int fixed0, int32_t x1, int32_t y1, int fixed1, int colour) {
+  ghost_typ* g = new_item(GHOST_BOX);
+  g->x0 = x0, g->y0 = y0, g->x1 = x1, g->y1 = y1;
+  g->moves0 = fixed0 == 0, g->moves1 = fixed1 == 0;
+  g->colour = colour;
+  push(&G().main, g);
+  project(g);
+  draw_if_shown(g);
+  return g;
+}
+
+int ghost_add_circle(int32_t x, int32_t y, int32_t radius, int fixed, int colour, int32_t line_width) {
+  ghost_module& m = G();
+  const uint8_t moves = fixed == 0;
+  for (ghost_typ** at = &m.main; *at; at = &(*at)->next) {
+    ghost_typ* g = *at;
+    if (g->kind != GHOST_CIRCLE || g->x0 != x || g->y0 != y || g->radius != radius || g->moves0 != moves ||
+        g->colour != colour || g->width != line_width)
+      continue;
+    // The same circle again takes it away; off the screen there is nothing
+    // to erase.
+    *at = g->next;
+    draw_if_shown(g);
+    pool().free(g);
+    return 1;
+  }
+  ghost_typ* g = new_item(GHOST_CIRCLE);
+  g->x0 = g->x1 = x, g->y0 = g->y1 = y;
+  g->moves0 = g->moves1 = moves;
+  g->radius = radius, g->colour = colour, g->width = line_width;
+  push(&m.main, g);
+  project(g);
+  draw_if_shown(g);
+  return 0;
+}
+
+ghost_typ* ghost_new_wire_item(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int32_t clearance,
+                               bool outline_only, int32_t cap0, int32_t cap1, int colour, int fill, int mode) {
+  ghost_typ* g = new_item(GHOST_WIRE);
+  g->x0 = x0, g->y0 = y0, g->x1 = x1, g->y1 = y1;
+  g->width = width, g->clearance = clearance, g->outline_only = outline_only ? 1 : 0;
+  g->cap0 = cap0, g->cap1 = cap1, g->colour = colour, g->fill = fill, g->mode = mode;
+  return push(&G().pending_wires, g);
+}
+
+void ghost_add_wire(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int32_t clearance,
+                    bool outline_only, int32_t cap0, int32_t cap1, int colour, int fill, bool highlight) {
+  if (!ghost_dc()) return;
+  const ghost_module& m = G();
+  project(ghost_new_wire_item(x0, y0, x1, y1, width, clearance, outline_only, cap0, cap1, colour, fill,
+                              highlight ? m.highlight_mode : m.normal_mode));
+}
+
+void ghost_add_wire_mode(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int32_t clearance,
+                         bool outline_only, int colour, int fill, int mode) {
+  if (!ghost_dc()) return;
+  project(ghost_new_wire_item(x0, y0, x1, y1, width, clearance, outline_only, -1, -1, colour, fill, mode));
+}
+
+
+// -- flushing and clearing -----------------------------------------------------------------
+
+
+void ghost_free_list(ghost_typ* list) {
+  while (list) {
+    ghost_typ* next = list->next;
+    pool().free(list);
+    list = next;
+  }
+}
+
+void ghost_clear(int keep_screen) {
+  ghost_module& m = G();
+  if (!keep_screen) ghost_hide();
+  m.shown = false;
+  m.shown_on = nullptr;
+  m.crosshair.on = m.cross.on = m.gauge.on = false;
+  ghost_free_list(m.main);
+  ghost_free_list(m.wires);
+  ghost_free_list(m.pending_wires);
+  m.main = m.wires = m.pending_wires = nullptr;
+}
+
+void ghost_remove(ghost_typ* item) {
+  for (ghost_typ** at = &G().main; *at; at = &(*at)->next) {
+    if (*at != item) continue;
+    *at = item->next;
+    draw_if_shown(item);
+    pool().free(item);
+    return;
+  }
+}
+
+// -- markers -------------------------------------------------------------------------------
+
+void ghost_set_crosshair(int32_t x, int32_t y, int style, int colour) {
+  ghost_module& m = G();
+  crosshair_rec next = m.crosshair;
+  next.on = true, next.x = x, next.y = y, next.style = style, next.colour = colour;
+  clamp_to_window(&next.x, &next.y);
+  to_pixel(next.x, next.y, &next.px, &next.py);
+  cgc_dc* dc = m.shown ? ghost_dc() : nullptr;
+  const bool same = m.crosshair.on && next.px == m.crosshair.px && next.py == m.crosshair.py &&
+                    next.colour == m.crosshair.colour;
+  if (dc && m.crosshair.on && !same) draw_crosshair(dc);
+  const bool was_on = m.crosshair.on;
+  m.crosshair = next;
+  if (dc && (!was_on || !same)) draw_crosshair(dc);
+}
+
+void ghost_set_crosshair_style(int style) {
+  ghost_module& m = G();
+  cgc_dc* dc = m.shown && m.crosshair.on ? ghost_dc() : nullptr;
+  if (dc) draw_crosshair(dc);
+  m.crosshair.style = style;
+  if (dc) draw_crosshair(dc);
+}
+
+namespace {
+// A marker taken off: erased while the ghosts are shown.
+void clear_marker(bool* on, void (*draw)(cgc_dc*)) {
+  if (!*on) return;
+  if (G().shown)
+    if (cgc_dc* dc = ghost_dc()) draw(dc);
+  *on = false;
+}
+}  // namespace
+
+void ghost_clear_crosshair() { clear_marker(&G().crosshair.on, draw_crosshair); }
+
+void ghost_set_cross_marker(int32_t x, int32_t y, int colour) {
+  ghost_module& m = G();
+  cgc_dc* dc = ghost_dc();
+  if (!dc) return;
+  cross_rec next{true, x, y, 0, 0, colour};
+  clamp_to_window(&next.x, &next.y);
+  to_pixel(next.x, next.y, &next.px, &next.py);
+  const bool same = m.cross.on && next.px == m.cross.px && next.py == m.cross.py && next.colour == m.cross.colour;
+  if (same) {
+    m.cross = next;
+    return;
+  }
+  if (m.shown && m.cross.on) draw_cross(dc);
+  m.cross = next;
+  if (m.shown) draw_cross(dc);
+}
+
+void ghost_clear_cross_marker() { clear_marker(&G().cross.on, draw_cross); }
+
+void ghost_set_length_gauge(int32_t x, int32_t y, int64_t current, int64_t minimum, int64_t maximum, bool has_minimum,
+                            bool has_maximum, int place_x, int place_y) {
+  ghost_module& m = G();
+  gauge_rec next;
+  next.on = true, next.x = x, next.y = y;
+  clamp_to_window(&next.x, &next.y);
+  to_pixel(next.x, next.y, &next.px, &next.py);
+  next.current = current, next.minimum = minimum, next.maximum = maximum;
+  next.has_minimum = has_minimum, next.has_maximum = has_maximum;
+  next.place_x = place_x, next.place_y = place_y;
+  if (next == m.gauge) return;
+  cgc_dc* dc = m.shown ? ghost_dc() : nullptr;
+  if (dc && m.gauge.on) draw_gauge(dc);
+  m.gauge = next;
+  if (dc) draw_gauge(dc);
+}
+
+void ghost_clear_length_gauge() { clear_marker(&G().gauge.on, draw_gauge); }
+
+long long ghost_drawings() { return drawings; }
+const ghost_typ* ghost_main_list() { return G().main; }
+const ghost_typ* ghost_wire_list() { return G().wires; }
+const ghost_typ* ghost_pending_wires() { return G().pending_wires; }
+int ghost_offset_x() { return G().off_x; }
+int ghost_offset_y() { return G().off_y; }
+
+// -- the view's painting -------------------------------------------------------------------
+
+ghost_paint_scope::ghost_paint_scope(bool clears_canvas) {
+  ghost_module& m = G();
+  // Not ghost_dc: an off-screen picture drawn meanwhile leaves the ghosts
+  // on the view's canvas as they are.
+  cgc_dc* dc = current_dc();
+  if (!m.shown || !dc || dc->canvas() != m.shown_on) return;
+  was_shown_ = true;
+  // The pixels kept are where the ghosts were drawn, whatever the view's
+  // transform has become since.
+  if (clears_canvas) m.shown = false, m.shown_on = nullptr;
+  else ghost_hide();
+}
+
+ghost_paint_scope::~ghost_paint_scope() {
+  if (!was_shown_) return;
+  ghost_reproject(false);
+  ghost_show();
+}
+
+// -- the display hooks ---------------------------------------------------------------------
+
+namespace gui_display {
+
+// The ghost colour of the palette.
+constexpr int kGhostSlot = 62;
+
+// Callers below the view add an outline and expect to see it: the ghosts
+// are shown with it.
+void* ghost_add_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  ghost_typ* g = ::ghost_add_line(x1, y1, 1, x2, y2, 1, kGhostSlot, 0);
+  ghost_show();
+  return g;
+}
+
+void ghost_clear(void* ghost) {
+  if (ghost) ghost_remove(static_cast<ghost_typ*>(ghost));
+  else ::ghost_clear(0);
+}
+
+void ghost_add_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int colour, bool highlight) {
+  ::ghost_add_wire(x1, y1, x2, y2, width, 0, false, -1, -1, colour, 0, highlight);
+}
+
+void ghost_add_circle(int32_t x, int32_t y, int32_t radius, int colour) { ::ghost_add_circle(x, y, radius, 1, colour, 0); }
+
+void ghost_set_crosshair(int32_t x, int32_t y, int colour) { ::ghost_set_crosshair(x, y, 0, colour); }
+
+void ghost_flush() {
+  ghost_module& m = G();
+  cgc_dc* dc = ghost_dc();
+  if (m.shown && dc) {
+    mark_matching_wires();
+    // What only one of the two sets holds: the old items are erased, the
+    // new ones drawn.
+    draw_unmatched(dc, m.wires);
+    draw_unmatched(dc, m.pending_wires);
+  }
+  ghost_free_list(m.wires);
+  m.wires = m.pending_wires;
+  m.pending_wires = nullptr;
+  ghost_show();
+}
+
+void ghost_reset_modes() {
+  ghost_module& m = G();
+  if (is_ic_mode()) m.normal_mode = 3, m.highlight_mode = 3;
+  else m.normal_mode = 0, m.highlight_mode = 2;
+}
+
+}  // namespace gui_display
