@@ -226,11 +226,14 @@ void remove_fat_pin(term_typ* t) {
 
 // A fat pin over the two pins of an end with an escape channel taken from
 // the partner's earlier path; none (nothing left behind) when the path
-// gives no channel there.  The point the fat wire leaves from, to tell the
-// members' sides, is the pins' middle moved out along the escape to the
-// channel's middle.
+// gives no channel there, or gives it farther from the pins' pads than
+// the reach of a pair's end (a path whose only change of layer is at its
+// other end gives that end's channel to this one too).  The point the fat
+// wire leaves from, to tell the members' sides, is the pins' middle moved
+// out along the escape to the channel's middle.
 term_typ* make_channel_fat_pin(net_typ* net, wire_typ* c, wire_typ* p, term_typ* mine, term_typ* partners,
-                               const std::vector<dp_path_segment>& earlier, int32_t* out_x, int32_t* out_y) {
+                               const std::vector<dp_path_segment>& earlier, int64_t reach, int32_t* out_x,
+                               int32_t* out_y) {
   term_typ* fat = make_pair_fat_pin(net, mine, partners);
   if (!fat) return nullptr;
   // The partner's wire is the one with the path, so it goes first.
@@ -241,6 +244,15 @@ term_typ* make_channel_fat_pin(net_typ* net, wire_typ* c, wire_typ* p, term_typ*
     return nullptr;
   }
   const shape_typ* channel = fat->shape;
+  const box_typ channel_box{channel->xlo, channel->ylo, channel->xhi, channel->yhi};
+  int64_t nearest = std::numeric_limits<int64_t>::max();
+  for (const term_typ* t : {mine, partners})
+    for (const shape_typ* s = t->shape; s; s = s->next)
+      nearest = std::min(nearest, box_distance_squared(channel_box, box_typ{s->xlo, s->ylo, s->xhi, s->yhi}));
+  if (nearest > reach * reach) {
+    remove_fat_pin(fat);
+    return nullptr;
+  }
   *out_x = static_cast<int32_t>((int64_t{mine->x} + partners->x) / 2);
   *out_y = static_cast<int32_t>((int64_t{mine->y} + partners->y) / 2);
   const bool across_x = channel->dir() == DIR_E || channel->dir() == DIR_W;
@@ -2764,8 +2776,8 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
   if (earlier) {
     // A member's earlier path shows where both can leave their pins: an
     // end it gives no channel at leaves through the square.
-    fat_from = make_channel_fat_pin(ph, c, p, c->from, pf, *earlier, &fat_x[0], &fat_y[0]);
-    fat_to = make_channel_fat_pin(ph, c, p, c->to, pt, *earlier, &fat_x[1], &fat_y[1]);
+    fat_from = make_channel_fat_pin(ph, c, p, c->from, pf, *earlier, reach, &fat_x[0], &fat_y[0]);
+    fat_to = make_channel_fat_pin(ph, c, p, c->to, pt, *earlier, reach, &fat_x[1], &fat_y[1]);
     if (!fat_from && !fat_to) {
       return give_up();
     }
