@@ -2823,13 +2823,6 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
   set_rules_for_wire(fat);
   hold_fat_wire_to_member_lengths(c, p, fat);
   drop_blocked_escape_shapes(ph, fat);
-  // A fat pin whose channel was given up tells the members' sides looking
-  // toward the other end's pins, as a square beyond the pins does, not out
-  // to the channel that is gone.
-  if (ends == pair_ends::kChannel) {
-    if (!term_escape_direction(fat_from)) fat_x[0] = mid_to_x, fat_y[0] = mid_to_y;
-    if (!term_escape_direction(fat_to)) fat_x[1] = mid_from_x, fat_y[1] = mid_from_y;
-  }
   // The layers take the fat width and the grid offsets that put the
   // members on grid lines while the fat wire is searched.
   wire_typ* const members[2] = {c, p};
