@@ -381,7 +381,7 @@ void end_on_escape_rect(dp_path_point* end, const dp_path_point& inner, const te
 // A fat path from a fat pin that leaves along its escape channel starts
 // where it leaves the channel: the search comes to the channel on the
 // line of the member whose path made it, and the drawing joins that to
-// the pin's point; the members do not follow those pieces, they come out
+// the pin's point; the members do not follow those runs, they come out
 // of their pins into the channel.  The path is cut to start at its first
 // run that heads the way the channel leads, from a point level with the
 // channel on the channel's layers; a path without one stays whole.

@@ -194,13 +194,13 @@ TEST_F(escape_channel_test, StepsShorterThanTheWireIsWideStayInTheirSegment) {
   // P1's wire leaves its pad east on TOP to a via at x 3600 and runs on
   // along BOTTOM; the route's own steps across the top run count as the
   // run's copper when they are shorter than the wire is wide.
-  struct piece {
+  struct run {
     int32_t x1, y1, x2, y2;
     int layer;
   };
   struct row {
     const char* what;
-    std::vector<piece> pieces;
+    std::vector<run> runs;
     size_t segments;
     bool made;
   } rows[] = {
@@ -214,13 +214,13 @@ TEST_F(escape_channel_test, StepsShorterThanTheWireIsWideStayInTheirSegment) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    term_typ* via = new_terminal_template(VIA, 3600, r.pieces.back().y1, 1, 2, 0.0);
+    term_typ* via = new_terminal_template(VIA, 3600, r.runs.back().y1, 1, 2, 0.0);
     made.push_back(via);
     wire_typ top, bottom;
     top.from = p1, top.to = via;
     bottom.from = via, bottom.to = wires[0]->to;
     shape_typ** tails[2] = {&top.shape, &bottom.shape};
-    for (const piece& q : r.pieces) {
+    for (const run& q : r.runs) {
       wire_typ& w = q.layer == 1 ? top : bottom;
       const int dir = q.x1 == q.x2 ? (q.y2 > q.y1 ? DIR_N : DIR_S) : (q.x2 > q.x1 ? DIR_E : DIR_W);
       shape_typ* sh = create_path_shape(&w, OBJ_WIRE, q.x1, q.y1, q.x2, q.y2, 80, dir, q.layer);
