@@ -666,10 +666,29 @@ std::vector<dp_path_segment> path_segments_from(const std::vector<wire_typ*>& wi
     if (!w) continue;
     const bool backwards = w->to == at && w->from != at;
     std::vector<dp_path_segment> own;
+    std::vector<bool> jog;
     for (const shape_typ* s = w->shape; s; s = s->next) {
       if (s->isDeleted()) continue;
       const int d = s->isPath() ? s->dir() : 0;
       own.push_back({channel_box_of(s), s->zlo, s->zhi, backwards && d ? static_cast<int>(dir_reverse(d)) : d});
+      const int64_t length = std::llabs(int64_t{s->xsize} - s->xpt) + std::llabs(int64_t{s->ysize} - s->ypt);
+      jog.push_back(s->isPath() && length < s->diameter);
+    }
+    // A step shorter than the wire is wide (the route's sub-grid jogs) lies
+    // in the copper of the segment beside it: it is part of that segment,
+    // not a segment of the way, which would hide the change of layer that
+    // follows the pin.
+    for (size_t i = 0; own.size() > 1 && i < own.size();) {
+      if (!jog[i]) {
+        ++i;
+        continue;
+      }
+      const size_t into = i > 0 ? i - 1 : i + 1;
+      box_typ& b = own[into].box;
+      const box_typ& j = own[i].box;
+      b = {std::min(b.xlo, j.xlo), std::min(b.ylo, j.ylo), std::max(b.xhi, j.xhi), std::max(b.yhi, j.yhi)};
+      own.erase(own.begin() + static_cast<std::ptrdiff_t>(i));
+      jog.erase(jog.begin() + static_cast<std::ptrdiff_t>(i));
     }
     if (backwards) std::reverse(own.begin(), own.end());
     path.insert(path.end(), own.begin(), own.end());

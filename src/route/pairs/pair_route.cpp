@@ -226,11 +226,14 @@ void remove_fat_pin(term_typ* t) {
 
 // A fat pin over the two pins of an end with an escape channel taken from
 // the partner's earlier path; none (nothing left behind) when the path
-// gives no channel there.  The point the fat wire leaves from, to tell the
-// members' sides, is the pins' middle moved out along the escape to the
-// channel's middle.
+// gives no channel there, or gives it farther from the pins' pads than
+// the reach of a pair's end (a path whose only change of layer is at its
+// other end gives that end's channel to this one too).  The point the fat
+// wire leaves from, to tell the members' sides, is the pins' middle moved
+// out along the escape to the channel's middle.
 term_typ* make_channel_fat_pin(net_typ* net, wire_typ* c, wire_typ* p, term_typ* mine, term_typ* partners,
-                               const std::vector<dp_path_segment>& earlier, int32_t* out_x, int32_t* out_y) {
+                               const std::vector<dp_path_segment>& earlier, int64_t reach, int32_t* out_x,
+                               int32_t* out_y) {
   term_typ* fat = make_pair_fat_pin(net, mine, partners);
   if (!fat) return nullptr;
   // The partner's wire is the one with the path, so it goes first.
@@ -241,12 +244,27 @@ term_typ* make_channel_fat_pin(net_typ* net, wire_typ* c, wire_typ* p, term_typ*
     return nullptr;
   }
   const shape_typ* channel = fat->shape;
+  const box_typ channel_box{channel->xlo, channel->ylo, channel->xhi, channel->yhi};
+  int64_t nearest = std::numeric_limits<int64_t>::max();
+  for (const term_typ* t : {mine, partners})
+    for (const shape_typ* s = t->shape; s; s = s->next)
+      nearest = std::min(nearest, box_distance_squared(channel_box, box_typ{s->xlo, s->ylo, s->xhi, s->yhi}));
+  if (nearest > reach * reach) {
+    remove_fat_pin(fat);
+    return nullptr;
+  }
   *out_x = static_cast<int32_t>((int64_t{mine->x} + partners->x) / 2);
   *out_y = static_cast<int32_t>((int64_t{mine->y} + partners->y) / 2);
-  if (channel->dir() == DIR_E || channel->dir() == DIR_W)
-    *out_x = static_cast<int32_t>((int64_t{channel->xlo} + channel->xhi) / 2);
-  else
-    *out_y = static_cast<int32_t>((int64_t{channel->ylo} + channel->yhi) / 2);
+  const bool across_x = channel->dir() == DIR_E || channel->dir() == DIR_W;
+  const int32_t to_channel = across_x ? static_cast<int32_t>((int64_t{channel->xlo} + channel->xhi) / 2) - *out_x
+                                      : static_cast<int32_t>((int64_t{channel->ylo} + channel->yhi) / 2) - *out_y;
+  // A fat wire that leaves the channel straight back past the pins (the
+  // members change layer in the channel and turn back under their pads)
+  // keeps each member on its own side of the pins' middle: the sides are
+  // told looking the way the fat wire leaves, not out to the channel.
+  const int leaves = term_escape_direction(fat);
+  const bool turns_back = leaves && leaves == dir_reverse(channel->dir());
+  (across_x ? *out_x : *out_y) += turns_back ? -to_channel : to_channel;
   return fat;
 }
 
@@ -358,6 +376,35 @@ void end_on_escape_rect(dp_path_point* end, const dp_path_point& inner, const te
   if (!rect) return;
   if (inner.y == end->y) end->x = std::clamp(end->x, rect->xlo, rect->xhi);
   else end->y = std::clamp(end->y, rect->ylo, rect->yhi);
+}
+
+// A fat path from a fat pin that leaves along its escape channel starts
+// where it leaves the channel: the search comes to the channel on the
+// line of the member whose path made it, and the drawing joins that to
+// the pin's point; the members do not follow those runs, they come out
+// of their pins into the channel.  The path is cut to start at its first
+// run that heads the way the channel leads, from a point level with the
+// channel on the channel's layers; a path without one stays whole.
+std::vector<dp_path_point> start_in_channel(std::vector<dp_path_point> path, const term_typ* fat) {
+  const int leaves = term_escape_direction(fat);
+  if (!leaves || path.size() < 3) return path;
+  const shape_typ* channel = nullptr;
+  for (const shape_typ* s = fat->shape; s && !channel; s = s->next)
+    if (s->shapeKind() == RECTANGLE && shape_escape_orientation(s)) channel = s;
+  if (!channel) return path;
+  const bool along_y = leaves == DIR_N || leaves == DIR_S;
+  const int32_t lo = along_y ? channel->ylo : channel->xlo;
+  const int32_t hi = along_y ? channel->yhi : channel->xhi;
+  for (size_t i = 1; i + 1 < path.size(); ++i) {
+    const dp_path_point& a = path[i];
+    const dp_path_point& b = path[i + 1];
+    const int32_t level = along_y ? a.y : a.x;
+    if (a.layer < channel->zlo || a.layer > channel->zhi || level < lo || level > hi) continue;
+    if (point_pair_direction(a.x, a.y, b.x, b.y) != leaves) continue;
+    path.erase(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(i));
+    return path;
+  }
+  return path;
 }
 
 // Moves the end point of the segment from `inner` to `end` along its line
@@ -2578,6 +2625,10 @@ bool dp_simplify_pairs(wire_typ* routed) {
       }
     }
     path = fat_path(routed, start, end, necks, c);
+    if (at.ends == pair_ends::kChannel) {
+      if (at.tee_side != 0) path = start_in_channel(path, at.fat_from);
+      if (at.tee_side != 1) path = dp_reverse_path(start_in_channel(dp_reverse_path(path), at.fat_to));
+    }
     if (path.size() >= 2) {
       if (at.tee_side != 0) end_on_escape_rect(&path.front(), path[1], at.fat_from);
       if (at.tee_side != 1) end_on_escape_rect(&path.back(), path[path.size() - 2], at.fat_to);
@@ -2725,8 +2776,8 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
   if (earlier) {
     // A member's earlier path shows where both can leave their pins: an
     // end it gives no channel at leaves through the square.
-    fat_from = make_channel_fat_pin(ph, c, p, c->from, pf, *earlier, &fat_x[0], &fat_y[0]);
-    fat_to = make_channel_fat_pin(ph, c, p, c->to, pt, *earlier, &fat_x[1], &fat_y[1]);
+    fat_from = make_channel_fat_pin(ph, c, p, c->from, pf, *earlier, reach, &fat_x[0], &fat_y[0]);
+    fat_to = make_channel_fat_pin(ph, c, p, c->to, pt, *earlier, reach, &fat_x[1], &fat_y[1]);
     if (!fat_from && !fat_to) {
       return give_up();
     }
@@ -2758,11 +2809,13 @@ wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last
   if (!fat_from || !fat_to) {
     return give_up();
   }
-  // Only the plain fat pins are searched in the maze's pair mode: the
-  // stretched pads and the escape channels already lead the fat wire to
-  // where the members can follow it (measured: in the pair mode the fat
-  // wire left the escape rectangles beside stretched pads).
-  const bool pair_mode = ends == pair_ends::kProbes;
+  // Plain fat pins and fat pins with an escape channel are searched in the
+  // maze's pair mode: a channel's pin is left only along its channel, and
+  // searched as any connection is, a fat wire finds no way out of a pad
+  // over the member pins at all.  Stretched pads already lead the fat wire
+  // to where the members can follow it (measured: in the pair mode the fat
+  // wire left the escape rectangles beside them).
+  const bool pair_mode = ends == pair_ends::kProbes || ends == pair_ends::kChannel;
   // The ends are two islands of the placeholder net.
   fat_from->subnet = 1;
   fat_to->subnet = 2;

@@ -190,6 +190,64 @@ TEST_F(escape_channel_test, ChannelMeetingTheOtherEndGoesAgain) {
   }
 }
 
+TEST_F(escape_channel_test, StepsShorterThanTheWireIsWideStayInTheirSegment) {
+  // P1's wire leaves its pad east on TOP to a via at x 3600 and runs on
+  // along BOTTOM; the route's own steps across the top run count as the
+  // run's copper when they are shorter than the wire is wide.
+  struct run {
+    int32_t x1, y1, x2, y2;
+    int layer;
+  };
+  struct row {
+    const char* what;
+    std::vector<run> runs;
+    size_t segments;
+    bool made;
+  } rows[] = {
+      {"one-unit steps at both ends of the top run",
+       {{3000, 10240, 3000, 10241, 1}, {3000, 10241, 3600, 10241, 1}, {3600, 10241, 3600, 10240, 1},
+        {3600, 10240, 20000, 10240, 2}},
+       2, true},
+      {"a step as long as the wire is wide is a segment of the way",
+       {{3000, 10240, 3000, 10320, 1}, {3000, 10320, 3600, 10320, 1}, {3600, 10320, 20000, 10320, 2}},
+       3, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    term_typ* via = new_terminal_template(VIA, 3600, r.runs.back().y1, 1, 2, 0.0);
+    made.push_back(via);
+    wire_typ top, bottom;
+    top.from = p1, top.to = via;
+    bottom.from = via, bottom.to = wires[0]->to;
+    shape_typ** tails[2] = {&top.shape, &bottom.shape};
+    for (const run& q : r.runs) {
+      wire_typ& w = q.layer == 1 ? top : bottom;
+      const int dir = q.x1 == q.x2 ? (q.y2 > q.y1 ? DIR_N : DIR_S) : (q.x2 > q.x1 ? DIR_E : DIR_W);
+      shape_typ* sh = create_path_shape(&w, OBJ_WIRE, q.x1, q.y1, q.x2, q.y2, 80, dir, q.layer);
+      sh->next = nullptr;
+      shape_typ**& tail = tails[q.layer - 1];
+      *tail = sh;
+      tail = &sh->next;
+    }
+    const std::vector<dp_path_segment> path = path_segments_from({&top, &bottom}, p1);
+    EXPECT_EQ(path.size(), r.segments);
+    term_typ* fat = fat_pin();
+    std::vector<term_typ*> members = {p1, n1};
+    std::vector<wire_typ*> member_wires = wires;
+    EXPECT_EQ(make_pair_escape_channel(fat, path, &members, &member_wires), r.made);
+    if (r.made) {
+      const shape_typ* channel = fat->shape;
+      EXPECT_EQ(channel->xlo, 3560);
+      EXPECT_EQ(channel->xhi, 3640);
+      EXPECT_EQ(term_escape_direction(fat), DIR_E);
+    }
+    delete_shape_chain(top.shape, false);
+    delete_shape_chain(bottom.shape, false);
+    top.shape = bottom.shape = nullptr;
+    top.from = top.to = bottom.from = bottom.to = nullptr;
+  }
+}
+
 TEST(escape_channel_sides, DominantSideNeedsAStrictMajority) {
   struct row {
     std::vector<int> bits;
