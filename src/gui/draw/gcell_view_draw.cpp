@@ -10,6 +10,8 @@
 #include "gui/draw/view_colours.h"
 #include "gui/draw/view_state.h"
 #include "gui/draw/world_draw.h"
+#include "place/engine/place_engine_state.h"
+#include "place/engine/zone_density.h"
 #include "platform/canvas.h"
 #include "route/global/conduits.h"
 #include "route/global/congestion.h"
@@ -108,6 +110,8 @@ void draw_groute_analysis() {
     conduit_analysis_command(0, 0, false);
   } else if (std::strcmp(view, "view_groute_layer_direction") == 0) {
     draw_gcell_directions();
+  } else if (std::strcmp(view, "view_density") == 0) {
+    draw_density_view(plc_engine.zone_rows, plc_engine.zone_cols);
   }
   set_world_fill(0);
 }

@@ -1,9 +1,14 @@
 // The routing density of the zones: how demand against supply grades into a
-// figure per direction, and how the density step carries each supply
-// zone's supply and box into its zone of the grid.
+// figure per direction, how the density step carries each supply zone's
+// supply and box into its zone of the grid, and how the supply of a layer
+// in a zone is measured along cut lines past its obstacles.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "database/layers.h"
 
 #include "support/capture.h"
 #include "place/engine/zone_density.h"
@@ -63,6 +68,98 @@ TEST_F(DensityStep, TooFewSupplyZonesOrNoneAreTold) {
   output_capture capture;
   EXPECT_EQ(density_compute(2, 2), 0);
   EXPECT_EQ(capture.out(), "# No zone grid can be found.\n");
+}
+
+// The wires across one cut line: each free gap between the blocked spans
+// holds trunc((gap - clearance) / pitch) of them.
+TEST(ZoneSupply, ACutHoldsTheWiresOfItsFreeGaps) {
+  struct row {
+    const char* what;
+    std::vector<std::pair<int32_t, int32_t>> blocked;
+    int32_t pitch, clearance, tracks;
+  };
+  const row rows[] = {
+      {"nothing in the way", {}, 10, 2, 9},
+      {"one obstacle across the middle", {{40, 60}}, 10, 2, 6},
+      {"a gap too narrow for a wire", {{5, 95}}, 10, 2, 0},
+      // Overlapping spans leave no gap where they overlap: 10 and 60 free.
+      {"two overlapping obstacles", {{20, 40}, {10, 30}}, 10, 0, 7},
+      {"one obstacle inside another", {{10, 50}, {20, 30}}, 10, 0, 6},
+      {"obstacles past the zone's edges", {{-20, 10}, {90, 130}}, 10, 0, 8},
+      {"closed from side to side", {{0, 60}, {50, 100}}, 1, 0, 0},
+  };
+  for (const row& r : rows) EXPECT_EQ(supply_cut_tracks(0, 100, r.blocked, r.pitch, r.clearance), r.tracks) << r.what;
+}
+
+// A layer's supply in a zone 100 by 100 with pitch 10 and clearance 2: the
+// narrowest cut decides, and a tenth of it passes the other way.
+TEST(ZoneSupply, TheNarrowestCutIsTheLayersSupply) {
+  const box_typ zone(0, 0, 100, 100);
+  const supply_obstacle part{box_typ(30, 40, 70, 60)};
+  const supply_obstacle pad{box_typ(30, 40, 70, 60), false, true};
+  const supply_obstacle wall{box_typ(30, 0, 70, 100)};
+  const supply_obstacle side_keepout{box_typ(0, 0, 15, 50), true};
+  const supply_obstacle side_part{box_typ(0, 0, 15, 50)};
+  struct row {
+    const char* what;
+    std::vector<supply_obstacle> obstacles;
+    int direction;
+    bool vias;
+    int32_t supply_h, supply_v, vias_h, vias_v;
+  };
+  const row rows[] = {
+      // Beside the obstacle 9 wires pass; through it 3 above and 3 below.
+      {"horizontal layer", {part}, LAYER_HORIZONTAL, false, 6, 0, 0, 0},
+      {"orthogonal layer", {part}, LAYER_ORTHOGONAL, false, 6, 0, 0, 0},
+      // Along y the obstacle leaves 30 on each side: 2 wires each.
+      {"vertical layer", {part}, LAYER_VERTICAL, false, 0, 4, 0, 0},
+      {"diagonal layer", {part}, LAYER_DIAGONAL, false, 0, 0, 0, 0},
+      {"free zone", {}, LAYER_HORIZONTAL, false, 9, 0, 0, 0},
+      // The narrowest cut crosses one connected pad.
+      {"pad on a net", {pad}, LAYER_HORIZONTAL, true, 6, 0, 1, 0},
+      {"pad, vias not counted", {pad}, LAYER_HORIZONTAL, false, 6, 0, 0, 0},
+      // Closed from top to bottom: 100 of the 200 sample points are covered
+      // and half of the 10 tracks remain.
+      {"closed cut, sampled", {wall}, LAYER_HORIZONTAL, false, 5, 0, 0, 0},
+      // A keepout that only reaches into the zone's side leaves its cuts
+      // whole; a part there takes its room.
+      {"keepout at the side", {side_keepout}, LAYER_HORIZONTAL, false, 9, 0, 0, 0},
+      {"part at the side", {side_part}, LAYER_HORIZONTAL, false, 4, 0, 0, 0},
+  };
+  for (const row& r : rows) {
+    const plc_layer_supply got = supply_of_layer(zone, r.obstacles, r.direction, 10, 2, r.vias, 10);
+    EXPECT_EQ(got.supply_h, r.supply_h) << r.what;
+    EXPECT_EQ(got.supply_v, r.supply_v) << r.what;
+    EXPECT_EQ(got.vias_h, r.vias_h) << r.what;
+    EXPECT_EQ(got.vias_v, r.vias_v) << r.what;
+  }
+}
+
+// The vias that the first and last layers' pads need cost the inner layers
+// wires: the mean loss over the inner layers of each direction.
+TEST(ZoneSupply, PadViasTakeWiresFromTheInnerLayers) {
+  plc_supply_zone z;
+  z.layers = {{1, LAYER_HORIZONTAL, 20, 2, 3, 0},
+              {2, LAYER_VERTICAL, 2, 20, 0, 0},
+              {3, LAYER_HORIZONTAL, 4, 0, 0, 0},
+              {4, LAYER_VERTICAL, 2, 20, 0, 5}};
+  z.supply_h = 28, z.supply_v = 42;
+  plc_supply_zones().assign(1, z);
+  // Two wires a via: horizontal loss min(4, 2 x (3 + 0) / 2) = 3; vertical
+  // min(20, 2 x (5 + 0) / 2) = 5.
+  supply_via_loss(2, 2);
+  const plc_supply_zone& got = plc_supply_zones()[0];
+  EXPECT_EQ(got.vias_first_h, 3);
+  EXPECT_EQ(got.vias_last_v, 5);
+  EXPECT_EQ(got.supply_h, 25);
+  EXPECT_EQ(got.supply_v, 37);
+  // Two layers have no inner layer to lose wires.
+  plc_supply_zones()[0].layers.erase(plc_supply_zones()[0].layers.begin() + 1,
+                                     plc_supply_zones()[0].layers.begin() + 3);
+  supply_via_loss(2, 2);
+  EXPECT_EQ(plc_supply_zones()[0].supply_h, 25);
+  EXPECT_EQ(plc_supply_zones()[0].supply_v, 37);
+  plc_supply_zones().clear();
 }
 
 }  // namespace
