@@ -618,5 +618,7 @@ int density_analysis(int) {
   supply_compute_layers();
   density_compute(e.zone_rows, e.zone_cols);
   e.place_state_flags &= ~kPlacementChanged;
+  // The view was selected before the zones it shows were measured.
+  repaint_whole_view();
   return 0;
 }

@@ -4,15 +4,20 @@
 // in a zone is measured along cut lines past its obstacles.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "database/layers.h"
-
-#include "support/capture.h"
+#include "place/engine/place_engine_state.h"
 #include "place/engine/zone_density.h"
 #include "place/engine/zone_grid.h"
+#include "support/capture.h"
+#include "support/command_line.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
 
 namespace {
 
@@ -160,6 +165,58 @@ TEST(ZoneSupply, PadViasTakeWiresFromTheInnerLayers) {
   EXPECT_EQ(plc_supply_zones()[0].supply_h, 25);
   EXPECT_EQ(plc_supply_zones()[0].supply_v, 37);
   plc_supply_zones().clear();
+}
+
+struct BoardSupply : ::testing::Test {
+  std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
+  std::filesystem::path folder = load_design_text(kept_out_quarter_board(), "kv_zone_supply");
+  void TearDown() override {
+    forget_density_analysis();
+    plc_engine_reset();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  const plc_supply_zone* zone_at(int32_t x, int32_t y) const {
+    for (const plc_supply_zone& z : plc_supply_zones())
+      if (z.xlo < x && x < z.xhi && z.ylo < y && y < z.yhi) return &z;
+    return nullptr;
+  }
+};
+
+// The board's zones are 71 wide (77 the last column) and 500 high.  With no
+// routing demand yet a zone with supply reads 0 and one without reads 2.
+TEST_F(BoardSupply, EachZoneHoldsTheWiresItsLayersLetPass) {
+  ASSERT_EQ(run_line("density_analysis"), 0);
+  ASSERT_EQ(plc_supply_zones().size(), 28u);
+  struct row {
+    const char* what;
+    int32_t x, y;
+    int32_t supply_h, supply_v;
+    double density;
+  };
+  const row rows[] = {
+      // (500 - 5) / 10 = 49 horizontal wires on TOP and a tenth of them the
+      // other way; (71 - 5) / 10 = 6 vertical wires on BOTTOM.
+      {"open zone", 600, 800, 49, 4 + 6, 0.0},
+      {"open zone of the last column", 950, 800, 49, 4 + 7, 0.0},
+      // Under the keepouts of both layers: no wire at all.
+      {"kept out", 100, 100, 0, 0, 2.0},
+      {"kept out to the quarter's edge", 460, 100, 0, 0, 2.0},
+      // Beside the quarter: the keepout closes TOP's cut at x 497, so 10 of
+      // TOP's 200 sample points are covered: 50 x 190 / 200 = 47; BOTTOM's
+      // cuts pass 68 beside the keepout: 6.
+      {"beside the keepout", 530, 100, 47, 6, 0.0},
+      // The pad at (300, 700) leaves TOP's cut at x 280 gaps of 185 and 285:
+      // 18 + 28 wires.
+      {"at a pad", 250, 800, 46, 4 + 6, 0.0},
+  };
+  for (const row& r : rows) {
+    const plc_supply_zone* z = zone_at(r.x, r.y);
+    ASSERT_NE(z, nullptr) << r.what;
+    EXPECT_EQ(z->supply_h, r.supply_h) << r.what;
+    EXPECT_EQ(z->supply_v, r.supply_v) << r.what;
+    EXPECT_DOUBLE_EQ(z->density, r.density) << r.what;
+  }
 }
 
 }  // namespace
