@@ -219,4 +219,38 @@ TEST_F(BoardSupply, EachZoneHoldsTheWiresItsLayersLetPass) {
   }
 }
 
+// The same board with its upper right corner cut off by a slanted edge from
+// (700, 1000) to (1000, 700): the zones it passes through in the upper zone
+// row are estimated from 20 x 10 sample points, none of which a pad covers:
+// TOP's 500 / 10 = 50 horizontal wires and BOTTOM's 71 / 10 = 7 vertical
+// ones, nothing the other way.
+TEST_F(BoardSupply, ZonesTheSlantedEdgeCutAreSampled) {
+  unbuild_zone_indexes();
+  std::string text = kept_out_quarter_board();
+  const std::string rect = "(boundary (rect pcb 0 0 1000 1000))";
+  text.replace(text.find(rect), rect.size(), "(boundary (path pcb 0 0 0 0 1000 700 1000 1000 700 1000 0 0 0))");
+  const std::filesystem::path chamfered = load_design_text(text, "kv_zone_chamfer");
+  ASSERT_EQ(run_line("density_analysis"), 0);
+  struct row {
+    const char* what;
+    int32_t x, y;
+    int32_t supply_h, supply_v;
+  };
+  const row rows[] = {
+      {"where the edge starts, over a pad", 660, 800, 50, 7},
+      {"where the edge passes", 880, 800, 50, 7},
+      {"where the edge ends", 960, 800, 50, 7},
+      {"left of the edge", 600, 800, 49, 4 + 6},
+      {"below the edge's zone row", 880, 300, 49, 4 + 6},
+  };
+  for (const row& r : rows) {
+    const plc_supply_zone* z = zone_at(r.x, r.y);
+    ASSERT_NE(z, nullptr) << r.what;
+    EXPECT_EQ(z->supply_h, r.supply_h) << r.what;
+    EXPECT_EQ(z->supply_v, r.supply_v) << r.what;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(chamfered, ec);
+}
+
 }  // namespace
