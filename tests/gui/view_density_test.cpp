@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "database/display/colour_table.h"
 #include "gui/draw/gcell_view_draw.h"
 #include "gui/draw/view_colours.h"
 #include "gui/draw/view_redraw.h"
@@ -64,6 +65,8 @@ TEST_F(density_view, TheViewColoursEachZoneByItsSupply) {
     EXPECT_EQ(fills_at(ramp_color(1.0), 100, 100), s.shown ? 1 : 0) << "the kept-out quarter";
     EXPECT_EQ(fills_at(ramp_color(0.0), 600, 800), s.shown ? 1 : 0) << "an open zone";
     EXPECT_EQ(fills_at(ramp_color(1.0), 600, 800), 0) << "an open zone";
+    // The zones' outlines leave their colours in sight.
+    EXPECT_EQ(fills_at(slot_rgb(colour_category::kHighlight), 600, 800), 0) << "an open zone";
     EXPECT_EQ(wrote("Lowest Congestion"), s.shown);
     EXPECT_EQ(wrote("Highest Congestion"), s.shown);
   }

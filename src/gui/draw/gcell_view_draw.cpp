@@ -25,10 +25,14 @@ void fill_cell(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int, double r
   view_fill_ramp_box(xlo, ylo, xhi, yhi, ramp, 0);
 }
 
+// The box's edges alone: a filled box would hide the cell's colour and the
+// design under it.
 void outline_cell(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int) {
+  constexpr int kNoFill = 19;
   set_world_colour(slot_rgb(colour_category::kHighlight));
-  set_world_fill(0);
+  set_world_fill(kNoFill);
   draw_world_box(xlo, ylo, xhi, yhi, true);
+  set_world_fill(0);
 }
 
 void label_cell(int32_t x, int32_t y, int, const char* text) { draw_point_label(x, y, text ? text : "", false); }

@@ -566,14 +566,11 @@ int density_compute(int32_t zone_rows, int32_t zone_cols) {
   return 0;
 }
 
+// The analysis views' outline, in the highlight colour whatever the fills
+// under it.
 void draw_density_outlines(int32_t zone_rows, int32_t zone_cols) {
-  if (zone_rows == 0 || zone_cols == 0) return;
-  for (const plc_supply_zone& z : state().zones) {
-    draw_line(z.xlo, z.ylo, z.xhi, z.ylo, 0);
-    draw_line(z.xhi, z.ylo, z.xhi, z.yhi, 0);
-    draw_line(z.xhi, z.yhi, z.xlo, z.yhi, 0);
-    draw_line(z.xlo, z.yhi, z.xlo, z.ylo, 0);
-  }
+  if (zone_rows == 0 || zone_cols == 0 || !gcell_draw.outline_box) return;
+  for (const plc_supply_zone& z : state().zones) gcell_draw.outline_box(z.xlo, z.ylo, z.xhi, z.yhi, 0);
 }
 
 void draw_density_legend() {
