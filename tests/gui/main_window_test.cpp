@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "support/design_text.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "own_xvfb.h"
@@ -455,6 +456,22 @@ TEST_F(colour_map_run, TheColourMapReadBackLeavesThePictureAsItWas) {
   ASSERT_TRUE(fs::exists(scratch / "color.std")) << read_text(scratch / "output.txt");
   EXPECT_EQ(read_text(scratch / "color.std").rfind("(colors", 0), 0u);
   compare_with_picture(shown, width, height, "main_window.png");
+}
+
+// "density_analysis" in a do file shows the zones of the board in the ramp
+// colour of their routing density, outlined, with the ramp's legend: with
+// no routing demand yet the zones of the quarter kept out of both layers
+// take the last colour and every zone the layers still pass the first.
+struct density_run : window_run {
+  density_run() {
+    std::ofstream(scratch / "quarter.dsn") << kept_out_quarter_board();
+    std::ofstream(scratch / "density.do") << "density_analysis\n";
+  }
+  std::vector<std::string> arguments() const override { return {"quarter.dsn", "-do", "density.do"}; }
+};
+
+TEST_F(density_run, TheDensityViewShowsTheKeptOutQuarterFull) {
+  expect_picture(shown, width, height, "density_view.png");
 }
 
 // File > Quit quits at once.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "database/design.h"
@@ -22,6 +23,28 @@ inline std::string rgb_hex(uint32_t rgb) {
   char text[8];
   std::snprintf(text, sizeof text, "%06x", rgb);
   return text;
+}
+
+// The recorded fills in the colour whose rectangle holds the pixel (i, j).
+inline int fills_at_pixel(const platform::null_canvas& canvas, uint32_t rgb, int i, int j) {
+  const std::string pen = "pen " + rgb_hex(rgb) + " ";
+  int n = 0;
+  bool in_colour = false;
+  for (const std::string& op : canvas.operations()) {
+    if (op.rfind("pen ", 0) == 0) in_colour = op.rfind(pen, 0) == 0;
+    if (!in_colour || op.rfind("fill_rect ", 0) != 0) continue;
+    std::istringstream in(op.substr(10));
+    int x, y, w, h;
+    in >> x >> y >> w >> h;
+    n += i >= x && i < x + w && j >= y && j < y + h;
+  }
+  return n;
+}
+// Whether a recorded text holds the words.
+inline bool wrote_text(const platform::null_canvas& canvas, const std::string& text) {
+  for (const std::string& op : canvas.operations())
+    if (op.rfind("text ", 0) == 0 && op.find(text) != std::string::npos) return true;
+  return false;
 }
 
 // Gives the view its own state back however a test ends (a canvas of the

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "database/display/colour_table.h"
@@ -19,6 +18,7 @@
 #include "runtime/variables.h"
 #include "support/capture.h"
 #include "support/command_line.h"
+#include "view_fixture.h"
 
 namespace {
 
@@ -36,26 +36,8 @@ struct gcell_view : analysis_board {
     analysis_board::TearDown();
   }
   // Fills made with the pen's colour whose rectangle holds the pixel.
-  int fills_at(uint32_t rgb, int i, int j) const {
-    char pen[16];
-    std::snprintf(pen, sizeof pen, "pen %06x ", rgb);
-    int n = 0;
-    bool in_colour = false;
-    for (const std::string& op : canvas->operations()) {
-      if (op.rfind("pen ", 0) == 0) in_colour = op.rfind(pen, 0) == 0;
-      if (!in_colour || op.rfind("fill_rect ", 0) != 0) continue;
-      std::istringstream in(op.substr(10));
-      int x, y, w, h;
-      in >> x >> y >> w >> h;
-      n += i >= x && i < x + w && j >= y && j < y + h;
-    }
-    return n;
-  }
-  bool wrote(const std::string& text) const {
-    for (const std::string& op : canvas->operations())
-      if (op.rfind("text ", 0) == 0 && op.find(text) != std::string::npos) return true;
-    return false;
-  }
+  int fills_at(uint32_t rgb, int i, int j) const { return fills_at_pixel(*canvas, rgb, i, j); }
+  bool wrote(const std::string& text) const { return wrote_text(*canvas, text); }
 };
 
 TEST_F(gcell_view, TheCongestionViewFillsTheFullCellsOverTheDesign) {

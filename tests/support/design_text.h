@@ -61,3 +61,30 @@ inline std::string two_layer_board_head(const board_head& h) {
   text += "    (rule (width " + std::to_string(h.wire_width) + ") (clearance " + std::to_string(h.clearance) + "))\n";
   return text;
 }
+
+// The board of the routing-density tests: 1000 by 1000 mil, tracks of
+// pitch 10 (width 5, clearance 5), TOP horizontal and BOTTOM vertical, both
+// layers kept out of its lower left quarter, and two connected pads 40 by
+// 30 at (300, 700) and (700, 700).
+inline std::string kept_out_quarter_board() {
+  return two_layer_board_head({.name = "supply.dsn",
+                               .resolution = 1,
+                               .width = 1000,
+                               .height = 1000,
+                               .via = "via25",
+                               .wire_width = 5,
+                               .clearance = 5,
+                               .directions = true}) +
+         R"(    (keepout (rect TOP 0 0 500 500))
+    (keepout (rect BOTTOM 0 0 500 500))
+  )
+  (placement (component PAD (place Q1 300 700 front 0) (place Q2 700 700 front 0)))
+  (library
+    (image PAD (pin square 1 0 0))
+    (padstack square (shape (rect TOP -20 -15 20 15)) (attach off))
+    (padstack via25 (shape (circle TOP 25)) (shape (circle BOTTOM 25)) (attach off))
+  )
+  (network (net F (pins Q1-1 Q2-1)))
+)
+)";
+}

@@ -10,6 +10,8 @@
 #include "gui/draw/view_colours.h"
 #include "gui/draw/view_state.h"
 #include "gui/draw/world_draw.h"
+#include "place/engine/place_engine_state.h"
+#include "place/engine/zone_density.h"
 #include "platform/canvas.h"
 #include "route/global/conduits.h"
 #include "route/global/congestion.h"
@@ -23,10 +25,14 @@ void fill_cell(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int, double r
   view_fill_ramp_box(xlo, ylo, xhi, yhi, ramp, 0);
 }
 
+// The box's edges alone: a filled box would hide the cell's colour and the
+// design under it.
 void outline_cell(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int) {
+  constexpr int kNoFill = 19;
   set_world_colour(slot_rgb(colour_category::kHighlight));
-  set_world_fill(0);
+  set_world_fill(kNoFill);
   draw_world_box(xlo, ylo, xhi, yhi, true);
+  set_world_fill(0);
 }
 
 void label_cell(int32_t x, int32_t y, int, const char* text) { draw_point_label(x, y, text ? text : "", false); }
@@ -108,6 +114,8 @@ void draw_groute_analysis() {
     conduit_analysis_command(0, 0, false);
   } else if (std::strcmp(view, "view_groute_layer_direction") == 0) {
     draw_gcell_directions();
+  } else if (std::strcmp(view, "view_density") == 0) {
+    draw_density_view(plc_engine.zone_rows, plc_engine.zone_cols);
   }
   set_world_fill(0);
 }

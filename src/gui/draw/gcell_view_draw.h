@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-// The analysis view that is on (congestion, conduits or the layers'
-// directions), and the cells' information while "view gcell_information"
-// is on.  A redraw step.
+// The analysis view that is on (congestion, conduits, the layers'
+// directions or the placement's routing density), and the cells'
+// information while "view gcell_information" is on.  A redraw step.
 void draw_groute_analysis();
 // Gives the analysis views the design view's drawing.
 void install_gcell_view_hooks();

@@ -1,0 +1,75 @@
+// The placement's routing density in the design view: "density_analysis"
+// fills every zone in the ramp colour of its density, with the ramp's
+// legend; "density_analysis off" takes the view away.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "database/display/colour_table.h"
+#include "gui/draw/gcell_view_draw.h"
+#include "gui/draw/view_colours.h"
+#include "gui/draw/view_redraw.h"
+#include "gui/draw/view_state.h"
+#include "gui/draw/view_transform.h"
+#include "place/engine/place_engine_state.h"
+#include "place/engine/zone_density.h"
+#include "platform/null_canvas.h"
+#include "support/command_line.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+#include "view_fixture.h"
+
+namespace {
+
+struct density_view : ::testing::Test {
+  std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
+  std::filesystem::path folder = load_design_text(kept_out_quarter_board(), "kv_density_view");
+  std::unique_ptr<platform::null_canvas> canvas = platform::make_null_canvas(500, 500);
+  void SetUp() override {
+    install_gcell_view_hooks();
+    reset_view_state();
+    ASSERT_GT(draw_view_at_zoom_all(canvas.get()), 0);
+  }
+  void TearDown() override {
+    run_line("density_analysis off");
+    attach_view_canvas(nullptr);
+    reset_view_state();
+    forget_density_analysis();
+    plc_engine_reset();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  // Fills in the colour whose rectangle holds the world point.
+  int fills_at(uint32_t rgb, int32_t x, int32_t y) const {
+    int i, j;
+    world_to_pixel(x, y, &i, &j);
+    return fills_at_pixel(*canvas, rgb, i, j);
+  }
+  bool wrote(const std::string& text) const { return wrote_text(*canvas, text); }
+};
+
+// With no routing demand yet, a zone the layers still pass reads the least
+// congestion and a zone under the keepouts of both layers the most.
+TEST_F(density_view, TheViewColoursEachZoneByItsSupply) {
+  struct step {
+    const char* line;
+    bool shown;
+  } steps[] = {{"density_analysis", true}, {"density_analysis off", false}, {"density_analysis", true}};
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.line);
+    canvas->forget_operations();
+    // The command repaints the view itself.
+    ASSERT_EQ(run_line(s.line), 0);
+    EXPECT_EQ(fills_at(ramp_color(1.0), 100, 100), s.shown ? 1 : 0) << "the kept-out quarter";
+    EXPECT_EQ(fills_at(ramp_color(0.0), 600, 800), s.shown ? 1 : 0) << "an open zone";
+    EXPECT_EQ(fills_at(ramp_color(1.0), 600, 800), 0) << "an open zone";
+    // The zones' outlines leave their colours in sight.
+    EXPECT_EQ(fills_at(slot_rgb(colour_category::kHighlight), 600, 800), 0) << "an open zone";
+    EXPECT_EQ(wrote("Lowest Congestion"), s.shown);
+    EXPECT_EQ(wrote("Highest Congestion"), s.shown);
+  }
+}
+
+}  // namespace
