@@ -904,7 +904,7 @@ shape_typ* quad_cover(const shape_typ* like, const int32_t xs[4], const int32_t 
   }
   shape_typ* pieces = nullptr;
   decompose_polygon(border, &pieces, kDecomposeCover);
-  delete_shape_chain(border, false);
+  release_shape_chain(border, false);
   for (shape_typ* p = pieces; p; p = p->next) {
     p->setObjKind(like->objKind());
     p->setObject(like->p_object);
@@ -927,7 +927,7 @@ void end_disc(const shape_typ* seg, int32_t x, int32_t y, const shape_typ* windo
     return;
   }
   rects.add(circle_pieces(disc));
-  delete_shape(disc);
+  release_shape(disc);
 }
 
 // What a path segment covers, as pieces a window can be cut out of: its
@@ -983,13 +983,13 @@ void subtract_shapes(shape_typ* shapes, shape_typ** result, const shape_typ* win
       whole.add(s);
     } else if (kind == CIRCLE) {
       rects.add(circle_pieces(s));
-      delete_shape(s);
+      release_shape(s);
     } else {
       // A round end two cut segments share is given once, by the first;
       // where a whole neighbour meets the segment, its own round end covers
       // the point.
       segment_pieces(s, !joined_before, !joined || meets_window(next, windows), windows, rects, whole);
-      delete_shape(s);
+      release_shape(s);
     }
     s = next;
   }
