@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "geometry/path_outlines.h"
 #include "geometry/polygon_design_hooks.h"
 #include "geometry/trapezoid.h"
 #include "runtime/assertions.h"
@@ -568,6 +569,15 @@ void decompose_polygon_parts(shape_typ* border, shape_typ** out, bool* simplifie
   if (simplified) *simplified = simple;
 }
 
+shape_typ* circle_pieces(const shape_typ* circle) {
+  int32_t step = polygon_design_now().pseudo_inch / 20;
+  if (circle->zlo > 0) step = polygon_circle_step(circle->zlo, step);
+  step = std::min(step, circle->diameter / 2);
+  saved_chain saved;
+  circle_to_rects(circle, step);
+  return saved.take();
+}
+
 bool decompose_shape(shape_typ* chain, shape_typ** out, int mode, bool path_flag) {
   *out = nullptr;
   if (!chain) return false;
@@ -584,12 +594,7 @@ bool decompose_shape(shape_typ* chain, shape_typ** out, int mode, bool path_flag
       keepout_circle = d >= size && is_keepout_kind(chain->objKind());
     }
     if (d < design.pseudo_inch && !keepout_circle) return false;
-    int32_t step = design.pseudo_inch / 20;
-    if (chain->zlo > 0) step = polygon_circle_step(chain->zlo, step);
-    step = std::min(step, d / 2);
-    saved_chain saved;
-    circle_to_rects(chain, step);
-    *out = saved.take();
+    *out = circle_pieces(chain);
     return false;
   }
   if (kind != POLYGON && !(kind == PATH && path_flag)) return false;
@@ -847,4 +852,151 @@ void cut_windows_from_rects(shape_typ** out, shape_typ* rects, const shape_typ* 
       out_printf("(%d %d) (%d %d)\n", t->xlo, t->ylo, t->xhi, t->yhi);
     }
   *out = list;
+}
+
+namespace {
+
+// Whether some window and the shape's box share area.
+bool meets_window(const shape_typ* s, const shape_typ* windows) {
+  for (const shape_typ* w = windows; w; w = w->next)
+    if (w->shapeKind() == RECTANGLE && s->xlo < w->xhi && w->xlo < s->xhi && s->ylo < w->yhi && w->ylo < s->yhi)
+      return true;
+  return false;
+}
+
+// The end of a chain being built, so that pieces go on in order.
+struct chain_tail {
+  shape_typ* head = nullptr;
+  shape_typ* last = nullptr;
+  void add(shape_typ* chain) {
+    if (!chain) return;
+    if (last) last->next = chain;
+    else head = chain;
+    last = chain;
+    while (last->next) last = last->next;
+  }
+};
+
+shape_typ* piece_rect(const shape_typ* like, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  shape_typ* r = new_shape(nullptr);
+  set_shape_fields(r, RECTANGLE, like->p_object, like->objKind(), DIR_N,
+                   static_cast<int32_t>((static_cast<int64_t>(xlo) + xhi) >> 1),
+                   static_cast<int32_t>((static_cast<int64_t>(ylo) + yhi) >> 1), xhi - xlo, yhi - ylo, 0, xlo, ylo, xhi,
+                   yhi, like->zlo, like->zhi);
+  return r;
+}
+
+// The rectangles covering a quadrilateral, with the kind and layers of the
+// shape it came from.
+shape_typ* quad_cover(const shape_typ* like, const int32_t xs[4], const int32_t ys[4]) {
+  const int32_t xlo = std::min({xs[0], xs[1], xs[2], xs[3]}), xhi = std::max({xs[0], xs[1], xs[2], xs[3]});
+  const int32_t ylo = std::min({ys[0], ys[1], ys[2], ys[3]}), yhi = std::max({ys[0], ys[1], ys[2], ys[3]});
+  bool upright = true;
+  for (int i = 0; i < 4; ++i)
+    upright = upright && (xs[i] == xlo || xs[i] == xhi) && (ys[i] == ylo || ys[i] == yhi);
+  if (upright) return piece_rect(like, xlo, ylo, xhi, yhi);
+  shape_typ* border = nullptr;
+  shape_typ** link = &border;
+  for (int i = 0; i < 4; ++i) {
+    *link = plain_border_edge(POLYGON, like->objKind(), xs[i], ys[i], xs[(i + 1) % 4], ys[(i + 1) % 4], like->zlo,
+                              like->zhi, 0, i == 0);
+    link = &(*link)->next;
+  }
+  shape_typ* pieces = nullptr;
+  decompose_polygon(border, &pieces, kDecomposeCover);
+  release_shape_chain(border, false);
+  for (shape_typ* p = pieces; p; p = p->next) {
+    p->setObjKind(like->objKind());
+    p->setObject(like->p_object);
+    p->copyLayers(*like);
+  }
+  // A border the decomposition cannot take is barred over its box.
+  return pieces ? pieces : piece_rect(like, xlo, ylo, xhi, yhi);
+}
+
+// A circle of the segment's width at a point of it, whole where no window
+// meets it, else its covering rectangles.
+void end_disc(const shape_typ* seg, int32_t x, int32_t y, const shape_typ* windows, chain_tail& rects,
+              chain_tail& whole) {
+  shape_typ* disc = new_shape(nullptr);
+  const int32_t half = circle_box_reach(seg->diameter);
+  set_shape_fields(disc, CIRCLE, seg->p_object, seg->objKind(), DIR_N, x, y, 0, 0, seg->diameter, x - half, y - half,
+                   x + half, y + half, seg->zlo, seg->zhi);
+  if (!meets_window(disc, windows)) {
+    whole.add(disc);
+    return;
+  }
+  rects.add(circle_pieces(disc));
+  release_shape(disc);
+}
+
+// What a path segment covers, as pieces a window can be cut out of: its
+// outline as rectangles (a square end's extension with it; a quarter arc
+// over its box), and at the ends asked for, where they are round, a circle
+// of its width.
+void segment_pieces(const shape_typ* seg, bool start_disc, bool end_disc_wanted, const shape_typ* windows,
+                    chain_tail& rects, chain_tail& whole) {
+  if (seg->dir() > DIR_NW && seg->dir() != DIR_ALL_ANGLE) {
+    rects.add(piece_rect(seg, seg->xlo, seg->ylo, seg->xhi, seg->yhi));
+    return;
+  }
+  int32_t xs[4], ys[4];
+  const bool round = !seg->squareMode() && seg->diameter > 0;
+  if (round) {
+    // The sides run between the end points, half the width off the centre
+    // line; the round ends are the circles.
+    const double dx = static_cast<double>(seg->xsize) - seg->xpt, dy = static_cast<double>(seg->ysize) - seg->ypt;
+    const double len = std::sqrt(dx * dx + dy * dy), hw = seg->diameter / 2.0;
+    const double nx = len > 0 ? -dy / len * hw : 0, ny = len > 0 ? dx / len * hw : hw;
+    const double px[4] = {seg->xpt + nx, seg->xsize + nx, seg->xsize - nx, seg->xpt - nx};
+    const double py[4] = {seg->ypt + ny, seg->ysize + ny, seg->ysize - ny, seg->ypt - ny};
+    for (int i = 0; i < 4; ++i) {
+      xs[i] = static_cast<int32_t>(std::llround(px[i]));
+      ys[i] = static_cast<int32_t>(std::llround(py[i]));
+    }
+  } else {
+    shape_outline_points(seg, xs, ys);
+  }
+  rects.add(quad_cover(seg, xs, ys));
+  if (!round) return;
+  if (start_disc) end_disc(seg, seg->xpt, seg->ypt, windows, rects, whole);
+  if (end_disc_wanted) end_disc(seg, seg->xsize, seg->ysize, windows, rects, whole);
+}
+
+}  // namespace
+
+void subtract_shapes(shape_typ* shapes, shape_typ** result, const shape_typ* windows) {
+  chain_tail rects, whole;
+  // Whether the shape before went on into this one as the same path.
+  bool joined = false;
+  for (shape_typ* s = shapes; s;) {
+    shape_typ* next = s->next;
+    s->next = nullptr;
+    const int kind = s->shapeKind();
+    const bool path = kind == PATH && !s->polygonShape();
+    const bool joined_before = joined;
+    joined = path && next && next->shapeKind() == PATH && !next->polygonShape() && next->xpt == s->xsize &&
+             next->ypt == s->ysize;
+    if (kind == RECTANGLE) {
+      rects.add(s);
+    } else if (!meets_window(s, windows) || (kind != CIRCLE && !path)) {
+      whole.add(s);
+    } else if (kind == CIRCLE) {
+      rects.add(circle_pieces(s));
+      release_shape(s);
+    } else {
+      // A round end two cut segments share is given once, by the first;
+      // where a whole neighbour meets the segment, its own round end covers
+      // the point.
+      segment_pieces(s, !joined_before, !joined || meets_window(next, windows), windows, rects, whole);
+      release_shape(s);
+    }
+    s = next;
+  }
+  *result = nullptr;
+  cut_windows_from_rects(result, rects.head, windows, 0);
+  chain_tail out;
+  out.add(*result);
+  out.add(whole.head);
+  *result = out.head;
 }

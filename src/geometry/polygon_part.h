@@ -97,6 +97,10 @@ void set_decompose_inner(bool on);
 int32_t decompose_step(const shape_typ* shape);
 // Rectangles covering the circle, appended to the current shape chain.
 void circle_to_rects(const shape_typ* circle, int32_t step);
+// The rectangles covering a circle of any size, in the steps its layer's
+// wiring gives (those decompose_shape makes of a large circle), as a chain
+// of their own.
+shape_typ* circle_pieces(const shape_typ* circle);
 // The rectangles of a TRIANGLE or TRAPEZOID (inner approximation).
 void trapezoid_to_rects(const shape_typ* shape, shape_typ** out);
 void chain_trapezoids_to_rects(shape_typ** holder);
@@ -104,6 +108,14 @@ void chain_trapezoids_to_rects(shape_typ** holder);
 // (deleted, its pieces on *out).
 bool cut_rect_by_window(int32_t wx1, int32_t wy1, int32_t wx2, int32_t wy2, shape_typ* rect, shape_typ** out);
 void cut_windows_from_rects(shape_typ** out, shape_typ* rects, const shape_typ* windows, int32_t margin);
+// The shapes, taken over, with the windows (rectangles; other kinds are
+// passed over) removed, into *result: each rectangle, each circle and each
+// segment of a path that a window meets becomes rectangles that cover it
+// (a round path end a circle of its own, made rectangles only where a
+// window meets it) with the windows cut out, a unit off them as
+// cut_windows_from_rects keeps; every other shape stays as it is.  The
+// windows stay the caller's.
+void subtract_shapes(shape_typ* shapes, shape_typ** result, const shape_typ* windows);
 
 // Counters of the decomposition.
 struct decomposition_counters {

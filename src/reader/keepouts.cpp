@@ -157,9 +157,10 @@ bool polygon_is_box(const shape_typ* border, int32_t box[4]) {
 
 // The windows of a keepout that is no polygon object are subtracted from
 // its shapes once they are all read: the shapes become rectangles (a large
-// circle or a polygon decomposed) with the windows cut out.  A shape that
-// cannot be made rectangles (a path, a small circle) stays whole.  A
-// keepout's pieces keep a unit off the window; copper's abut it.
+// circle or a polygon decomposed; a small circle, or a path segment, where
+// a window meets it) with the windows cut out.  A keepout's pieces keep a
+// unit off the window; copper's abut it, and copper's path or small circle
+// stays whole.
 read_windows::~read_windows() {
   for (shape_typ* w : *this) delete_shape_chain(w, false);
 }
@@ -180,14 +181,16 @@ namespace {
 
 shape_typ* cut_windows_from_shape(shape_typ* shapes, const std::vector<shape_typ*>& windows, bool abutting) {
   shape_typ* rects = nullptr;
-  if (shapes->shapeKind() == RECTANGLE && !shapes->next) {
-    rects = shapes;
-  } else if (shapes->shapeKind() == POLYGON || shapes->shapeKind() == CIRCLE) {
+  const int kind = shapes->shapeKind();
+  if (kind == POLYGON || kind == CIRCLE) {
     decompose_shape(shapes, &rects, 0, false);
-    if (!rects) return shapes;
-    delete_shape_chain(shapes, false);
-  } else {
-    return shapes;
+    if (rects) delete_shape_chain(shapes, false);
+  }
+  if (!rects) {
+    // A keepout's small circle or path is made pieces where a window opens
+    // it; copper keeps such a shape whole.
+    if (abutting && kind != RECTANGLE) return shapes;
+    rects = shapes;
   }
   shape_typ* cutters = nullptr;
   for (const shape_typ* w : windows) {
@@ -221,7 +224,7 @@ shape_typ* cut_windows_from_shape(shape_typ* shapes, const std::vector<shape_typ
       cut = kept;
     }
   } else {
-    cut_windows_from_rects(&cut, rects, cutters, 0);
+    subtract_shapes(rects, &cut, cutters);
   }
   delete_shape_chain(cutters, false);
   return cut;
@@ -462,6 +465,9 @@ int read_window(shape_typ** window) {
     delete_shape_chain(shape, false);
     return report_expected_parens(token, "window");
   }
+  // A round window opens the polygon of its outline, its corners on the
+  // circle, so that it opens no more than the circle.
+  if (shape && shape->shapeKind() == CIRCLE) circle_to_outline(&shape);
   for (shape_typ* s = shape; s; s = s->next) s->setObjKind(OBJ_QUERY_RECT);
   *window = shape;
   return 0;

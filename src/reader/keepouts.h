@@ -47,10 +47,11 @@ std::string keepout_rule_clauses(const rule_typ* rule, std::string (*length)(int
 // Reads "(" shape ")": the window, a copy of the shape with owner kind 25.
 int read_window(shape_typ** window);
 // The area as rectangles with the windows cut out of each of its shapes
-// (a rectangle, a polygon or a circle); a shape that cannot be cut (a
-// path, a small circle) is given back as it was.  The windows stay
-// the caller's.  Abutting pieces (copper) meet the window's edge and each
-// other exactly; otherwise (a keepout) they keep a unit off the window.
+// (a rectangle, a polygon or a circle; a keepout's path too, segment by
+// segment); what no window meets, and copper's path or small circle, is
+// given back as it was.  The windows stay the caller's.  Abutting pieces
+// (copper) meet the window's edge and each other exactly; otherwise (a
+// keepout) they keep a unit off the window.
 // The last of the shapes one descriptor of an area gave, from s: a
 // polygon's edges up to the one that closes it, a path's segments while
 // they go on, or the shape alone.
@@ -66,11 +67,10 @@ struct read_windows : std::vector<shape_typ*> {
   ~read_windows();
 };
 
-// A round or path keepout given windows, as it was given: the cut leaves
-// such a shape whole with its windows uncut, or makes a large circle
-// rectangles round them, and the writers give back the outline and its
-// windows, not what the cut left, while the keepout's shapes are still
-// those the read left.
+// A round or path keepout given windows, as it was given: the cut makes
+// such a shape pieces round its windows, and the writers give back the
+// outline and its windows, not what the cut left, while the keepout's
+// shapes are still those the read left.
 struct keepout_outline {
   int kind = 0;  // CIRCLE or PATH; 0: none kept
   int zlo = 0, zhi = 0;

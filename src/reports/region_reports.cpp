@@ -126,8 +126,9 @@ bool write_net_keepouts(FILE* f, const net_typ* net, bool named, bool* header_do
   const design_keepout* design = design_keepout_of(net);
   const keepout_outline* o = design ? standing_outline(*design) : nullptr;
   // Paths are left out of the listing, windowed or not, as the boundary's
-  // own are.
-  if (o && o->kind != PATH) {
+  // own are: a windowed one holds the pieces round its windows.
+  if (o && o->kind == PATH) return false;
+  if (o) {
     if (const char* type = keepout_type_text(design->owner_kind)) {
       write_keepout_header(f, header_done);
       write_outline_line(f, type, *o, named ? id : nullptr);

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "database/units.h"
+#include "geometry/box.h"
 #include "geometry/edges.h"
+#include "geometry/path_outlines.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "geometry/trapezoid.h"
@@ -471,6 +473,108 @@ TEST(Decomposition, WindowsCutOutOfRectangles) {
   }
   delete_shape_chain(list, false);
   delete_shape(window);
+}
+
+// What a shape of a keepout bars at a point: a round path its centre line
+// grown by half its width, a square one its outline, a circle its disc.
+bool bars(const shape_typ* s, double x, double y) {
+  if (s->shapeKind() == RECTANGLE) return s->contains(static_cast<int32_t>(x), static_cast<int32_t>(y));
+  if (s->shapeKind() == CIRCLE) return std::hypot(x - s->xpt, y - s->ypt) <= s->diameter / 2.0;
+  const double ax = s->xpt, ay = s->ypt, dx = s->xsize - ax, dy = s->ysize - ay;
+  const double len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0) : 0;
+  if (!s->squareAperture()) return std::hypot(x - ax - t * dx, y - ay - t * dy) <= s->diameter / 2.0;
+  // Square: within half the width of the line, and of the segment grown by
+  // half the width along it.
+  const double len = std::sqrt(len2), along = ((x - ax) * dx + (y - ay) * dy) / len;
+  const double across = std::fabs((x - ax) * dy - (y - ay) * dx) / len;
+  return across <= s->diameter / 2.0 && along >= -s->diameter / 2.0 && along <= len + s->diameter / 2.0;
+}
+
+TEST(Decomposition, SubtractShapesOpensWindowsInCirclesAndPaths) {
+  use_test_design();
+  struct segment {
+    int32_t x1, y1, x2, y2;
+  };
+  struct subtract_case {
+    const char* name;
+    int32_t circle;                 // a circle's diameter at (0, 0), or 0 for the path
+    std::vector<segment> path;      // width 400
+    bool square;
+    box_typ window;
+    bool stays_whole;               // no window meets it: given back as it was
+  };
+  const std::vector<subtract_case> cases = {
+      {"small circle", 2000, {}, false, {-1200, -200, 1200, 200}, false},
+      {"small circle, window off it", 2000, {}, false, {3000, 3000, 4000, 4000}, true},
+      {"round path across the window", 0, {{-3000, 0, 3000, 0}}, false, {-300, -1000, 300, 1000}, false},
+      {"round path, window at its turn", 0, {{-3000, 0, 0, 0}, {0, 0, 0, 3000}}, false, {-300, -300, 300, 300}, false},
+      {"round path, window on its second segment", 0, {{-3000, 0, 0, 0}, {0, 0, 0, 3000}, {0, 3000, 3000, 3000}},
+       false, {-1000, 1200, 1000, 1600}, false},
+      {"slanted round path", 0, {{-2000, -2000, 2000, 2000}}, false, {-300, -300, 300, 300}, false},
+      {"square path", 0, {{-3000, 0, 3000, 0}}, true, {-300, -1000, 300, 1000}, false},
+      {"path, window off it", 0, {{-3000, 0, 3000, 0}}, false, {-300, 1000, 300, 2000}, true},
+  };
+  for (const subtract_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<shape_typ*> given;  // copies of the shapes as given
+    shape_typ* shapes = nullptr;
+    shape_typ** link = &shapes;
+    if (c.circle) {
+      shape_typ* s = new_shape(nullptr);
+      const int32_t half = circle_box_reach(c.circle);
+      set_shape_fields(s, CIRCLE, nullptr, OBJ_KEEPOUT, DIR_N, 0, 0, 0, 0, c.circle, -half, -half, half, half, 1, 1);
+      *link = s;
+    }
+    for (const segment& g : c.path) {
+      shape_typ* s = new_shape(nullptr);
+      set_shape_fields(s, PATH, nullptr, OBJ_KEEPOUT, 0, g.x1, g.y1, g.x2, g.y2, 400, 0, 0, 0, 0, 1, 1);
+      s->setDirFromPoints();
+      s->setSquareAperture(c.square);
+      s->updateBox();
+      *link = s;
+      link = &s->next;
+    }
+    for (shape_typ* s = shapes; s; s = s->next) {
+      given.push_back(new_shape(s));
+      given.back()->next = nullptr;
+    }
+    shape_typ* window = new_shape(nullptr);
+    set_shape_fields(window, RECTANGLE, nullptr, OBJ_QUERY_RECT, DIR_N, 0, 0, 0, 0, 0, c.window.xlo, c.window.ylo,
+                     c.window.xhi, c.window.yhi, 1, 1);
+    shape_typ* first = shapes;
+    shape_typ* result = nullptr;
+    subtract_shapes(shapes, &result, window);
+    if (c.stays_whole) {
+      EXPECT_EQ(result, first);
+      EXPECT_EQ(result->shapeKind(), c.circle ? CIRCLE : PATH);
+    }
+    // Every point the shapes barred still is, but for the window and the
+    // unit the pieces keep off it; nothing stands in the window.
+    box_typ box;
+    shapes_bbox(given.front(), &box);
+    for (const shape_typ* s : given) box.extendLo(s->xlo, s->ylo), box.extendHi(s->xhi, s->yhi);
+    int missed = 0, inside = 0;
+    for (int32_t x = box.xlo; x <= box.xhi; x += 37)
+      for (int32_t y = box.ylo; y <= box.yhi; y += 37) {
+        bool was = false, is = false;
+        for (const shape_typ* s : given) was = was || bars(s, x, y);
+        for (const shape_typ* s = result; s; s = s->next) is = is || bars(s, x, y);
+        const bool near_window = x > c.window.xlo - 2 && x < c.window.xhi + 2 && y > c.window.ylo - 2 &&
+                                 y < c.window.yhi + 2;
+        if (was && !is && !near_window) ++missed;
+        if (is && x > c.window.xlo && x < c.window.xhi && y > c.window.ylo && y < c.window.yhi) ++inside;
+      }
+    EXPECT_EQ(missed, 0);
+    EXPECT_EQ(inside, 0);
+    for (const shape_typ* s = result; s; s = s->next) {
+      EXPECT_EQ(s->objKind(), OBJ_KEEPOUT);
+      EXPECT_EQ(s->zlo, 1);
+    }
+    delete_shape_chain(result, false);
+    delete_shape(window);
+    for (shape_typ* s : given) delete_shape(s);
+  }
 }
 
 TEST(Decomposition, RectangleToPolygonBorder) {
