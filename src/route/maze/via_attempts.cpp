@@ -240,11 +240,6 @@ int via_layer_conflicts(probe_typ* area, via_model& m, int32_t x, int32_t y, int
         if (same_net) {
           if (!route_attempt.pair_routing && goal_of_side(area, s) && via_on_wire_fits(s, x, y, layer, m))
             note_tee(c, s, x, y, layer);
-          // A wire of the net that neither side's copper holds belongs to
-          // another island: the via's pad on it would join, as the editor
-          // sees copper, what the connections count apart, and no pass
-          // would route the connection it already made.
-          if (!s->mazeSourceMark() && !s->mazeTargetMark() && !keeps_clear(s, pad, r, x, y, 0)) return 1;
           break;
         }
         const int32_t wire_clearance = maze_conductor_clearance(RULE_VIA, s, owner_net, layer, RULE_WIRE, false);
