@@ -257,6 +257,10 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
     // is left to route them: it goes before the figures are taken.
     if (route_params.fanout_passes == 0 && router_pass_kind != kKindAreaRoute)
       give_up_unrouted_escapes(connection_chosen_for_routing);
+    // A via a pass laid over a wire of another island of its net, or a
+    // wire laid over such a via, joins the two as copper: the connections
+    // count them joined before the settling reads them.
+    tie_vias_under_wires();
     settle_covered_connections(true);
     // The settling makes its bridges afresh from the copper as it is: a
     // bridge laid by the read or an earlier command over a wire that this
