@@ -705,7 +705,11 @@ bool tie_via_under_wire(net_typ* net, term_typ* via) {
           continue;
         }
       }
+      // The piece starts a chain of its own: nothing the builder holds may
+      // follow it, nor may it follow the wire cut above.
+      reset_current_chain();
       shape_typ* piece = add_path_on_layer(px, py, via->x, via->y, layer, w->width, 0, nullptr);
+      reset_current_chain();
       wire_typ* tie = add_wire(joint, via, w->width, layer, net, piece, w, true);
       if (!tie) continue;
       tie->setType(w->state());
