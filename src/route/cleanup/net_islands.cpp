@@ -654,15 +654,6 @@ int settle_covered_connections(bool poured_nets) {
 
 namespace {
 
-// The point of the segment's centre line nearest (x, y), on whole units.
-void nearest_on_segment(const shape_typ* seg, int32_t x, int32_t y, int32_t* px, int32_t* py) {
-  const double x0 = seg->xpt, y0 = seg->ypt, dx = double(seg->xsize) - x0, dy = double(seg->ysize) - y0;
-  const double len2 = dx * dx + dy * dy;
-  const double t = len2 > 0 ? std::clamp(((x - x0) * dx + (y - y0) * dy) / len2, 0.0, 1.0) : 0.0;
-  *px = static_cast<int32_t>(std::lround(x0 + t * dx));
-  *py = static_cast<int32_t>(std::lround(y0 + t * dy));
-}
-
 // Whether a piece of the width from (x1, y1) to (x2, y2) runs along an axis
 // or a diagonal, as the wiring the router writes does.
 bool octilinear(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -687,8 +678,9 @@ bool tie_via_under_wire(net_typ* net, term_typ* via) {
       if (!w || !islands_live(w) || w->net() != net || w->isUnrouted() || !w->from || !w->to || w->from == via ||
           w->to == via || w->shieldKind() == ShieldLoop || islands_of_net.same(w->from, via))
         continue;
-      int32_t px = 0, py = 0;
-      nearest_on_segment(o, via->x, via->y, &px, &py);
+      double nx = 0, ny = 0;
+      nearest_point_on_segment(via->x, via->y, o, nx, ny);
+      const int32_t px = static_cast<int32_t>(std::lround(nx)), py = static_cast<int32_t>(std::lround(ny));
       const double reach = pad->diameter / 2.0 + w->width / 2.0;
       if (std::hypot(double(px) - via->x, double(py) - via->y) >= reach) continue;
       if (!octilinear(px, py, via->x, via->y)) continue;
