@@ -18,6 +18,7 @@
 #include "database/net.h"
 #include "database/pad_outlines.h"
 #include "database/routing/net_merge.h"
+#include "database/shapes/shape_chains.h"
 #include "database/shapes/shape_clearance.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -649,6 +650,88 @@ int settle_covered_connections(bool poured_nets) {
     islands_of_net.clear();
   }
   return settled;
+}
+
+namespace {
+
+// Whether a piece of the width from (x1, y1) to (x2, y2) runs along an axis
+// or a diagonal, as the wiring the router writes does.
+bool octilinear(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const int64_t dx = std::llabs(static_cast<int64_t>(x2) - x1), dy = std::llabs(static_cast<int64_t>(y2) - y1);
+  return dx == 0 || dy == 0 || dx == dy;
+}
+
+// One via of the net whose round pad a wire of another island covers on a
+// layer: the wire is cut at its point nearest the via's centre and a piece
+// of its width runs from there to the centre.  True when tied.
+bool tie_via_under_wire(net_typ* net, term_typ* via) {
+  for (shape_typ* pad = via->shape; pad; pad = pad->next) {
+    if (pad->zlo == 0 || pad->shapeKind() != CIRCLE) continue;
+    const int layer = pad->zlo;
+    std::vector<shape_typ*> found;
+    ZoneSearch* z = zone_search_box(pad->xlo, pad->ylo, pad->xhi, pad->yhi, layer, 0, OBJ_WIRE);
+    for (shape_typ* o = zone_search_next(z); o; o = zone_search_next(z))
+      if (o->objKind() == OBJ_WIRE && o->isPath() && o->zlo == layer) found.push_back(o);
+    z->release();
+    for (shape_typ* o : found) {
+      wire_typ* w = o->wire();
+      if (!w || !islands_live(w) || w->net() != net || w->isUnrouted() || !w->from || !w->to || w->from == via ||
+          w->to == via || w->shieldKind() == ShieldLoop || islands_of_net.same(w->from, via))
+        continue;
+      double nx = 0, ny = 0;
+      nearest_point_on_segment(via->x, via->y, o, nx, ny);
+      const int32_t px = static_cast<int32_t>(std::lround(nx)), py = static_cast<int32_t>(std::lround(ny));
+      const double reach = pad->diameter / 2.0 + w->width / 2.0;
+      if (std::hypot(double(px) - via->x, double(py) - via->y) >= reach) continue;
+      if (!octilinear(px, py, via->x, via->y)) continue;
+      // The end of the wire that is there already, or a junction point cut
+      // into it.
+      term_typ* joint = nullptr;
+      for (term_typ* e : {w->from, w->to})
+        if (e->x == px && e->y == py && e->zlo <= layer && e->zhi >= layer) joint = e;
+      if (!joint) {
+        joint = create_pseudo_term(px, py, layer, net, true);
+        if (!joint) continue;
+        if (make_tjunction(o, joint, false, nullptr) == 0) {
+          irtu_delete_terminal(joint, 0);
+          continue;
+        }
+      }
+      // The piece starts a chain of its own: nothing the builder holds may
+      // follow it, nor may it follow the wire cut above.
+      reset_current_chain();
+      shape_typ* piece = add_path_on_layer(px, py, via->x, via->y, layer, w->width, 0, nullptr);
+      reset_current_chain();
+      wire_typ* tie = add_wire(joint, via, w->width, layer, net, piece, w, true);
+      if (!tie) continue;
+      tie->setType(w->state());
+      for (shape_typ* q = tie->shape; q; q = q->next) zone_add_shape(q);
+      islands_of_net.unite(joint, via);
+      islands_of_net.unite(w->from, via);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int tie_vias_under_wires() {
+  int tied = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (n->fixed() || (n->flags & net_flags::kSkip)) continue;
+    std::vector<term_typ*> vias;
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->isVia() && !t->fixed()) vias.push_back(t);
+    if (vias.empty()) continue;
+    islands_of_net.clear();
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (islands_live(w) && !w->isUnrouted() && w->from && w->to) islands_of_net.unite(w->from, w->to);
+    for (term_typ* via : vias)
+      if (tie_via_under_wire(n, via)) ++tied;
+    islands_of_net.clear();
+  }
+  return tied;
 }
 
 void join_net_islands() {

@@ -41,6 +41,12 @@ int bridge_touching_wires(net_typ* net, int islands);
 // end: settled between passes, their freed connections let the next pass
 // lay the other nets differently.
 int settle_covered_connections(bool poured_nets);
+// Where the passes of a command end: a via of a net whose round pad a
+// routed wire of another island of the net covers, without the wire ending
+// on it, is tied to that wire by a piece from the wire's nearest point to
+// the via's centre, so that the connections count joined what the editor
+// reads as one copper.  The number of vias tied.
+int tie_vias_under_wires();
 // The bridge from a to b in the net: protected and marked as a bridge.
 wire_typ* add_bridge_wire(term_typ* a, term_typ* b, net_typ* net);
 // The bridges made by the last joining go (in the partial mode only those

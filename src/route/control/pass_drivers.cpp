@@ -510,8 +510,10 @@ void clean_passes(int kind) {
     // A pass that left the copper as it found it is followed by passes
     // that start from the same wiring with the same costs: they are left
     // out, so that a large count ends once the wiring is clean.
+    // The pass end read that from the wiring before its closing steps,
+    // which tidy what no further pass would route again.
     wiring_outline after = current_wiring_outline();
-    if (after == before) {
+    if (after == before || pass_state.ends_command) {
       emit_message("infoUnchangedPassesLeftOut", format_int(i + 1), format_int(n), format_int(i));
       break;
     }

@@ -249,14 +249,24 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   // A net whose copper fell into pieces while its connections counted it
   // joined owes connections again: the count and the next pass see them.
   reopen_split_nets();
+  // Whether the command ends here is read from the wiring the pass left,
+  // before the closing steps below change it: a pass after which the
+  // driver leaves the rest out closes the command as a last pass does.
+  const bool ends_command = last_pass || route_attempt.stop_request != kStopNone ||
+                            command_ends_on_pass(last_pass, mode, record);
+  pass_state.ends_command = ends_command;
   // Poured nets are settled once the command's passes end, after their
   // reopening, which reads the planes and not the wires over their vias:
   // the figures printed then agree with the files written.
-  if (last_pass || route_attempt.stop_request != kStopNone) {
+  if (ends_command) {
     // An escape left with its connections open leads nowhere once no pass
     // is left to route them: it goes before the figures are taken.
     if (route_params.fanout_passes == 0 && router_pass_kind != kKindAreaRoute)
       give_up_unrouted_escapes(connection_chosen_for_routing);
+    // A via a pass laid over a wire of another island of its net, or a
+    // wire laid over such a via, joins the two as copper: the connections
+    // count them joined before the settling reads them.
+    tie_vias_under_wires();
     settle_covered_connections(true);
     // The settling makes its bridges afresh from the copper as it is: a
     // bridge laid by the read or an earlier command over a wire that this
@@ -297,7 +307,7 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
   // A pass after which the driver leaves the rest out ends the command as
   // well, and its figures are taken so too.  The driver decides on the
   // router's own counts, which the record keeps.
-  if (!stops_here && command_ends_on_pass(last_pass, mode, record)) {
+  if (!stops_here && ends_command) {
     current_pass_record = record;
     const check_counts routers = standing_check_counts();
     check_all_conflicts_asked(-1);

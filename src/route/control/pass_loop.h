@@ -44,6 +44,10 @@ struct pass_loop_state {
   // The wiring a clean pass started from: after a pass that leaves it as
   // it was, the driver leaves the passes still to come out.
   const wiring_outline* clean_start = nullptr;
+  // Whether the pass end found the command ending on this pass, so that
+  // the driver leaves the rest out even where the closing steps moved
+  // wiring.
+  bool ends_command = false;
   // The searches with conflicts priced that the pass's take-overs may
   // still run to find the wires lying in a blocked way.
   int priced_searches_left = 0;
