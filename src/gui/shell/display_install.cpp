@@ -1,5 +1,6 @@
 // The gui answers the display requests of the floors below it.
 #include "gui/draw/gcell_view_draw.h"
+#include "gui/draw/ghosts.h"
 #include "gui/draw/pencil_layer.h"
 #include "gui/draw/pick_order.h"
 #include "gui/draw/repaint.h"
