@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kAlignMode = 55, kFlipMode = 60, kLockMode = 62, kMoveSuperMode = 65, kPlaceMode = 66,
+constexpr int kAlignMode = 55, kFlipMode = 60, kLockMode = 62, kMoveMode = 64, kMoveSuperMode = 65, kPlaceMode = 66,
               kPlaceListMode = 67, kPivotMode = 69, kTradeMode = 70, kFirstSwapMode = 71, kLastSwapMode = 74;
 // A box no wider and no taller than this many pixels is a click.
 constexpr int kClickPixels = 16;
@@ -109,6 +109,8 @@ void hold_picked(place_typ* c) {
   pick.now_x = pick.point_x, pick.now_y = pick.point_y;
   pick.rotation = c->rotation / 100.0;
   pick.side = c->side;
+  if (pick.mode == kMoveMode || pick.mode == kPlaceMode || pick.mode == kPlaceListMode || pick.mode == kPivotMode)
+    plc_status_cursorcomp(c);
 }
 
 // Offers the next component to place; none left leaves the mode idle.
@@ -130,6 +132,7 @@ void cursor_read_out(const canvas_event& e) {
 void plc_pick_reset() {
   if (drawing_box()) rubber_clear();
   pick = plc_pick{};
+  plc_clear_pick_status();
 }
 
 void plc_cancel_pick() { plc_pick_reset(); }
@@ -256,6 +259,7 @@ void plc_pick_pivot_mode(const canvas_event& e) {
     const int lies = pick.picked->rotation / 100;
     const int target = (angle + lies - plc_snap_angle_to_increment(lies, step) + 360) % 360;
     pick.rotation = plc_snap_angle_to_increment(target, step) % 360;
+    plc_status_delta_degree((static_cast<int>(pick.rotation) - lies + 360) % 360);
   } else if (pick.state == pick_state::drop && e.type == canvas_event::release) {
     const double before = pick.picked->rotation / 100.0;
     plc_journal_relocate(0, 0, 0, pick.rotation - before + 360.0);

@@ -15,6 +15,7 @@
 #include "place/model/place_conflicts.h"
 #include "runtime/layout_mode.h"
 #include "runtime/units.h"
+#include "runtime/variables.h"
 #include "runtime/work_files.h"
 #include "selection/user_mode.h"
 
@@ -193,6 +194,21 @@ void plc_measure_connection_length(bool after) {
   }
   const std::vector<place_typ*> picked = plc_selected_unlocked_components();
   measure = net_length_measure(std::vector<const place_typ*>(picked.begin(), picked.end()));
+}
+
+void plc_status_delta_degree(int degrees) {
+  gui_set_variable("delta_degree", ("DR: " + std::to_string(degrees)).c_str(), nullptr, 2);
+}
+
+void plc_status_cursorcomp(const place_typ* component) {
+  const macro_typ* super = plc_super_cluster_of(component);
+  gui_set_variable("cursorcomp", ("Ref: " + (super ? super->name : std::string(component->name()))).c_str(), nullptr,
+                   2);
+}
+
+void plc_clear_pick_status() {
+  gui_set_variable("delta_degree", "", nullptr, 2);
+  gui_set_variable("cursorcomp", "", nullptr, 2);
 }
 
 int plc_pivot_increment() { return plc_settings.pivot_increment; }
