@@ -17,6 +17,7 @@
 #include "interactive/edit/conductors.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/polygon_cut.h"
+#include "interactive/route/pick_layers.h"
 #include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
@@ -269,6 +270,8 @@ int edit_pick_poly_border(int32_t x, int32_t y) {
   }
   open_border_edit("edit_pick_poly_border", term, EPRPB);
   irtu_EPAddVertex(x, y);
+  // New vertices snap on the routing layer: one the polygon lies on.
+  set_active_layer_from_term(term);
   finish_undoable_command();
   return 0;
 }
