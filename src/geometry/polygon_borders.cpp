@@ -263,3 +263,56 @@ sla_point qualify_position(sla_point last, sla_point wanted, const point_filter&
     else c = mid;
   }
 }
+
+bool legal_vertex(const std::vector<sla_point>& path, sla_point p) {
+  const size_t n = path.size();
+  if (n == 0) return true;
+  const sla_point h = path[n - 1];
+  if (n == 1) return p.x != h.x || p.y != h.y;
+  if (point_on_segment(p, path[n - 2], h)) return false;
+  const bool closes = p.x == path[0].x && p.y == path[0].y;
+  for (size_t i = 0; i + 2 < n; ++i) {
+    if (i == 0 && closes) continue;
+    const sla_point a = path[i], b = path[i + 1];
+    if (segments_meet(a.x, a.y, b.x, b.y, h.x, h.y, p.x, p.y)) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The line of the four through c that p lies on (0 for none): p's own
+// kind when it lies on several would need p == c, which is no guide.
+int aligned_kind(sla_point c, sla_point p) {
+  const int64_t dx = static_cast<int64_t>(p.x) - c.x, dy = static_cast<int64_t>(p.y) - c.y;
+  if (dx == 0 && dy == 0) return 0;
+  if (dx == 0) return 1;
+  if (dy == 0) return 2;
+  if (dx == dy) return 5;
+  if (dx == -dy) return 6;
+  return 0;
+}
+
+void nearest_per_line(sla_point c, const std::vector<sla_point>& points, std::vector<alignment_guide>* out) {
+  const int kinds[] = {1, 2, 5, 6};
+  for (int kind : kinds) {
+    const sla_point* best = nullptr;
+    int64_t best_d = 0;
+    for (const sla_point& p : points) {
+      if (aligned_kind(c, p) != kind) continue;
+      const int64_t d = std::llabs(static_cast<int64_t>(p.x) - c.x) + std::llabs(static_cast<int64_t>(p.y) - c.y);
+      if (!best || d < best_d) best = &p, best_d = d;
+    }
+    if (best) out->push_back(alignment_guide{kind, *best});
+  }
+}
+
+}  // namespace
+
+std::vector<alignment_guide> alignment_guides(sla_point cursor, const sla_ring& border_starts,
+                                              const std::vector<sla_point>& path) {
+  std::vector<alignment_guide> out;
+  nearest_per_line(cursor, border_starts, &out);
+  nearest_per_line(cursor, path, &out);
+  return out;
+}

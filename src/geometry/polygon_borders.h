@@ -24,6 +24,27 @@ int ring_edge_at(const sla_ring& ring, int32_t x, int32_t y, int32_t r);
 // Whether the point lies on the closed segment (a, b).
 bool point_on_segment(sla_point p, sla_point a, sla_point b);
 
+// Whether p may be the next vertex of the path drawn so far (first vertex
+// first): not the last vertex again, not on the last segment, and its
+// segment from the last vertex meeting no earlier one, touching included;
+// only the first segment may be met, by a p that closes the path on the
+// first vertex.
+bool legal_vertex(const std::vector<sla_point>& path, sla_point p);
+
+// A guide from the cursor to a point aligned with it: kind 1 on the
+// vertical line through the cursor, 2 the horizontal, 5 the rising and 6
+// the falling diagonal.
+struct alignment_guide {
+  int kind;
+  sla_point to;
+};
+// For each of the four lines through the cursor, the nearest (by |dx| +
+// |dy|) border start point lying exactly on it, and separately the
+// nearest path vertex on it; the first found on a tie, the cursor itself
+// never.
+std::vector<alignment_guide> alignment_guides(sla_point cursor, const sla_ring& border_starts,
+                                              const std::vector<sla_point>& path);
+
 // Consecutive equal vertices and vertices between edges running straight on
 // dropped;
 // empty when fewer than three vertices remain.

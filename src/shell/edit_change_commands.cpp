@@ -185,6 +185,7 @@ void register_edit_change_commands() {
   irt_set_handler("edit_poly_border_add_pt", [](const char*) { return parse_point_args(poly_border_add_pt_at); });
   irt_set_handler("ghost_poly_border_select", [](const char*) { return parse_point_args(ghost_poly_border_select_at); });
   irt_set_handler("edit_poly_border_select", [](const char*) { return parse_point_args(poly_border_select_at); });
+  irt_set_handler("edit_poly_abort", [](const char*) { return edit_poly_abort(); });
   irt_set_handler("move_poly_border_pick", [](const char*) { return parse_point_args(move_poly_border_pick_at); });
   irt_set_handler("ghost_poly_border_drop", [](const char*) { return parse_point_args(ghost_poly_border_drop_at); });
   irt_set_handler("move_poly_border_drop", [](const char*) { return parse_point_args(move_poly_border_drop_at); });

@@ -141,3 +141,34 @@ TEST(PolygonBorders, ADragStopsAtTheLastPositionThatFits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PolygonBorders, AVertexThatWouldCrossThePathIsRefused) {
+  const std::vector<sla_point> hook = {{0, 0}, {100, 0}, {100, 100}};
+  const std::vector<sla_point> square_path = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  struct vertex_case {
+    const char* what;
+    std::vector<sla_point> path;
+    sla_point p;
+    bool legal;
+  } cases[] = {
+      {"the first vertex takes anything but itself", {{0, 0}}, {50, 50}, true},
+      {"the first vertex again", {{0, 0}}, {0, 0}, false},
+      {"the last vertex again", hook, {100, 100}, false},
+      {"back along the last segment", hook, {100, 50}, false},
+      {"on along the last segment", hook, {100, 150}, true},
+      {"across the first segment", hook, {50, -50}, false},
+      {"touching the first segment at a vertex", hook, {0, 0}, true},
+      {"touching an inner segment", square_path, {100, 50}, false},
+      {"across an inner segment", square_path, {150, 50}, false},
+      {"closing on the first vertex", square_path, {0, 0}, true},
+      {"clear of the path", square_path, {-50, 50}, true},
+  };
+  for (const vertex_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(legal_vertex(c.path, c.p), c.legal);
+  }
+}
+
+}  // namespace

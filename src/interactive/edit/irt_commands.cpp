@@ -104,6 +104,7 @@ const irt_word kFamily[] = {
     {"edit_poly_border_add_pt"},
     {"ghost_poly_border_select", 0, kFeedback},
     {"edit_poly_border_select"},
+    {"edit_poly_abort"},
     {"move_poly_border_pick"},
     {"ghost_poly_border_drop", 0, kFeedback},
     {"move_poly_border_drop"},

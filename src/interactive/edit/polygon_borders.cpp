@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "database/display/colour_table.h"
 #include "database/interactive/edit_polygon.h"
 #include "database/interactive/mouse.h"
 #include "database/term.h"
@@ -16,6 +17,7 @@
 #include "interactive/edit/conductors.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/polygon_cut.h"
+#include "interactive/route/pick_layers.h"
 #include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
@@ -67,6 +69,7 @@ void reset_border_tool() {
   irtu_EPFreeNoonArray(1);
   irtu_EPSetTerm(nullptr);
   irtu_EPSetState(EPPreview);
+  set_canvas_cursor(0);
 }
 
 // Whether a border is being moved; the word named is traced when not.
@@ -181,6 +184,29 @@ sla_point qualified_drop(int32_t x, int32_t y) {
   return q;
 }
 
+// Guides from the pointer to the border starts of the picked polygon and
+// the path vertices it lines up with, one pixel wide.
+void show_alignment_guides(int32_t x, int32_t y) {
+  const std::vector<sla_point> path = drawn_path();
+  size_t area = 0;
+  int edge = 0;
+  sla_ring ring;
+  if (!EPS.pTerm || path.empty() || !term_border_at(EPS.pTerm, path.front().x, path.front().y, &area, &edge, &ring))
+    return;
+  const int32_t width = std::max<int32_t>(1, static_cast<int32_t>(std::lround(runner::view_units_per_pixel())));
+  for (const alignment_guide& g : alignment_guides(sla_point{x, y}, ring, path))
+    ghost_add_wire(x, y, g.to.x, g.to.y, width, colour_category::kGuide, false);
+  ghost_flush();
+}
+
+// Whether the drawn path takes (x, y) as its next vertex; illegalVertex
+// says why not.
+bool path_takes_vertex(int32_t x, int32_t y) {
+  if (legal_vertex(drawn_path(), sla_point{x, y})) return true;
+  emit_message("illegalVertex");
+  return false;
+}
+
 std::string border_word_line(const char* word, sla_point p) {
   return std::string(word) + " " + format_dbu(p.x) + " " + format_dbu(p.y);
 }
@@ -209,8 +235,10 @@ mouse_behavior border_drag_behavior() {
   return m;
 }
 
-// The edit polygon mode's press: the border word of the tool's state.
+// The edit polygon mode's press: the border word of the tool's state.  A
+// vertex the path cannot take is not journalled.
 int edit_polygon_press(int32_t x, int32_t y) {
+  if (EPS.state == EPRPB && !path_takes_vertex(x, y)) return 0;
   const char* word = EPS.state == EPRPB         ? "edit_poly_border_add_pt"
                      : EPS.state == EPRPBSelect ? "edit_poly_border_select"
                                                 : "edit_pick_poly_border";
@@ -242,6 +270,8 @@ int edit_pick_poly_border(int32_t x, int32_t y) {
   }
   open_border_edit("edit_pick_poly_border", term, EPRPB);
   irtu_EPAddVertex(x, y);
+  // New vertices snap on the routing layer: one the polygon lies on.
+  set_active_layer_from_term(term);
   finish_undoable_command();
   return 0;
 }
@@ -253,6 +283,12 @@ int ghost_poly_border_add_pt(int32_t x, int32_t y) {
     return 0;
   }
   show_pointer_point(x, y);
+  ghost_clear(nullptr);
+  // The pointer tells whether a click here would close the path on a border.
+  size_t area = 0;
+  int edge = 0;
+  set_canvas_cursor(EPS.pTerm && term_border_at(EPS.pTerm, x, y, &area, &edge, nullptr) ? 15 : 14);
+  show_alignment_guides(x, y);
   const ep_point* last = EPS.pptNewVertices;
   const int64_t dx = std::llabs(static_cast<int64_t>(x) - last->x), dy = std::llabs(static_cast<int64_t>(y) - last->y);
   const std::string dx_text = format_dbu(static_cast<int>(std::min<int64_t>(dx, INT32_MAX)));
@@ -264,6 +300,7 @@ int ghost_poly_border_add_pt(int32_t x, int32_t y) {
 int edit_poly_border_add_pt(int32_t x, int32_t y) {
   declare_undo_neutral();
   if (EPS.state != EPRPB || !EPS.pTerm || !EPS.pptNewVertices) return 0;
+  if (!path_takes_vertex(x, y)) return 0;
   term_typ* term = EPS.pTerm;
   std::vector<sla_point> path = drawn_path();
   path.push_back(sla_point{x, y});
@@ -321,6 +358,19 @@ int ghost_poly_border_select(int32_t x, int32_t y) {
   declare_undo_neutral();
   show_pointer_point(x, y);
   ghost_clear(nullptr);
+  if (EPS.state != EPRPBSelect) return 0;
+  // The on-walk candidate first: where the two overlap, a click keeps it.
+  for (int array : {0, 1}) {
+    const sla_ring ring = stored_candidate(array);
+    if (!outline_holds(ring, sla_point{x, y})) continue;
+    const int32_t width = static_cast<int32_t>(std::lround(8 * runner::view_units_per_pixel()));
+    for (size_t i = 0; i < ring.size(); ++i) {
+      const sla_point a = ring[i], b = ring[(i + 1) % ring.size()];
+      ghost_add_wire(a.x, a.y, b.x, b.y, width, colour_category::kHighlight, true);
+    }
+    break;
+  }
+  ghost_flush();
   return 0;
 }
 
@@ -360,6 +410,19 @@ int RPBSelectPolygon(int32_t x, int32_t y) {
   finish_undoable_command();
   if (violation) emit_message("violationInSel");
   repaint_view(2);
+  return 0;
+}
+
+int edit_poly_abort() {
+  declare_undo_neutral();
+  if (EPS.state == EPPreview) return 0;
+  cancel_undo_neutral();
+  begin_undoable_command("edit_poly_abort");
+  // A border move had taken the mouse over; the drop would have given it back.
+  if (EPS.state == EPMovePolygonBorder) irtu_SetGUIEventFns(before_border_move, gui_current_mouse_behavior());
+  reset_border_tool();
+  finish_undoable_command();
+  ghost_clear(nullptr);
   return 0;
 }
 

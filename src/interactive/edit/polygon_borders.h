@@ -17,6 +17,9 @@ int ghost_poly_border_add_pt(int32_t x, int32_t y);
 int edit_poly_border_add_pt(int32_t x, int32_t y);
 int ghost_poly_border_select(int32_t x, int32_t y);
 int RPBSelectPolygon(int32_t x, int32_t y);
+// Gives up the re-shape path or border move under way (one undoable step);
+// nothing in preview.
+int edit_poly_abort();
 
 // Moving: pick a border (upright or 45 degrees), drag and drop it.  The
 // pick installs the mouse behaviour of the drag; the drop gives back the

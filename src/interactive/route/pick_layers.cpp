@@ -145,6 +145,16 @@ void irt_choose_pick_layers(const term_typ* t) {
   tell_unselected(chosen);
 }
 
+void set_active_layer_from_term(const term_typ* t) {
+  if (!t) return;
+  const int z1 = irt_globals().z1, z2 = irt_globals().z2;
+  if (z1 < t->zlo || z1 > t->zhi) {
+    const int chosen = t->zlo;
+    irt_set_current_layer(chosen, irt_alternate_layer_with_via(chosen, chosen == z2 ? z1 : z2, t->zlo, t->zhi), true);
+  }
+  tell_unselected(irt_globals().z1);
+}
+
 void irt_choose_shape_layers(const shape_typ* s) {
   if (!s) return;
   const int z1 = irt_globals().z1, z2 = irt_globals().z2;

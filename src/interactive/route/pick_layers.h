@@ -36,6 +36,10 @@ int irt_alternate_layer_with_via(int chosen, int candidate, int lo, int hi);
 // stays when the terminal has copper on it, else the alternate, else the
 // terminal's preferred layer; an unselected layer chosen is told.
 void irt_choose_pick_layers(const term_typ* term);
+// The routing layer while a terminal's own copper is edited: the current
+// one when the terminal spans it, else its lowest; an unselected layer is
+// told.
+void set_active_layer_from_term(const term_typ* term);
 // The same for a picked piece of wiring: its layer becomes the current
 // one, and the alternate one a via can reach.
 void irt_choose_shape_layers(const shape_typ* shape);

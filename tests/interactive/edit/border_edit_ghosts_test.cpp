@@ -1,0 +1,151 @@
+// What the pointer shows while a polygon border is re-shaped: the cursor
+// telling whether a click would close the path on a border, the guides to
+// the border starts and path vertices the pointer lines up with, and, when
+// the path left two areas, the outline of the one a click would keep.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "database/display/colour_table.h"
+#include "database/interactive/edit_polygon.h"
+#include "interactive/edit/polygon_borders.h"
+#include "runtime/display_hooks.h"
+#include "support/design_text.h"
+#include "undo/undo_commands.h"
+
+namespace {
+
+struct ghost_wire_item {
+  int32_t x1, y1, x2, y2, width;
+  int colour;
+  bool highlight;
+};
+std::vector<ghost_wire_item> border_ghosts;
+int border_cursor = -1;
+
+// Each item as text, its two ends in order so that the outline's starting
+// vertex and direction do not matter; sorted.
+std::vector<std::string> ghost_texts(const std::vector<ghost_wire_item>& wires) {
+  std::vector<std::string> out;
+  for (const ghost_wire_item& w : wires) {
+    std::string a = std::to_string(w.x1) + " " + std::to_string(w.y1);
+    std::string b = std::to_string(w.x2) + " " + std::to_string(w.y2);
+    out.push_back(a + " - " + b + " w" + std::to_string(w.width) + " c" + std::to_string(w.colour) +
+                  (w.highlight ? " h" : ""));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<std::string> outline_edges(std::vector<std::pair<int32_t, int32_t>> ring, int32_t width, int colour,
+                               bool highlight) {
+  std::vector<ghost_wire_item> out;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    auto a = ring[i], b = ring[(i + 1) % ring.size()];
+    if (std::make_pair(b.first, b.second) < std::make_pair(a.first, a.second)) std::swap(a, b);
+    out.push_back(ghost_wire_item{a.first, a.second, b.first, b.second, width, colour, highlight});
+  }
+  return ghost_texts(out);
+}
+
+// A keepout on TOP from (1000, 100) to (1600, 500) mil; database units are
+// tenths of a mil and, without a view, a pixel is one unit.
+const char* const kBorderGhostBoard = R"((pcb ghosts.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 2000 1500))
+    (rule (width 10) (clearance 8))
+    (keepout KP (polygon TOP 0 1000 100 1600 100 1600 500 1000 500))
+  )
+  (placement)
+  (library)
+  (network)
+)
+)";
+
+struct BorderEditGhosts : ::testing::Test {
+  std::filesystem::path folder;
+  display_hooks_table saved_hooks;
+  void SetUp() override {
+    saved_hooks = display_hooks;
+    folder = load_design_text(kBorderGhostBoard, "border_ghosts");
+    clear_undo_history();
+    display_hooks.ghost_add_wire = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int colour,
+                                      bool highlight) {
+      if (std::make_pair(x2, y2) < std::make_pair(x1, y1)) std::swap(x1, x2), std::swap(y1, y2);
+      border_ghosts.push_back(ghost_wire_item{x1, y1, x2, y2, width, colour, highlight});
+    };
+    display_hooks.ghost_clear = [](void*) { border_ghosts.clear(); };
+    display_hooks.set_canvas_cursor = [](int index) { border_cursor = index; };
+  }
+  void TearDown() override {
+    display_hooks = saved_hooks;
+    clear_undo_history();
+    std::filesystem::remove_all(folder);
+  }
+};
+
+TEST_F(BorderEditGhosts, PointerShowsTheCursorAndAlignmentGuides) {
+  edit_pick_poly_border(13000, 5000);
+  edit_poly_border_add_pt(13000, 7000);
+  ASSERT_EQ(EPS.state, EPRPB);
+  const int guide = colour_category::kGuide;
+  struct pointer_case {
+    const char* what;
+    int32_t x, y;
+    int cursor;
+    std::vector<ghost_wire_item> guides;
+  } cases[] = {
+      {"off the polygon: a border start on the rising diagonal, the last vertex level with it", 12000, 7000, 14,
+       {{10000, 5000, 12000, 7000, 1, guide, false}, {12000, 7000, 13000, 7000, 1, guide, false}}},
+      {"on a border: the nearer start above it, the last vertex on the falling diagonal", 16000, 4000, 15,
+       {{16000, 4000, 16000, 5000, 1, guide, false}, {13000, 7000, 16000, 4000, 1, guide, false}}},
+      {"in line with nothing", 15100, 8300, 14, {}},
+  };
+  for (const pointer_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    border_ghosts.push_back(ghost_wire_item{0, 0, 1, 1, 1, 0, false});  // a ghost of before: cleared
+    ghost_poly_border_add_pt(c.x, c.y);
+    EXPECT_EQ(border_cursor, c.cursor);
+    EXPECT_EQ(ghost_texts(border_ghosts), ghost_texts(c.guides));
+  }
+}
+
+TEST_F(BorderEditGhosts, ChoosingShowsTheOutlineUnderThePointer) {
+  // A path inside the keepout leaves the small square and the notched rest.
+  edit_pick_poly_border(11000, 1000);
+  edit_poly_border_add_pt(11000, 3000);
+  edit_poly_border_add_pt(12000, 3000);
+  edit_poly_border_add_pt(12000, 1000);
+  ASSERT_EQ(EPS.state, EPRPBSelect);
+  const int hi = colour_category::kHighlight;
+  struct choice_case {
+    const char* what;
+    int32_t x, y;
+    std::vector<std::string> outline;
+  } cases[] = {
+      {"inside the square", 11500, 2000, outline_edges({{11000, 1000}, {11000, 3000}, {12000, 3000}, {12000, 1000}}, 8, hi, true)},
+      {"inside the rest",
+       14000,
+       4000,
+       outline_edges({{10000, 1000}, {10000, 5000}, {16000, 5000}, {16000, 1000}, {12000, 1000}, {12000, 3000}, {11000, 3000},
+              {11000, 1000}},
+             8, hi, true)},
+      {"outside both", 18000, 8000, {}},
+  };
+  for (const choice_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    border_ghosts.push_back(ghost_wire_item{0, 0, 1, 1, 1, 0, false});
+    ghost_poly_border_select(c.x, c.y);
+    EXPECT_EQ(ghost_texts(border_ghosts), c.outline);
+  }
+}
+
+}  // namespace
