@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/toolkit/form.h"
+#include "gui/toolkit/leaves.h"
 #include "gui/toolkit/tool_bar.h"
 #include "runtime/config_sources.h"
 #include "runtime/run_flags.h"
@@ -442,6 +443,40 @@ TEST_F(LiveForm, APushButtonRunsItsCommandWithTheFormsValuesPushed) {
   EXPECT_EQ(ran.back(), "popdown_form fw_press");
   EXPECT_FALSE(gui_form_exists("fw_press"));
   form_ = nullptr;
+}
+
+
+TEST(ListGrayout, AListGraysByItsItemsAndTheCountOfItsSelection) {
+  struct gray_case {
+    int mode, count;
+    std::vector<int> selected;
+    bool empty, greyed;
+  };
+  const gray_case cases[] = {
+      {GRAYOUT_IF_NO_ITEM, 0, {}, true, true},   {GRAYOUT_IF_NO_ITEM, 0, {}, false, false},
+      {GRAYOUT_GREATER, 2, {0, 1, 2}, false, true}, {GRAYOUT_GREATER, 2, {0, 1}, false, false},
+      {GRAYOUT_EQUAL, 1, {3}, false, true},      {GRAYOUT_LESSER, 1, {}, false, true},
+      {GRAYOUT_GE, 2, {0, 1}, false, true},      {GRAYOUT_LE, 0, {2}, false, false},
+      {GRAYOUT_NE, 0, {}, false, false},         {GRAYOUT_NE, 0, {1}, false, true},
+      {GRAYOUT_IF_VALUE, 0, {}, true, false},  // a list's value grays nothing
+  };
+  for (const gray_case& c : cases) {
+    ZORWList list("list", nullptr, true, 4);
+    if (!c.empty) list.setItems({"a", "b", "c", "d"});
+    for (int i : c.selected) list.select(i);
+    ZORWTextField text("formString", nullptr, "", false, false);
+    ZORWFormField owner(nullptr, nullptr, FIELD_LIST), target(nullptr, nullptr, FIELD_TEXT);
+    owner.widget = &list;
+    target.widget = &text;
+    grayout_entry e;
+    e.target = "target";
+    e.field = &target;
+    e.mode = c.mode;
+    e.count = c.count;
+    owner.grayout.push_back(e);
+    evaluate_grayout_list(&owner, nullptr);
+    EXPECT_EQ(text.isSensitive() == 0, c.greyed) << "mode " << c.mode << " count " << c.count;
+  }
 }
 
 }  // namespace form_wiring

@@ -323,3 +323,64 @@ TEST(LayoutRecord, OneResizableChildOnly) {
 }
 
 }  // namespace
+
+TEST(ListWidget, SizeIsTheWidestItemWithItsScrollBarByTheVisibleRows) {
+  struct list_metrics : numbered_metrics {
+    int edge() const override { return 2; }
+    int scrollBarWidth() const override { return 16; }
+  } metrics;
+  set_toolkit_metrics(&metrics);
+  ZORWList list("list", nullptr, false, 4);
+  list.setItems({"30", "75"});
+  list.computePreferredSize(0);
+  set_toolkit_metrics(nullptr);
+  EXPECT_EQ(list.preferredWidth, 2 + 2 + (75 + 16 + 4) + 2);
+  EXPECT_EQ(list.preferredHeight, 2 + 2 + 4 * 10 + 2 + 2);
+}
+
+TEST(ListWidget, SelectionOfSingleAndExtendedLists) {
+  ZORWList single("single", nullptr, false, 3), extended("extended", nullptr, true, 3);
+  for (ZORWList* l : {&single, &extended}) {
+    l->setItems({"a", "b", "c"});
+    l->select(2);
+    l->select(0);
+    l->select(7);  // past the end: nothing
+  }
+  EXPECT_EQ(single.getSelection(false), std::vector<int>({1}));
+  EXPECT_EQ(extended.getSelection(false), std::vector<int>({1, 3}));
+  EXPECT_EQ(extended.getSelection(true), std::vector<int>({0, 2}));
+  EXPECT_EQ(extended.getSelectedTexts(), std::vector<std::string>({"a", "c"}));
+  extended.deselect(0);
+  EXPECT_EQ(extended.getSelectedTexts(), std::vector<std::string>({"c"}));
+  single.deselect(2);  // a single list clears its current item whatever the index
+  EXPECT_TRUE(single.getSelection(true).empty());
+  extended.deselectAll();
+  EXPECT_TRUE(extended.getSelection(true).empty());
+  // An empty first text leaves the list empty.
+  extended.setItems({"", "b"});
+  EXPECT_TRUE(extended.getItems().empty());
+}
+
+TEST(ListWidget, ChangedItemsAreScrolledIntoView) {
+  struct scroll_case {
+    int top, first, last, new_top;
+  };
+  // Five visible rows.
+  const scroll_case cases[] = {
+      {0, 1, 3, 0},     // seen already
+      {10, 7, 8, 7},    // just above: the first at the top
+      {0, 6, 7, 3},     // just below: the last at the bottom
+      {0, 20, 21, 19},  // far away: centred, the half truncated toward zero
+      {0, 2, 9, 2},     // longer than the view, past its end: from the first
+      {5, 0, 6, 2},     // longer than the view, ending inside: the last at the bottom
+      {4, -1, -1, 4},   // no range
+  };
+  for (const scroll_case& c : cases) {
+    ZORWList list("list", nullptr, false, 5);
+    list.setItems(std::vector<std::string>(30, "x"));
+    list.setTopIndex(c.top);
+    if (c.first >= 0) list.noteChanged(c.last), list.noteChanged(c.first);
+    list.showChanged();
+    EXPECT_EQ(list.topIndex(), c.new_top) << c.top << " " << c.first << ".." << c.last;
+  }
+}

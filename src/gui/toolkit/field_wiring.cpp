@@ -8,6 +8,7 @@
 
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/form_window.h"
+#include "gui/toolkit/leaves.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
@@ -103,6 +104,24 @@ void grayout_owner_changed(const char*, const char* value, const char*, void* da
 // 1 active, 2 grayed out.
 int entry_state(const ZORWFormField* owner, const grayout_entry& e, const char* value) {
   if (owner->grayoutState == 2) return 2;
+  if (owner->kind == FIELD_LIST) {
+    // A list's conditions look at its items and its selection, not its value.
+    const auto* list = dynamic_cast<const ZORWList*>(owner->widget);
+    const int items = list ? static_cast<int>(list->getItems().size()) : 0;
+    const int s = list ? static_cast<int>(list->getSelection(true).size()) : 0, n = e.count;
+    bool grey = false;
+    switch (e.mode) {
+      case GRAYOUT_IF_NO_ITEM: grey = items == 0; break;
+      case GRAYOUT_EQUAL: grey = s == n; break;
+      case GRAYOUT_GREATER: grey = s > n; break;
+      case GRAYOUT_LESSER: grey = s < n; break;
+      case GRAYOUT_GE: grey = s >= n; break;
+      case GRAYOUT_LE: grey = s <= n; break;
+      case GRAYOUT_NE: grey = s != n; break;
+      default: break;
+    }
+    return grey ? 2 : 1;
+  }
   if (e.mode != GRAYOUT_IF_VALUE) return 1;
   if (!value) return !e.value || e.value->empty() ? 2 : 1;
   return e.value && *e.value == value ? 2 : 1;

@@ -272,6 +272,95 @@ void ZORWOption::choose(int index) {
   runCallbacks(ZORW_VALUE_CHANGED);
 }
 
+ZORWList::ZORWList(const char* name, ZORWManager* parent, bool extended, int visible_items)
+    : ZORWFormLeaf(name, parent), extended_(extended), visible_(std::max(visible_items, 1)) {
+  topMargin = bottomMargin = leftMargin = rightMargin = 2;
+}
+
+void ZORWList::computePreferredSize(int) {
+  const ZORTextMetrics& m = toolkit_metrics();
+  int widest = 0;
+  for (const std::string& item : items_) widest = std::max(widest, m.textWidth(item.c_str()));
+  const int box_width = widest + m.scrollBarWidth() + 4;
+  preferredWidth = leftMargin + rightMargin + box_width + m.edge();
+  preferredHeight = topMargin + bottomMargin + visible_ * m.lineHeight() + m.edge() + 2;
+}
+
+void ZORWList::setItems(const std::vector<std::string>& texts) {
+  items_.clear();
+  if (!texts.empty() && !texts.front().empty()) items_ = texts;
+  selected_.assign(items_.size(), false);
+  current_ = -1;
+  top_ = 0;
+}
+
+bool ZORWList::isSelected(int index) const {
+  if (!valid(index)) return false;
+  return extended_ ? selected_[static_cast<size_t>(index)] : index == current_;
+}
+
+std::vector<std::string> ZORWList::getSelectedTexts() const {
+  std::vector<std::string> texts;
+  for (int i : getSelection(true)) texts.push_back(items_[static_cast<size_t>(i)]);
+  return texts;
+}
+
+std::vector<int> ZORWList::getSelection(bool zero_based) const {
+  std::vector<int> indices;
+  const int base = zero_based ? 0 : 1;
+  for (int i = 0; i < static_cast<int>(items_.size()); ++i)
+    if (isSelected(i)) indices.push_back(i + base);
+  return indices;
+}
+
+void ZORWList::select(int index) {
+  if (!valid(index)) return;
+  if (extended_) selected_[static_cast<size_t>(index)] = true;
+  else current_ = index;
+}
+
+void ZORWList::deselect(int index) {
+  if (extended_) {
+    if (valid(index)) selected_[static_cast<size_t>(index)] = false;
+  } else {
+    current_ = -1;
+  }
+}
+
+void ZORWList::deselectAll() {
+  selected_.assign(items_.size(), false);
+  current_ = -1;
+}
+
+void ZORWList::noteChanged(int index) {
+  first_changed_ = first_changed_ < 0 ? index : std::min(first_changed_, index);
+  last_changed_ = last_changed_ < 0 ? index : std::max(last_changed_, index);
+}
+
+void ZORWList::showChanged() {
+  const int v = visible_, t = top_, f = first_changed_, l = last_changed_;
+  if (f < 0 || l < 0) return;
+  const int bottom = t + v - 1;
+  if (f >= t && f <= bottom && l >= t && l <= bottom) return;
+  int top;
+  if (l - f + 1 > v) top = l < t || bottom < l ? f : l - v + 1;
+  else if (f < t && t - f < v) top = f;
+  else if (bottom < l && l - bottom < v) top = l - v + 1;
+  else top = f + (l - f + 1 - v) / 2;
+  if (top != t) setTopIndex(top);
+}
+
+int ZORWList::handleCommand(uint32_t command, void*) {
+  switch (command >> 16) {
+    case kSelectionChange:
+      return runCallbacks(extended_ ? ZORW_EXTENDED_SELECTION_CHANGED : ZORW_SELECTION_CHANGED);
+    case kDoubleClick:
+      return runCallbacks(ZORW_ACTIVATED);
+    default:
+      return 0;
+  }
+}
+
 ZORWScale::ZORWScale(const char* name, const char* label, ZORWManager* parent, int minimum, int maximum, int value,
                      bool horizontal, bool show_value)
     : ZORWFormLeaf(name, parent), horizontal(horizontal) {

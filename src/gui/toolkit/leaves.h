@@ -3,6 +3,7 @@
 // Apply / Cancel / Help buttons at the foot of a form.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -97,6 +98,49 @@ class ZORWOption : public ZORWMarginalFormLeaf {
  private:
   std::vector<std::pair<std::string, std::string>> entries_;  // label, value
   int selected_ = -1;
+};
+
+// A list box of texts with single or extended selection.  The rows are
+// drawn by the toolkit; the changed range lets whoever fills the list
+// bring what it changed into view.
+class ZORWList : public ZORWFormLeaf {
+ public:
+  // Notification codes of handleCommand (the high 16 bits).
+  static constexpr uint32_t kSelectionChange = 1, kDoubleClick = 2;
+  ZORWList(const char* name, ZORWManager* parent, bool extended, int visible_items);
+  void computePreferredSize(int) override;
+  // With no texts, or an empty first one, the list stays empty.
+  void setItems(const std::vector<std::string>& texts);
+  const std::vector<std::string>& getItems() const { return items_; }
+  std::vector<std::string> getSelectedTexts() const;
+  // Selected indices, 1-based unless zero_based; empty when none.
+  std::vector<int> getSelection(bool zero_based) const;
+  // Single selection: makes the item current; extended: adds it.
+  void select(int index);
+  void deselect(int index);
+  void deselectAll();
+  void noteChanged(int index);
+  void clearChanged() { first_changed_ = last_changed_ = -1; }
+  // Scrolls so that the changed range is seen.
+  void showChanged();
+  // A selection change runs the selection callbacks (the extended ones
+  // for an extended list); a double click runs the activated ones.
+  int handleCommand(uint32_t command, void* argument) override;
+  bool extended() const { return extended_; }
+  int visibleItems() const { return visible_; }
+  int topIndex() const { return top_; }
+  void setTopIndex(int top) { top_ = std::max(0, top); }
+  bool isSelected(int index) const;
+
+ private:
+  bool valid(int index) const { return index >= 0 && index < static_cast<int>(items_.size()); }
+  std::vector<std::string> items_;
+  std::vector<bool> selected_;
+  bool extended_;
+  int visible_;
+  int current_ = -1;
+  int top_ = 0;
+  int first_changed_ = -1, last_changed_ = -1;
 };
 
 // A slider over a range of integers, with a readout of its value and a

@@ -164,6 +164,28 @@ void widget_painter::draw(ZORWidgetObject* widget, int ox, int oy) {
     if (live) clicks.push_back({x, y, w, h, t});
     return;
   }
+  if (auto* l = dynamic_cast<ZORWList*>(widget)) {
+    set_colour(c, live ? kField : kFace);
+    c.rect(x, y, w, h, true);
+    edge(c, x, y, w, h, true);
+    c.set_clip(x + 2, y + 2, std::max(w - 4, 1), std::max(h - 4, 1));
+    const int line = std::max(toolkit_metrics().lineHeight(), 1);
+    const int count = static_cast<int>(l->getItems().size());
+    const int last = std::min(count, l->topIndex() + l->visibleItems());
+    for (int k = l->topIndex(); k < last; ++k) {
+      const int ty = y + 2 + (k - l->topIndex()) * line;
+      const bool chosen = l->isSelected(k);
+      if (chosen) {
+        set_colour(c, kChosen);
+        c.rect(x + 2, ty, w - 4, line, true);
+      }
+      set_colour(c, !live ? kDisabledText : chosen ? kChosenText : kText);
+      c.text(x + 3, ty, l->getItems()[static_cast<size_t>(k)]);
+    }
+    c.clear_clip();
+    if (live) clicks.push_back({x, y, w, h, l});
+    return;
+  }
   if (auto* o = dynamic_cast<ZORWOption*>(widget)) {
     edge(c, x, y, w, h, false);
     const std::string shown = o->selected() >= 0 ? o->entryLabel(o->selected()) : std::string();
