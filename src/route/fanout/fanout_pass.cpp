@@ -1641,18 +1641,22 @@ int fanout_pin_once(term_typ* pin, int check_existing) {
   // only take room from the router.  It is no attempt either.
   if (pin_net->isPower() && !is_unused_pins_net(pin_net) && !is_single_pin_net(pin_net) && power_term_on_plane(pin))
     return -1;
-  // A power pin fed by its net's plane escapes from its zero-length wire; an
-  // escape it has is ripped up (and the wire given back) only when a wire
-  // of it is no longer good enough.
-  const bool fed_power = pin_net->isPower() && !is_unused_pins_net(pin_net) && !power_net_without_plane(pin_net);
+  // A power pin escapes from its zero-length wire; an escape it has is
+  // ripped up (and the wire given back) only when a wire of it is no longer
+  // good enough.  That holds for a net with no plane as well (its pours, or
+  // nothing, stand for one): an escape read back from a file is judged as
+  // the one the fanout made.
+  const bool power_pin = pin_net->isPower() && !is_unused_pins_net(pin_net);
+  const bool fed_power = power_pin && !power_net_without_plane(pin_net);
   // A power pad wired only to other pads (a device's pad escaped onto its
-  // capacitor's) reaches no plane yet: it is escaped as if unwired.
+  // capacitor's) reaches no plane yet: it is escaped as if unwired.  Without
+  // a plane there is none to reach.
   bool unsupplied = fed_power && pin_is_fanned(pin) && !copper_attached_to(pin).source;
-  if (fed_power && !pin_stub_of(pin) && pin_is_fanned(pin) && !unsupplied) {
+  if (power_pin && !pin_stub_of(pin) && pin_is_fanned(pin) && !unsupplied) {
     if (!check_existing || !rip_power_escape(pin, true)) return 1;
     // What the rip-up left of the pad's wiring (a wire to another pad) may
     // no longer reach the plane.
-    unsupplied = pin_is_fanned(pin) && !copper_attached_to(pin).source;
+    unsupplied = fed_power && pin_is_fanned(pin) && !copper_attached_to(pin).source;
   } else if (needs_new_escape(pin, check_existing != 0, nullptr, fanout_rule.pin_types)) {
     // An escape that is no longer good enough is made again.
     rip_pin_escape(pin, 0);
@@ -2331,7 +2335,7 @@ fanout_pass_result fanout_pass(int check_existing, bool last_pass, int pass) {
     for (const auto& [key, pin] : order) {
       (void)key;
       net_typ* net = pin->net();
-      if (!net || !net->isPower() || is_unused_pins_net(net) || power_net_without_plane(net)) continue;
+      if (!net || !net->isPower() || is_unused_pins_net(net)) continue;
       net->rebuildTermLinks();
       const attached_copper a = copper_attached_to(pin);
       if (!share_count_allowed(a.source, a.pads)) rip_power_escape(pin, true);

@@ -1,0 +1,20 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net GND 
+ (wire (path TOP 60  9000 10000 9000 10310)
+    (net GND )
+    (attr fanout))
+ (wire (path TOP 60  10000 10000 10000 10310)
+    (net GND )
+    (attr fanout))
+ (wire (path TOP 60  11000 10000 11000 10310)
+    (net GND )
+    (attr fanout))
+   (via via20 9000 10310 (net GND )
+    (attr fanout))
+   (via via20 10000 10310 (net GND )
+    (attr fanout))
+   (via via20 11000 10310 (net GND )
+    (attr fanout))
+)
