@@ -321,6 +321,34 @@ TEST_F(lang_eval, KLambdaParametersAreBoundDynamicallyAndRestored) {
             "*Error* evtSwap: too few arguments (2 expected, 1 given) - (1)");
 }
 
+// Undoing several bindings at once restores them innermost first; a frame
+// left above them stops it as an internal fault, and the error's unwinding
+// still restores what was bound.
+TEST_F(lang_eval, SeveralBindingsAreUndoneOnlyWhenTheyAreTheTopFrames) {
+  ilValue x = ilIntern("evtUnX"), y = ilIntern("evtUnY");
+  ilSetValue(x, ilIntern("outer"));
+  ilSetValue(y, ilIntern("outer"));
+  Depths before;
+  iliBindSymbol(x, ilMakeInt(1));
+  iliBindSymbol(y, ilMakeInt(2));
+  iliBindSymbol(x, ilMakeInt(3));
+  EXPECT_EQ(iliUnbindSymbols(2), y);
+  EXPECT_EQ(show(ilGetValue(x)), "1");
+  EXPECT_EQ(iliUnbindSymbols(1), x);
+  EXPECT_EQ(show(ilGetValue(x)), "outer");
+  EXPECT_EQ(show(ilGetValue(y)), "outer");
+  EXPECT_EQ(iliUnbindSymbols(0), ilNil);
+  EXPECT_TRUE(Depths() == before);
+  EXPECT_EQ(outcome([&] {
+              iliBindSymbol(x, ilMakeInt(4));
+              iliPushKS(KS_MARKER, 0, 0);
+              return iliUnbindSymbols(1);
+            }),
+            "*Error* ilAssert: Assertion Failure");
+  EXPECT_EQ(show(ilGetValue(x)), "outer");
+  EXPECT_TRUE(Depths() == before);
+}
+
 // (lambda (a @optional (b 10) (c 20)) (list a b c)), Scheme or DREVO.
 ilValue optional_function(int kind) {
   Asm a;

@@ -234,7 +234,8 @@ void ilFatal(const char* fname, const char* format, ...) {
 namespace {
 
 // Runs fn under a marker frame of the type; false when a jump to the
-// marker ended it.  The VS goes back to its height at the marker either way.
+// marker ended it.  print sets the marker's mark: an errset's print flag, a
+// top level's break-level mark.  The VS goes back to its height at the marker either way.
 bool under_marker(int type, bool print, const std::function<ilValue()>& fn, ilValue* value,
                   TrapRecord& record) {
   iliFrame* marker = iliPushKS(type, reinterpret_cast<uintptr_t>(&record.result), 0);
@@ -280,10 +281,10 @@ void iliResumeErrorDelivery(bool delivering) {
   if (delivering) status_word |= 1;
 }
 
-bool ilTopLevelCall(const std::function<ilValue()>& fn, ilValue* result, int* status) {
+bool ilTopLevelCall(const std::function<ilValue()>& fn, ilValue* result, int* status, bool break_level) {
   TrapRecord record;
   ilValue v;
-  if (under_marker(KS_TOPLEVEL, false, fn, &v, record)) {
+  if (under_marker(KS_TOPLEVEL, break_level, fn, &v, record)) {
     *result = v;
     return true;
   }

@@ -109,11 +109,30 @@ void iliBindSymbol(ilValue symbol, ilValue value) {
   il::symbol_cell(symbol)->value = value;
 }
 
+namespace {
+ilValue restore_top_binding() {
+  ilValue symbol = iliES.ks_top->a;
+  il::symbol_cell(symbol)->value = iliES.ks_top->b;
+  iliPopKS();
+  return symbol;
+}
+}  // namespace
+
 void iliUnbindSymbol() {
   if (iliES.ks_top->type != KS_BINDING)
     ilErrorWithValue("INTERNAL", "unbind on a non-binding KS frame", ilMakeInt(iliES.ks_top->type));
-  il::symbol_cell(iliES.ks_top->a)->value = iliES.ks_top->b;
-  iliPopKS();
+  restore_top_binding();
+}
+
+ilValue iliUnbindSymbols(int n) {
+  ilValue last = ilNil;
+  for (int i = 0; i < n; ++i) {
+    // Anything else on top means a caller left a frame inside its bindings:
+    // restoring past it would leave values bound to the wrong extent.
+    if (iliES.ks_top->type != KS_BINDING) ilAssert("Mismatch between RESTORE/REBIND macros -", __FILE__, __LINE__);
+    last = restore_top_binding();
+  }
+  return last;
 }
 
 namespace {

@@ -216,6 +216,9 @@ void iliResetKSLimit();
 // Dynamic binding in a '!' frame, undone by iliUnbindSymbol or unwinding.
 void iliBindSymbol(ilValue symbol, ilValue value);
 void iliUnbindSymbol();
+// Undoes the n innermost bindings, which must be the n top frames; gives the
+// last symbol restored (nil for none).
+ilValue iliUnbindSymbols(int n);
 
 // Performs the unwinding action of every frame from `from` down to, but not
 // including, `to`, leaving `to` as the KS top; returns the lowest call frame

@@ -367,8 +367,10 @@ bool ilErrSet(const std::function<ilValue()>& fn, bool print, ilValue* result,
 // own: the handler's delivery is suspended while it runs.
 bool iliSuspendErrorDelivery();
 void iliResumeErrorDelivery(bool delivering);
-// A jump that ended fn gives its mode in *status when status is set.
-bool ilTopLevelCall(const std::function<ilValue()>& fn, ilValue* result, int* status = nullptr);
+// A jump that ended fn gives its mode in *status when status is set; a
+// break level's marker is marked so that the step commands find it.
+bool ilTopLevelCall(const std::function<ilValue()>& fn, ilValue* result, int* status = nullptr,
+                    bool break_level = false);
 // The built-in err: jumps to the innermost error trap.
 [[noreturn]] void ilErr(ilValue args, bool has_arg);
 // The errsetTrace status switch.

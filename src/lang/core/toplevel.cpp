@@ -351,7 +351,6 @@ struct TopRecord {
 }  // namespace
 
 ilValue ilTopLevel(int kind, int syntax_mode, ilValue env, int frame_tag) {
-  (void)kind;
   (void)frame_tag;
   if (syntax_mode && env == ilNil) env = iliSchemeTopLevelEnv();
   if (env != ilNil && !syntax_mode) syntax_mode = 1;
@@ -406,7 +405,7 @@ ilValue ilTopLevel(int kind, int syntax_mode, ilValue env, int frame_tag) {
             return r;
           }
         },
-        &value, &status);
+        &value, &status, kind == 'b');
     if (!ok && iliTopLevelLeaving(status)) {
       result = value;
       break;

@@ -39,8 +39,9 @@ iliFrame* top_level_below(iliFrame* f) {
 
 // Jumps to a top-level frame; the outermost one (just above the bottom)
 // cannot be resumed, since nothing would be left to read the input.
-[[noreturn]] void resume_at(iliFrame* f, ilValue value, int mode, const char* fname) {
-  if (f <= iliES.ks_base + 1) ilError(fname, "resume can only be used within toplevel");
+[[noreturn]] void resume_at(iliFrame* f, ilValue value, int mode, const char* fname,
+                            const char* message = "resume can only be used within toplevel") {
+  if (f <= iliES.ks_base + 1) ilError(fname, message);
   ilJmp(f, value, mode);
 }
 
@@ -48,6 +49,12 @@ iliFrame* top_level_below(iliFrame* f) {
 
 void iliResumeTopLevel(ilValue value) {
   resume_at(top_level_below(iliES.ks_top), value, kResumeJump, "resume");
+}
+
+void iliResumeBreakLevel(ilValue value) {
+  iliFrame* f = top_level_below(iliES.ks_top);
+  while (f > iliES.ks_base && f->mark != 1) f = top_level_below(f - 1);
+  resume_at(f, value, kResumeJump, "breakResume", "breakResume can only be used within toplevel");
 }
 
 void iliResetTopLevel() {
@@ -117,6 +124,7 @@ ilValue iliTlPCall(int code, int n, const ilValue* args) {
 
 void iliTlBind(ilValue symbol, ilValue value) { iliBindSymbol(symbol, value); }
 void iliTlUnbind() { iliUnbindSymbol(); }
+ilValue iliTlUnbindSymbols(int n) { return iliUnbindSymbols(n); }
 int iliTlPushCleanup(void (*fn)(void*), void* arg) {
   int depth = iliKSDepth();
   iliPushKS(KS_NATIVE_CLEANUP, reinterpret_cast<uintptr_t>(fn), reinterpret_cast<uintptr_t>(arg));

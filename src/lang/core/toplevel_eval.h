@@ -22,6 +22,7 @@ ilValue iliSchemeTopLevelEnv();
 // The control stack as the top level uses it.
 void iliTlBind(ilValue symbol, ilValue value);
 void iliTlUnbind();
+ilValue iliTlUnbindSymbols(int n);
 // Pushes a clean-up frame (run when the stack unwinds past it); the depth
 // before it, for iliTlUnwindTo.
 int iliTlPushCleanup(void (*fn)(void*), void* arg);
@@ -47,6 +48,9 @@ bool iliTopLevelLeaving(int status);
 // running when the break or error handler was entered, or else ends the
 // current (second: the one below the current) top level.
 [[noreturn]] void iliResumeTopLevel(ilValue value);
+// The step commands go on with the interrupted evaluation: they end the
+// innermost break level, passing any debugger level entered inside it.
+[[noreturn]] void iliResumeBreakLevel(ilValue value);
 [[noreturn]] void iliResetTopLevel();
 [[noreturn]] void iliQuitDebugLevel(bool second);
 struct iliFrame;

@@ -523,7 +523,7 @@ int step_count_arg(int n, ilValue* a) { return n > 0 && ilIsFixnum(a[0]) ? int(i
 [[noreturn]] void resume_stepping(uint32_t mode) {
   iliES.hook_flags = (iliES.hook_flags & ~kStepModes) | mode;
   iliES.hooks_active = 1;
-  iliResumeTopLevel(ilNil);
+  iliResumeBreakLevel(ilNil);
 }
 
 ilValue bi_step(int n, ilValue* a) {
@@ -575,7 +575,7 @@ ilValue bi_continue(int, ilValue*) {
   if (!may_step("continue", false)) return ilNil;
   iliES.hook_flags &= ~kStepModes;
   update_hooks_active();
-  iliResumeTopLevel(ilNil);
+  iliResumeBreakLevel(ilNil);
 }
 
 // tracev and tracep: all, the list, or each name marked and listed.

@@ -103,8 +103,8 @@ ilValue iliLoadPort(ilValue port, int mode, bool ignore_errors, const char* name
   if (port == ilNil) ilErrorWithValue("load", "can't access file", ilMakeString(name));
   ilCheckInputPort("load", port);
   // The program text of an enciphered file is never echoed.
-  int echo_depth = iliTlPushCleanup([](void*) {}, nullptr);
-  if (check_password("load", port, name)) iliTlBind(ilIntern("_echo"), ilNil);
+  bool enciphered = check_password("load", port, name);
+  if (enciphered) iliTlBind(ilIntern("_echo"), ilNil);
   long errors = ilErrorCount();
   ilValue saved_list = var("piportlist");
   ilValue saved_port = var("piport");
@@ -140,7 +140,7 @@ ilValue iliLoadPort(ilValue port, int mode, bool ignore_errors, const char* name
     }
   }
   current_load_name = saved_name;
-  iliTlUnwindTo(echo_depth);
+  if (enciphered) iliTlUnbindSymbols(1);
   iliNoteLoadEnd();
   iliSetStatus("tCovMode", saved_coverage);
   if (failed) {

@@ -1,0 +1,11 @@
+procedure(blNext(x) break() x + 1)
+procedure(errorHandler(@rest args) apply('debugger args))
+blNext(1)
+car(1)
+continue()
+list(1)
+blNext(10)
+car(2)
+x
+step()
+list(2)
