@@ -15,42 +15,29 @@ struct keyed {
   uint64_t key;
   uint32_t at;
 };
-// From this many items on, a pass takes 11 bits rather than 8: a key of
-// the plane's 40 to 50 bits then sorts in one or two passes fewer, and the
-// larger counts still fit the first cache level.
-constexpr size_t kWideDigitsFrom = 4096;
-constexpr int kWideDigit = 11;
-// Sorts by the low `bits` bits of the key, a digit at a time from the
-// lowest.  Each pass is stable, so every width of digit gives one order.
+// Sorts by key, byte after byte from the lowest, `passes` bytes.
 template <class T, class Key>
-void sort_bytes(std::vector<T>& items, std::vector<T>& spare, int bits, Key key) {
+void sort_bytes(std::vector<T>& items, std::vector<T>& spare, int passes, Key key) {
   const size_t n = items.size();
-  int digit = 8;
-  if (n >= kWideDigitsFrom && (bits + kWideDigit - 1) / kWideDigit < (bits + 7) / 8) digit = kWideDigit;
-  const int passes = (bits + digit - 1) / digit;
-  const size_t buckets = size_t{1} << digit;
-  const uint64_t mask = buckets - 1;
   // Every pass's counts come from one walk over the items.
-  static thread_local std::vector<uint32_t> counts;
-  counts.assign(static_cast<size_t>(passes) * buckets, 0);
-  uint32_t* const count = counts.data();
+  uint32_t count[8][256];
+  std::memset(count, 0, sizeof count[0] * passes);
   for (size_t i = 0; i < n; ++i) {
     const uint64_t k = key(items[i]);
-    for (int p = 0; p < passes; ++p) ++count[static_cast<size_t>(p) * buckets + ((k >> (digit * p)) & mask)];
+    for (int p = 0; p < passes; ++p) ++count[p][(k >> (8 * p)) & 0xFF];
   }
   spare.resize(n);
   for (int p = 0; p < passes; ++p) {
-    uint32_t* const c = count + static_cast<size_t>(p) * buckets;
     uint32_t at = 0;
-    for (size_t b = 0; b < buckets; ++b) {
-      const uint32_t here = c[b];
-      c[b] = at;
+    for (uint32_t& c : count[p]) {
+      const uint32_t here = c;
+      c = at;
       at += here;
     }
     const T* from = items.data();
     T* to = spare.data();
-    const int shift = digit * p;
-    for (size_t i = 0; i < n; ++i) to[c[(key(from[i]) >> shift) & mask]++] = from[i];
+    const int shift = 8 * p;
+    for (size_t i = 0; i < n; ++i) to[count[p][(key(from[i]) >> shift) & 0xFF]++] = from[i];
     items.swap(spare);
   }
 }
@@ -84,13 +71,14 @@ void radixSortByKey(std::vector<T>& items, std::vector<T>& spare, Key key) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(k >> 32) - hi_min) << lo_bits) |
            (static_cast<uint32_t>(k) - lo_min);
   };
+  const int passes = (bits + 7) / 8;
   if constexpr (sizeof(T) <= sizeof(radix_detail::keyed)) {
-    radix_detail::sort_bytes(items, spare, bits, packed);
+    radix_detail::sort_bytes(items, spare, passes, packed);
   } else {
     static thread_local std::vector<radix_detail::keyed> keys, keys_spare;
     keys.resize(n);
     for (size_t i = 0; i < n; ++i) keys[i] = {packed(items[i]), static_cast<uint32_t>(i)};
-    radix_detail::sort_bytes(keys, keys_spare, bits, [](const radix_detail::keyed& k) { return k.key; });
+    radix_detail::sort_bytes(keys, keys_spare, passes, [](const radix_detail::keyed& k) { return k.key; });
     spare.resize(n);
     for (size_t i = 0; i < n; ++i) spare[i] = items[keys[i].at];
     items.swap(spare);
