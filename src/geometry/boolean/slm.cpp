@@ -6,13 +6,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "geometry/boolean/eman.h"
 #include "geometry/boolean/radix_sort.h"
 #include "geometry/boolean/sla.h"
 #include "runtime/kw.h"
-#include "runtime/kw_memory.h"
 #include "geometry/boolean/drc_services.h"
 
 using i128 = __int128;
@@ -1079,44 +1077,6 @@ struct slm_replay {
   std::vector<std::unique_ptr<kept_sweep>> sweeps;  // the latest first
 };
 
-namespace {
-
-// The line's tree takes a node and gives one back at nearly every edge of
-// the sweep, all of one size: a pool of that size alone answers each at
-// once, where the general pool resource first looks the size up.
-class line_node_pool final : public std::pmr::memory_resource {
- public:
-  line_node_pool() = default;
-  line_node_pool(const line_node_pool&) = delete;
-  line_node_pool& operator=(const line_node_pool&) = delete;
-  ~line_node_pool() override {
-    if (pool_) kwMemPoolDestroy(pool_);
-  }
-
- private:
-  static constexpr size_t kAlign = 8;  // what the pool's elements keep
-  kw_mem_pool* pool_ = nullptr;
-  size_t size_ = 0;
-  bool pooled(size_t bytes, size_t align) const { return bytes == size_ && align <= kAlign; }
-  void* do_allocate(size_t bytes, size_t align) override {
-    if (!pool_ && align <= kAlign) {
-      pool_ = kwMemPoolCreate("slm_line_node", static_cast<unsigned>(bytes));
-      size_ = bytes;
-    }
-    if (!pooled(bytes, align)) return std::pmr::new_delete_resource()->allocate(bytes, align);
-    void* p = kwMemPoolGet(pool_);
-    if (!p) throw std::bad_alloc();
-    return p;
-  }
-  void do_deallocate(void* p, size_t bytes, size_t align) override {
-    if (pooled(bytes, align)) kwMemPoolFree(pool_, p);
-    else std::pmr::new_delete_resource()->deallocate(p, bytes, align);
-  }
-  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
-};
-
-}  // namespace
-
 struct slm_machine {
   slm_remove_fn remove = nullptr;
   slm_combine_fn combine = nullptr;
@@ -1128,7 +1088,7 @@ struct slm_machine {
   frag_runs waiting;
   end_queue ends;  // the edges of the line by right end
   int32_t next_serial = 0;
-  line_node_pool nodes;  // the line's tree nodes
+  std::pmr::unsynchronized_pool_resource nodes;  // the line's tree nodes
   slm_active_set active;
   slm_edge* changed = nullptr;
   std::vector<slm_edge*> ended;
