@@ -17,14 +17,29 @@ namespace {
 // from outside, so the polygon holds the whole disc.
 constexpr int kRoundSides = 16;
 
+// The directions of the corners, worked out once: a refill grows tens of
+// thousands of round ends, and their cosines and sines were most of it.
+struct corner_directions {
+  double cos_half_side;  // of half the angle a side spans
+  double cos[kRoundSides], sin[kRoundSides];
+  corner_directions() {
+    const double pi = std::acos(-1.0);
+    cos_half_side = std::cos(pi / kRoundSides);
+    for (int i = 0; i < kRoundSides; ++i) {
+      const double t = (2 * i + 1) * pi / kRoundSides;
+      cos[i] = std::cos(t);
+      sin[i] = std::sin(t);
+    }
+  }
+};
+
 // The corners of a polygon of kRoundSides sides around a disc of radius r,
 // each rounded away from the centre.
 void round_corners(sla_point c, double r, std::vector<sla_point>& out) {
-  const double pi = std::acos(-1.0);
-  const double corner = r / std::cos(pi / kRoundSides) + 1.0;
+  static const corner_directions dir;
+  const double corner = r / dir.cos_half_side + 1.0;
   for (int i = 0; i < kRoundSides; ++i) {
-    const double t = (2 * i + 1) * pi / kRoundSides;
-    const double dx = corner * std::cos(t), dy = corner * std::sin(t);
+    const double dx = corner * dir.cos[i], dy = corner * dir.sin[i];
     const double x = dx >= 0 ? std::ceil(c.x + dx) : std::floor(c.x + dx);
     const double y = dy >= 0 ? std::ceil(c.y + dy) : std::floor(c.y + dy);
     out.push_back({static_cast<int32_t>(x), static_cast<int32_t>(y)});
@@ -59,6 +74,7 @@ sla_ring convex_hull(std::vector<sla_point> pts) {
 // A segment with round ends of radius r.
 sla_ring round_segment(sla_point a, sla_point b, double r) {
   std::vector<sla_point> pts;
+  pts.reserve(2 * kRoundSides);
   round_corners(a, r, pts);
   if (a.x != b.x || a.y != b.y) round_corners(b, r, pts);
   return convex_hull(std::move(pts));
