@@ -166,6 +166,11 @@ bool octilinear_crossing(octo_point* out, octo_point a1, octo_point a2, octo_poi
   return true;
 }
 
+bool octilinear_segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const int64_t dx = std::llabs(static_cast<int64_t>(x2) - x1), dy = std::llabs(static_cast<int64_t>(y2) - y1);
+  return (dx != 0 || dy != 0) && (dx == 0 || dy == 0 || dx == dy);
+}
+
 bool point_left_of_line(octo_point p, octo_point a, octo_point b) { return cross(a, b, p) > 0; }
 bool point_right_of_line(octo_point p, octo_point a, octo_point b) { return cross(a, b, p) < 0; }
 

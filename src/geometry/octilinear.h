@@ -33,6 +33,9 @@ void square_octagon_chamfers(octagon_corners* o);
 // count), and where.  Collinear overlapping segments meet at a1 when it
 // lies on b1-b2, else at a2 when that does; otherwise not.
 bool octilinear_crossing(octo_point* out, octo_point a1, octo_point a2, octo_point b1, octo_point b2);
+// Whether the segment from (x1, y1) to (x2, y2) has a length and runs
+// along an axis or a diagonal, as the router's wiring does.
+bool octilinear_segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Strictly left (right) of the directed line from a to b.
 bool point_left_of_line(octo_point p, octo_point a, octo_point b);
 bool point_right_of_line(octo_point p, octo_point a, octo_point b);

@@ -25,6 +25,7 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/clearance_tests.h"
+#include "geometry/octilinear.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "reader/wiring_section.h"
@@ -654,13 +655,6 @@ int settle_covered_connections(bool poured_nets) {
 
 namespace {
 
-// Whether a piece of the width from (x1, y1) to (x2, y2) runs along an axis
-// or a diagonal, as the wiring the router writes does.
-bool octilinear(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  const int64_t dx = std::llabs(static_cast<int64_t>(x2) - x1), dy = std::llabs(static_cast<int64_t>(y2) - y1);
-  return dx == 0 || dy == 0 || dx == dy;
-}
-
 // One via of the net whose round pad a wire of another island covers on a
 // layer: the wire is cut at its point nearest the via's centre and a piece
 // of its width runs from there to the centre.  True when tied.
@@ -683,7 +677,7 @@ bool tie_via_under_wire(net_typ* net, term_typ* via) {
       const int32_t px = static_cast<int32_t>(std::lround(nx)), py = static_cast<int32_t>(std::lround(ny));
       const double reach = pad->diameter / 2.0 + w->width / 2.0;
       if (std::hypot(double(px) - via->x, double(py) - via->y) >= reach) continue;
-      if (!octilinear(px, py, via->x, via->y)) continue;
+      if (!octilinear_segment(px, py, via->x, via->y)) continue;
       // The end of the wire that is there already, or a junction point cut
       // into it.
       term_typ* joint = nullptr;

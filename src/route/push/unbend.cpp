@@ -29,6 +29,7 @@
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/octilinear.h"
 #include "geometry/point_lists.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
@@ -206,10 +207,6 @@ bool diagonal(const shape_typ* s) { return heading(s) >= DIR_NE && heading(s) <=
 bool rising(const shape_typ* s) { return heading(s) == DIR_NE || heading(s) == DIR_SW; }
 // A segment the diagonal moves work on: one of the eight directions.
 bool octilinear_path(const shape_typ* s) { return s && s->isPath() && heading(s) >= DIR_N && heading(s) <= DIR_NW; }
-bool octilinear(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  const int64_t dx = std::llabs(static_cast<int64_t>(x2) - x1), dy = std::llabs(static_cast<int64_t>(y2) - y1);
-  return (dx != 0 || dy != 0) && (dx == 0 || dy == 0 || dx == dy);
-}
 double path_length(std::initializer_list<const shape_typ*> segments) {
   double sum = 0;
   for (const shape_typ* s : segments)
@@ -295,7 +292,7 @@ int reduce_diagonal_bends(wire_edit& e, int* budget) {
                         (diagonal(a) || diagonal(b) || diagonal(c)) && movable(a) && movable(b) && movable(c) &&
                         a->zlo == b->zlo && b->zlo == c->zlo;
     if (!window || !bend_target(a, c, &nx, &ny) || (nx == b->xsize && ny == b->ysize) ||
-        !octilinear(b->xpt, b->ypt, nx, ny)) {
+        !octilinear_segment(b->xpt, b->ypt, nx, ny)) {
       a = b;
       continue;
     }
@@ -391,7 +388,7 @@ bool jog_corner(const shape_typ* a, const shape_typ* d, int32_t* x, int32_t* y) 
   } else if (!diagonal_crossing(a, d, &px, &py)) {
     return false;
   }
-  if (!octilinear(a->xpt, a->ypt, px, py) || !octilinear(px, py, d->xsize, d->ysize)) return false;
+  if (!octilinear_segment(a->xpt, a->ypt, px, py) || !octilinear_segment(px, py, d->xsize, d->ysize)) return false;
   // D must leave the corner onwards, not run back along A.
   if (point_pair_direction(px, py, d->xsize, d->ysize) == dir_reverse(point_pair_direction(a->xpt, a->ypt, px, py)))
     return false;
