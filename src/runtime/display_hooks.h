@@ -15,6 +15,11 @@ struct shape_typ;
 struct term_typ;
 struct wire_typ;
 
+// A change of a GUI list that its watchers hear of: event 0 the items were
+// replaced, 3 the attribute was set on the items, 4 cleared from them.
+using gui_list_watch_fn = void (*)(const char* list, int event, const std::vector<int>& indices,
+                                   const char* attribute, void* client);
+
 struct display_hooks_table {
   // The design view (gui/draw/repaint.h, gui/draw/view_draw.h).
   void (*repaint_view)(int kind) = nullptr;
@@ -91,6 +96,13 @@ struct display_hooks_table {
   void (*replay_device_event)(int code, int32_t x, int32_t y, int button, unsigned modifiers, int key) = nullptr;
   // The placement pick of the view (gui/shell/placement_pick.h).
   void (*plc_pick_reset)() = nullptr;
+  // The list widgets of forms and the GUI lists they show (gui/shell/listvar.h).
+  bool (*gui_list_view)(const char* name, const char* attribute, std::vector<std::string>* items,
+                        std::vector<int>* marked) = nullptr;
+  void (*gui_list_stored_selection)(const char* name, const char* widget, std::vector<int>* indices) = nullptr;
+  void (*gui_list_store_selection)(const char* name, const char* widget, const std::vector<int>& indices) = nullptr;
+  void (*gui_add_list_watcher)(const char* name, gui_list_watch_fn fn, void* client) = nullptr;
+  void (*gui_remove_list_watcher)(const char* name, gui_list_watch_fn fn, void* client) = nullptr;
 };
 
 extern display_hooks_table display_hooks;
@@ -338,4 +350,33 @@ inline void replay_device_event(int code, int32_t x, int32_t y, int button, unsi
 // (nothing without the gui).
 inline void reset_placement_pick() {
   if (display_hooks.plc_pick_reset) display_hooks.plc_pick_reset();
+}
+
+// -- the list widgets of forms ------------------------------------------------------------------
+
+// The items of the named GUI list (refilled first when it never was) and
+// the 0-based indices of those that carry the attribute (none for no
+// attribute); false when there is no such list, or no gui.
+inline bool gui_list_view(const char* name, const char* attribute, std::vector<std::string>* items,
+                          std::vector<int>* marked) {
+  return display_hooks.gui_list_view && display_hooks.gui_list_view(name, attribute, items, marked);
+}
+// The selection a list widget of that name left with the list when its
+// form was last confirmed (empty when none is kept).
+inline std::vector<int> gui_list_stored_selection(const char* name, const char* widget) {
+  std::vector<int> indices;
+  if (display_hooks.gui_list_stored_selection) display_hooks.gui_list_stored_selection(name, widget, &indices);
+  return indices;
+}
+// Keeps the widget's selection with the list, unless a hold asks that this
+// one store be skipped.
+inline void gui_list_store_selection(const char* name, const char* widget, const std::vector<int>& indices) {
+  if (display_hooks.gui_list_store_selection) display_hooks.gui_list_store_selection(name, widget, indices);
+}
+// The watcher hears of every change of the list until it is removed.
+inline void gui_add_list_watcher(const char* name, gui_list_watch_fn fn, void* client) {
+  if (display_hooks.gui_add_list_watcher) display_hooks.gui_add_list_watcher(name, fn, client);
+}
+inline void gui_remove_list_watcher(const char* name, gui_list_watch_fn fn, void* client) {
+  if (display_hooks.gui_remove_list_watcher) display_hooks.gui_remove_list_watcher(name, fn, client);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/shell/listvar.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/leaves.h"
 #include "gui/toolkit/tool_bar.h"
@@ -476,6 +477,122 @@ TEST(ListGrayout, AListGraysByItsItemsAndTheCountOfItsSelection) {
     owner.grayout.push_back(e);
     evaluate_grayout_list(&owner, nullptr);
     EXPECT_EQ(text.isSensitive() == 0, c.greyed) << "mode " << c.mode << " count " << c.count;
+  }
+}
+
+ZORWList* list_widget(gui_form* form) {
+  for (ZORWFormField* f : form->fields)
+    if (f->kind == FIELD_LIST) return dynamic_cast<ZORWList*>(f->widget);
+  return nullptr;
+}
+
+void click_rows(ZORWList* list, std::initializer_list<int> rows) {
+  for (int r : rows) {
+    if (list->isSelected(r)) list->deselect(r);
+    else list->select(r);
+    list->handleCommand(ZORWList::kSelectionChange << 16, nullptr);
+  }
+}
+
+constexpr const char* kNetList = R"((form "Nets" (action_area (default ok))
+    (widgets (column (widgets
+      (list fw_nets (ID fw_net) (view select) (multiple) (filter) (title "Nets")
+        (templates (on " $$") (change_on " +$$") (change_off " -$$") (all "$$,"))
+        (command "show$fw_net_on")))))))";
+
+// The list shows its GUI list with the marked items selected; clicks set
+// the selection variables, OK runs the command with them and leaves the
+// selection with the list, and the next form on it shows that selection
+// rather than the marks.
+TEST_F(LiveForm, AListShowsItsGuiListAndTheNextFormItsConfirmedSelection) {
+  gui_list_set_items("fw_nets", {"GND", "VCC", "CLK"});
+  gui_listvar_set_attribute("fw_nets", "select", 0, true);
+  ASSERT_NE(open("fw_list", kNetList), nullptr);
+  ZORWList* list = list_widget(form_);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->name(), "fw_net");
+  EXPECT_EQ(list->getItems(), (std::vector<std::string>{"GND", "VCC", "CLK"}));
+  EXPECT_EQ(list->getSelection(true), std::vector<int>{0});
+  // The filter's frame holds the pattern's label and field, the title and
+  // the list.
+  ZORWidgetObject* frame = list->getParent() ? list->getParent()->getParent() : nullptr;
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->name(), "listFrame");
+  click_rows(list, {0, 2});
+  EXPECT_EQ(published_var("fw_net_on"), " CLK");
+  EXPECT_EQ(published_var("fw_net_change_on"), " +CLK");
+  EXPECT_EQ(published_var("fw_net_change_off"), " -GND");
+  EXPECT_EQ(published_var("fw_net_all"), "GND,VCC,CLK,");
+  EXPECT_EQ(published_var("fw_net_first"), "CLK");
+  click_rows(list, {1});
+  EXPECT_EQ(published_var("fw_net_on"), " VCC CLK");
+  EXPECT_EQ(published_var("fw_net_last"), "CLK");
+  ran.clear();
+  EXPECT_EQ(gui_form_okay(form_), 0);
+  form_ = nullptr;
+  EXPECT_EQ(ran, (std::vector<std::string>{"popdown_form fw_list", "show VCC CLK"}));
+
+  ASSERT_NE(open("fw_list", kNetList), nullptr);
+  list = list_widget(form_);
+  EXPECT_EQ(list->getSelection(true), (std::vector<int>{1, 2}));
+  // The list follows its GUI list: the shown attribute selects, another
+  // changes nothing, new items are shown with the marks.
+  gui_listvar_set_attribute("fw_nets", "select", 0, true);
+  EXPECT_EQ(list->getSelection(true), (std::vector<int>{0, 1, 2}));
+  gui_listvar_set_attribute("fw_nets", "active", 1, false);
+  gui_listvar_set_attribute("fw_nets", "select", 1, false);
+  gui_listvar_set_attribute("fw_nets", "active", 1, true);
+  EXPECT_EQ(list->getSelection(true), (std::vector<int>{0, 2}));
+  gui_list_insert_item("fw_nets", "RST", -1);
+  EXPECT_EQ(list->getItems().size(), 4u);
+  EXPECT_EQ(list->getSelection(true), (std::vector<int>{0}));
+  unregister_form("fw_list");
+  form_ = nullptr;
+  // The form is gone and so is its watcher: the list changes alone.
+  gui_list_remove_item("fw_nets", "RST");
+}
+
+// A double click acts as the form's default button; a single selection
+// list keeps one item chosen.
+TEST_F(LiveForm, ADoubleClickOnAListRunsTheFormsDefaultAction) {
+  gui_list_set_items("fw_layers", {"TOP", "BOTTOM"});
+  ASSERT_NE(open("fw_pick", R"((form "Pick" (action_area (default ok))
+    (widgets (list fw_layers (ID fw_layer) (templates (on "$$")) (command "use $fw_layer_on")))))"),
+            nullptr);
+  ZORWList* list = list_widget(form_);
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(list->extended());
+  click_rows(list, {0, 1});
+  EXPECT_EQ(list->getSelection(true), std::vector<int>{1});
+  ran.clear();
+  list->handleCommand(ZORWList::kDoubleClick << 16, nullptr);
+  form_ = nullptr;
+  EXPECT_EQ(ran, (std::vector<std::string>{"popdown_form fw_pick", "use BOTTOM"}));
+  EXPECT_FALSE(gui_form_exists("fw_pick"));
+}
+
+// The filter's pattern selects the items it matches whole, in any case: all
+// of them in a list of several selections, the next one after the chosen
+// item, round the list, in a list of one.
+TEST(ListFilter, APatternSelectsTheItemsItMatches) {
+  struct filter_case {
+    bool multiple;
+    std::vector<int> before;
+    const char* pattern;
+    std::vector<int> after;
+  };
+  const filter_case cases[] = {
+      {true, {}, "gnd*", {0, 1}}, {false, {}, "gnd*", {0}},     {false, {0}, "gnd*", {1}},
+      {false, {1}, "gnd*", {0}},  {false, {2}, "GND?", {0}},    {true, {}, "vcc", {2}},
+  };
+  for (const filter_case& c : cases) {
+    ZORWList list("list", nullptr, c.multiple, 4);
+    list.setItems({"GND", "GND2", "VCC"});
+    for (int i : c.before) list.select(i);
+    ZORWFormField field(nullptr, nullptr, FIELD_LIST);
+    field.widget = &list;
+    list_filter_select(&field, c.pattern);
+    EXPECT_EQ(list.getSelection(true), c.after) << c.pattern << (c.multiple ? " multiple" : " single");
   }
 }
 

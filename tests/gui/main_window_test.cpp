@@ -705,6 +705,46 @@ TEST_F(main_window, ARadioGroupsButtonsAndAGrayoutFollowTheClicks) {
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"grid wire 20", "zoom in", "quit -c"}));
 }
 
+// The rows of the list of the nets form, in its window's pixels: the
+// first row's centre and the height of a row.
+constexpr int kListFirstRow[2] = {40, 60};
+constexpr int kListRow = 16;
+
+// A list over a UI list that the do file fills: its rows are drawn under
+// the pattern field and the title; a click chooses a row and a double
+// click on it acts as OK, which runs the list's command with that row.
+TEST_F(main_window, AListShowsItsRowsAndADoubleClickOnOneActsAsOk) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to click the rows";
+  std::ofstream(scratch / "nets.cfg") << R"((form "Nets" (action_area (default ok))
+    (widgets (list ul_nets (ID pn_net) (filter) (title "Nets") (visibleitems 4)
+      (templates (on "$$")) (command "grid wire $pn_net_on"))))
+)";
+  std::ofstream(scratch / "show.do") << "create_uilist ul_nets (field (keyword width) (title W) (type string))\n"
+                                        "add_uilist_item ul_nets (width 10)\n"
+                                        "add_uilist_item ul_nets (width 20)\n"
+                                        "add_uilist_item ul_nets (width 30)\n"
+                                        "popup_form nets\n";
+  with_window run(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
+  ASSERT_TRUE(run.wait("Nets")) << read_text(scratch / "output.txt");
+  int width = 0, height = 0;
+  std::vector<uint32_t> shown = run.x.settled(run.shown, &width, &height);
+  expect_picture(shown, width, height, "list_form.png");
+  const int second_row = kListFirstRow[1] + kListRow;
+  ASSERT_TRUE(click(xdotool, server.display, run.shown, kListFirstRow[0], second_row));
+  run.x.quiet();
+  shown = run.x.settled(run.shown, &width, &height);
+  expect_picture(shown, width, height, "list_form_clicked.png");
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(run.shown), std::to_string(kListFirstRow[0]),
+                           std::to_string(second_row), "click", "--repeat", "2", "--delay", "80", "1"}));
+  for (int i = 0; i < kPatienceSeconds * 10 && run.x.find("Nets"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(run.x.find("Nets"), 0u);
+  run.quit(xdotool, server.display);
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"grid wire 20", "quit -c"}));
+}
+
 // A tab of two pages: the first shows; a click on the second's label
 // turns the page, and a command setting the tab's variable turns it back.
 // Turning pages runs no command.

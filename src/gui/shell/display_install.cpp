@@ -81,6 +81,11 @@ void install_display_hooks() {
   h.gui_show_file = gui_display::gui_show_file;
   h.replay_device_event = replay_canvas_event;
   h.plc_pick_reset = plc_pick_reset;
+  h.gui_list_view = gui_display::gui_list_view;
+  h.gui_list_stored_selection = gui_display::gui_list_stored_selection;
+  h.gui_list_store_selection = gui_display::gui_list_store_selection;
+  h.gui_add_list_watcher = gui_display::gui_add_list_watcher;
+  h.gui_remove_list_watcher = gui_display::gui_remove_list_watcher;
   register_via_site_list();
   register_report_list();
   register_testpoint_lists();

@@ -1,6 +1,7 @@
 #include "gui/shell/listvar.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -15,6 +16,16 @@ struct list_entry {
   std::vector<std::string> items;
   // The list widgets (by ID) whose stored selection is to go.
   std::set<std::string> drop_stored_selection;
+  // A registered list is filled when first read, not when registered.
+  bool never_filled = false;
+  // What each list widget (by ID) had selected when its form was confirmed.
+  std::map<std::string, std::vector<int>> stored;
+  struct watcher {
+    gui_list_watch_fn fn;
+    void* client;
+  };
+  // Newest first.
+  std::vector<watcher> watchers;
 };
 
 std::map<std::string, list_entry>& lists() {
@@ -22,16 +33,37 @@ std::map<std::string, list_entry>& lists() {
   return *m;
 }
 
+// Copied: a watcher may remove itself while it hears of the change.
+void inform_watchers(const char* name, int event, const std::vector<int>& indices, const char* attribute) {
+  auto it = lists().find(name);
+  if (it == lists().end()) return;
+  const std::vector<list_entry::watcher> now = it->second.watchers;
+  for (const list_entry::watcher& w : now) w.fn(name, event, indices, attribute, w.client);
+}
+
+// The items were replaced: a stored selection no longer names the same
+// items, and whoever shows the list reloads it.
+void items_replaced(const char* name) {
+  auto it = lists().find(name);
+  if (it == lists().end()) return;
+  for (auto& [widget, indices] : it->second.stored) indices.clear();
+  inform_watchers(name, 0, {}, nullptr);
+}
+
 }  // namespace
 
 void gui_register_list(const char* name, gui_list_refill_fn refill) {
-  if (name) lists()[name].refill = refill;
+  if (!name) return;
+  list_entry& e = lists()[name];
+  e.refill = refill;
+  e.never_filled = refill != nullptr;
 }
 
 void gui_display::gui_update_listvar(const char* name) {
   if (!name) return;
   list_entry& e = lists()[name];
   ++e.updates;
+  e.never_filled = false;
   if (e.refill) e.refill(name);
 }
 
@@ -46,6 +78,8 @@ void gui_display::gui_listvar_set_attribute(const char* name, const char* attrib
   std::set<int>& marked = lists()[name].attributes[attribute];
   if (on) marked.insert(index);
   else marked.erase(index);
+  // Told even when the mark stood already: a widget may show otherwise.
+  inform_watchers(name, on ? 3 : 4, {index}, attribute);
 }
 
 bool gui_listvar_has_attribute(const char* name, const char* attribute, int index) {
@@ -81,6 +115,7 @@ bool gui_list_insert_item(const char* name, const char* text, int position) {
   if (std::find(items.begin(), items.end(), text) != items.end()) return false;
   const size_t at = position < 0 ? items.size() : std::min(items.size(), static_cast<size_t>(position));
   items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), text);
+  items_replaced(name);
   return true;
 }
 
@@ -92,17 +127,22 @@ bool gui_list_remove_item(const char* name, const char* text) {
   auto found = std::find(items.begin(), items.end(), text);
   if (found == items.end()) return false;
   items.erase(found);
+  items_replaced(name);
   return true;
 }
 
 void gui_list_clear_items(const char* name) {
   if (!name) return;
   auto it = lists().find(name);
-  if (it != lists().end()) it->second.items.clear();
+  if (it == lists().end() || it->second.items.empty()) return;
+  it->second.items.clear();
+  items_replaced(name);
 }
 
 void gui_list_set_items(const char* name, const std::vector<std::string>& items) {
-  if (name) lists()[name].items = items;
+  if (!name) return;
+  lists()[name].items = items;
+  items_replaced(name);
 }
 
 void gui_list_select_last(const char* name, const char* widget) {
@@ -123,4 +163,65 @@ bool gui_list_stored_selection_dropped(const char* name, const char* widget) {
   if (!name || !widget) return false;
   auto it = lists().find(name);
   return it != lists().end() && it->second.drop_stored_selection.count(widget) != 0;
+}
+
+bool gui_display::gui_list_view(const char* name, const char* attribute, std::vector<std::string>* items,
+                                std::vector<int>* marked) {
+  if (!name) return false;
+  auto it = lists().find(name);
+  if (it == lists().end()) return false;
+  if (it->second.never_filled) gui_display::gui_update_listvar(name);
+  const list_entry& e = it->second;
+  if (items) *items = e.items;
+  if (marked) {
+    marked->clear();
+    auto a = attribute ? e.attributes.find(attribute) : e.attributes.end();
+    if (a != e.attributes.end())
+      for (int i : a->second)
+        if (i < static_cast<int>(e.items.size())) marked->push_back(i);
+  }
+  return true;
+}
+
+void gui_display::gui_list_stored_selection(const char* name, const char* widget, std::vector<int>* indices) {
+  indices->clear();
+  if (!name || !widget) return;
+  auto it = lists().find(name);
+  if (it == lists().end()) return;
+  auto s = it->second.stored.find(widget);
+  if (s != it->second.stored.end()) *indices = s->second;
+}
+
+void gui_display::gui_list_store_selection(const char* name, const char* widget, const std::vector<int>& indices) {
+  if (!name || !widget) return;
+  auto it = lists().find(name);
+  if (it == lists().end()) return;
+  // A hold swallows the one store after it.
+  if (it->second.drop_stored_selection.erase(widget) != 0) return;
+  it->second.stored[widget] = indices;
+}
+
+void gui_display::gui_add_list_watcher(const char* name, gui_list_watch_fn fn, void* client) {
+  if (!name || !fn) return;
+  auto it = lists().find(name);
+  if (it == lists().end()) {
+    std::fprintf(stderr, "Warning: trying to add watcher to non-existent <%s>\n", name);
+    return;
+  }
+  auto& w = it->second.watchers;
+  w.insert(w.begin(), {fn, client});
+}
+
+void gui_display::gui_remove_list_watcher(const char* name, gui_list_watch_fn fn, void* client) {
+  if (!name) return;
+  auto it = lists().find(name);
+  if (it != lists().end()) {
+    auto& w = it->second.watchers;
+    auto found = std::find_if(w.begin(), w.end(), [&](const auto& x) { return x.fn == fn && x.client == client; });
+    if (found != w.end()) {
+      w.erase(found);
+      return;
+    }
+  }
+  std::fprintf(stderr, "Warning: trying to remove non-existent list watch on list <%s>\n", name);
 }

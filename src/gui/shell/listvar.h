@@ -50,4 +50,10 @@ void gui_update_listvar(const char* name);
 // Item attributes of a list (the "select" marks a list view shows): set or
 // cleared on the item at a 0-based index; a refill keeps them.
 void gui_listvar_set_attribute(const char* name, const char* attribute, int index, bool on);
+// What the list widgets of forms read and keep (display_hooks.h).
+bool gui_list_view(const char* name, const char* attribute, std::vector<std::string>* items, std::vector<int>* marked);
+void gui_list_stored_selection(const char* name, const char* widget, std::vector<int>* indices);
+void gui_list_store_selection(const char* name, const char* widget, const std::vector<int>& indices);
+void gui_add_list_watcher(const char* name, gui_list_watch_fn fn, void* client);
+void gui_remove_list_watcher(const char* name, gui_list_watch_fn fn, void* client);
 }  // namespace gui_display

@@ -130,6 +130,10 @@ int entry_state(const ZORWFormField* owner, const grayout_entry& e, const char* 
 void set_target_sensitive(ZORWFormField* target, bool sensitive) {
   ZORWidgetObject* widget = target->widget;
   if (!widget) return;
+  // A list's filter goes with it.
+  for (ZORWidgetObject* w : target->extraWidgets) {
+    if (ZORWFormObject* drawn = w->asWidget()) drawn->setSensitiveFlag(sensitive ? 1 : 0);
+  }
   if (ZORWFormObject* drawn = widget->asWidget()) drawn->setSensitiveFlag(sensitive ? 1 : 0);
   else widget->setSensitive(sensitive ? 1 : 0);
 }
@@ -350,4 +354,5 @@ void ZORWFormField::detach() {
     }
   watches.clear();
   detachConditions();
+  stop_watching_list(this);
 }

@@ -48,11 +48,6 @@ long long modification_time(const char* path) {
   return static_cast<long long>(st.st_mtime);
 }
 
-// Frees the form now, or leaves that to the action running on it; the main
-// window's record lives as long as the frame, which frees it.
-void destroy_when_down(gui_form* form) {
-  if (form->busy == 0 && !(form->state & (FORM_UP | FORM_MAIN_WINDOW))) delete form;
-}
 
 // Reads the form for a form command; a name that names no form is said so.
 gui_form* read_for_command(const char* name, int mode) {
@@ -181,6 +176,7 @@ void ZORWFormField::revert() {
 }
 
 bool ZORWFormField::isChanged() const {
+  if (kind == FIELD_LIST) return listChanged;
   const std::optional<std::string>& now = value ? value : secondValue;
   const std::optional<std::string>& base = loadedValue ? loadedValue : secondValue;
   if (!now) return base.has_value();
@@ -211,6 +207,10 @@ void update_fill_empty_variables(const char* name, const std::optional<std::stri
 }
 
 void ZORWFormField::updateDerived() const {
+  if (kind == FIELD_LIST) {
+    list_selection_variables(*this);
+    return;
+  }
   if (!name) return;
   if (kind == FIELD_TEXT || kind == FIELD_FILE) {
     update_fill_empty_variables(name->c_str(), fillTemplate, emptyTemplate);
@@ -237,6 +237,10 @@ std::optional<int> ZORWFormField::runCommand(const char* own) {
   std::optional<std::string> line = expand_command_template(command ? command->c_str() : nullptr, own);
   if (!line || line->empty()) return std::nullopt;
   return run_command(line->c_str());
+}
+
+void destroy_when_down(gui_form* form) {
+  if (form->busy == 0 && !(form->state & (FORM_UP | FORM_MAIN_WINDOW))) delete form;
 }
 
 gui_form::~gui_form() {
@@ -305,10 +309,22 @@ void normalize_status_variables() {
   }
 }
 
+int run_form_command(const std::optional<std::string>& tmpl) {
+  std::optional<std::string> line = expand_command_template(tmpl ? tmpl->c_str() : nullptr, "");
+  if (!line || line->empty()) return 0;
+  return run_command(line->c_str());
+}
+
+}  // namespace
+
 void push_values(gui_form* form) {
   ZORWFormField* outer = field_being_shown;
   for (ZORWFormField* f : form->fields) {
-    if (!f->name) continue;
+    // A list without a name still has its selection variables.
+    if (!f->name) {
+      if (f->kind == FIELD_LIST) f->updateDerived();
+      continue;
+    }
     // The field's own watch must not take what it pushes for a loaded
     // value: isChanged still holds.
     field_being_shown = f;
@@ -318,12 +334,6 @@ void push_values(gui_form* form) {
   }
   field_being_shown = outer;
   normalize_status_variables();
-}
-
-int run_form_command(const std::optional<std::string>& tmpl) {
-  std::optional<std::string> line = expand_command_template(tmpl ? tmpl->c_str() : nullptr, "");
-  if (!line || line->empty()) return 0;
-  return run_command(line->c_str());
 }
 
 int run_form_commands(gui_form* form) {
@@ -343,6 +353,8 @@ void run_initialize(gui_form* form) {
   if (r != 0 && view_engr)
     out_fprintf(stdout, "## Problem initializing form with: \n\"%s\"\n", form->initialize ? form->initialize->c_str() : "");
 }
+
+namespace {
 
 void commit_fields(gui_form* form, bool commit) {
   for (ZORWFormField* f : form->fields) {
@@ -448,10 +460,6 @@ int gui_form_cancel(gui_form* form) {
   return 0;
 }
 
-namespace {
-
-// After a successful Apply what the fields hold is what they loaded: an
-// if-change command does not run again for the same value.
 void redisplay_fields(gui_form* form) {
   bool rest = false;
   for (ZORWFormField* f : form->fields) {
@@ -460,9 +468,9 @@ void redisplay_fields(gui_form* form) {
     if (differs || rest) f->show();
     rest |= differs;
   }
+  // The list's change is taken: the next one starts afresh.
+  for (ZORWFormField* f : form->fields) f->listChanged = false;
 }
-
-}  // namespace
 
 int gui_form_apply(gui_form* form) {
   ++form->busy;

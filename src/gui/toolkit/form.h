@@ -88,7 +88,8 @@ class ZORWFormField : public ZORWDescription {
   virtual ~ZORWFormField();
 
   void setValue(const char* text) { value = text ? std::optional<std::string>(text) : std::nullopt; }
-  void commit() { savedValue = value ? *value : std::string(); }
+  // A list also leaves its widget's selection with its GUI list.
+  void commit();
   void revert();
   bool isChanged() const;
   // Expands the template with the value (the field's own when none is
@@ -139,6 +140,15 @@ class ZORWFormField : public ZORWDescription {
   std::vector<std::unique_ptr<struct field_watch>> watches;
   // A variable label: the variable whose value it shows.
   std::optional<std::string> watchedVariable;
+  // Lists: the GUI list shown, the attribute of its items shown as the
+  // selection, the command run at once on a selection, the templates of
+  // the selection variables (by slot), the filter's widgets that gray out
+  // with the list, and whether the selection changed since it was taken.
+  std::optional<std::string> listName, viewName, immediateCommand;
+  std::vector<std::optional<std::string>> slotTemplates;
+  std::vector<ZORWidgetObject*> extraWidgets;
+  bool listChanged = false;
+  bool watchingList = false;
 };
 
 // Set while a field pushes its value into its widget or its variable, so
@@ -280,6 +290,17 @@ std::string toggle_state_value(const std::optional<std::string>& value, const st
                                const std::optional<std::string>& on_template,
                                const std::optional<std::string>& off_template);
 
+// The steps the form's actions are made of: the fields' values pushed
+// into their variables (and the derived variables computed), the form's
+// and the fields' commands run, the fields whose value changed shown
+// again as loaded, the initialize command, and the form freed unless it
+// is up or an action still runs on it.
+void push_values(gui_form* form);
+int run_form_commands(gui_form* form);
+void redisplay_fields(gui_form* form);
+void run_initialize(gui_form* form);
+void destroy_when_down(gui_form* form);
+
 // The actions of a form's buttons: every effect is a command line, and
 // closing runs "popdown_form <name>".
 int gui_form_okay(gui_form* form);
@@ -289,6 +310,43 @@ int gui_form_apply(gui_form* form);
 int run_special_button(gui_form* form, const char* command);
 // Return in a field or a double click in a list: the form's default button.
 int gui_form_default_action(gui_form* form);
+
+// The slots of a list's selection templates: "on" 0, "on[1]".."on[8]"
+// 1-8, "change_on" 9, "change_on[n]" 10-17, "change_off" 18,
+// "change_off[n]" 19-26, "first" 27, "last" 28, "all" 29.
+constexpr int kListSlots = 30;
+// The slot of a template word; -1 for a word that is none.
+int list_template_slot(const std::string& word);
+
+// What the reader collects of a list widget beside its field.
+struct zorw_list_spec {
+  std::string list, view, title = "Items", immediateCommand;
+  std::vector<std::optional<std::string>> templates = std::vector<std::optional<std::string>>(kListSlots);
+  bool filter = false, multiple = false, nonEmpty = false, selectAtLeastOne = false;
+  int visibleItems = 0;
+};
+
+// Makes the list field (kind 5) and its list widget showing the items,
+// the marked ones selected; with a filter, inside a frame "listFrame" with
+// the "Pattern" field and the title above the list.  *frame is what the
+// caller adds to its container.  The field follows the GUI list from then
+// on.
+ZORWList* list_widget_frame(gui_form* form, ZORWManager* parent, ZORWFormObject** frame, const zorw_field_spec& spec,
+                            const zorw_list_spec& list, const std::vector<std::string>& items,
+                            const std::vector<int>& marked, std::vector<set_if_change_entry> changes,
+                            std::vector<grayout_entry> grayouts);
+// The change functions of a list field: a list that is not immediate, and
+// one that is (or has an immediate command, or re-initialises its form).
+int list_field_changed(char* text, ZORWDescription* field);
+// The list's selection variables (the field's updateDerived).
+void list_selection_variables(const ZORWFormField& field);
+// The field no longer hears of its GUI list's changes.
+void stop_watching_list(ZORWFormField* field);
+int list_field_changed_immediate(char* text, ZORWDescription* field);
+// Selects the list's items that the filter's wildcard pattern matches
+// whole, without regard to case; a list of one selection moves on to the
+// next match after the selected item.
+void list_filter_select(ZORWFormField* field, const std::string& pattern);
 
 // The builder of the form language's "layers" widget, which the shell
 // registers: (form, parent, via mode, rotated) -> the widget, none when it

@@ -19,6 +19,7 @@
 #include "gui/toolkit/tab.h"
 #include "gui/toolkit/tool_bar.h"
 #include "runtime/config_sources.h"
+#include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/strings.h"
@@ -73,6 +74,8 @@ struct reader {
   // The tool bar whose items are being read, which gives them their ids.
   ZORWToolBar* tool_bar_ = nullptr;
   bool layers(ZORWManager* parent, ZORWLayoutRecord* layout);
+  bool list(ZORWManager* parent, ZORWLayoutRecord* layout);
+  bool list_templates(zorw_list_spec& list);
   bool help(std::optional<std::string>* tag, std::optional<std::string>* file);
   bool condition(bool hidden);
   // The widget's hidden and inactive conditions, installed on its field
@@ -1147,6 +1150,93 @@ bool reader::option(ZORWManager* parent, ZORWLayoutRecord* layout) {
   }
 }
 
+// "(templates (slot template)...)": the selection variables' templates.
+bool reader::list_templates(zorw_list_spec& list) {
+  for (;;) {
+    token t;
+    if (!next(t)) return report_unexpected_eof("templates"), false;
+    if (t.close()) return true;
+    if (!t.open()) return report_expected_parens(t.text.c_str(), "templates"), false;
+    token word, text;
+    if (!next(word) || word.open() || word.close()) return report_unexpected_eof("templates"), false;
+    const int slot = list_template_slot(word.text);
+    if (slot < 0) return syntax_fail("invalidTemplateString", word.text.c_str());
+    if (!next(text) || text.open() || text.close()) return report_failed_to_get_token("template", "templates"), false;
+    list.templates[static_cast<size_t>(slot)] = text.text;
+    if (!expect_close("templates")) return false;
+  }
+}
+
+bool reader::list(ZORWManager* parent, ZORWLayoutRecord* layout) {
+  zorw_field_spec spec;
+  zorw_list_spec list;
+  token name;
+  if (!next(name)) return report_unexpected_eof("list"), false;
+  if (name.open() || name.close()) {
+    out_fprintf(stdout, "No name given for list variable\n");
+    return false;
+  }
+  list.list = expand_command_template(name.text.c_str(), "").value_or("");
+  bool resize = false;
+  int grayouts = 0, watches = 0;
+  for (token key;;) {
+    const attr_step step = next_attribute("list", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) break;
+    std::string value;
+    if (key.is("templates")) {
+      if (!list_templates(list)) return false;
+    } else if (key.is("ID")) {
+      if (!read_value(value, "list")) return false;
+      spec.id = expand_command_template(value.c_str(), "").value_or("");
+    } else if (key.is("view") || key.is("title") || key.is("immedcmd")) {
+      if (!read_value(value, "list")) return false;
+      (key.is("view") ? list.view : key.is("title") ? list.title : list.immediateCommand) = value;
+    } else if (key.is("visibleitems")) {
+      if (!read_int_value(list.visibleItems, "list")) return false;
+    } else if (key.is("filter") || key.is("immediate") || key.is("exec_form_cmd_immed") || key.is("act_dblclick") ||
+               key.is("multiple") || key.is("non_empty") || key.is("select_at_least_one")) {
+      if (key.is("filter")) list.filter = true;
+      else if (key.is("immediate")) spec.immediate = true;
+      else if (key.is("exec_form_cmd_immed")) spec.reinitialise = true;
+      else if (key.is("multiple")) list.multiple = true;
+      else if (key.is("non_empty")) list.nonEmpty = true;
+      else if (key.is("select_at_least_one")) list.selectAtLeastOne = true;
+      // A double click always acts as the form's default button.
+      if (!expect_close("list")) return false;
+    } else if (key.is("attr") || key.is("resize") || key.is("help") || key.is("grayout") ||
+               key.is("set_if_change") || key.is("command") || key.is("change_group")) {
+      bool handled = false;
+      if (!common_attr(key, "list", spec, resize, grayouts, watches, FIELD_LIST, handled)) return false;
+    } else {
+      return report_unrecognized_token(key.text.c_str(), "list"), false;
+    }
+  }
+  std::vector<std::string> items;
+  std::vector<int> marked;
+  if (!gui_list_view(list.list.c_str(), list.view.empty() ? nullptr : list.view.c_str(), &items, &marked)) {
+    emit_message("unknownListType", list.list.c_str());
+    return false;
+  }
+  ZORWFormObject* frame = nullptr;
+  ZORWList* widget = list_widget_frame(form, parent, &frame, spec, list, items, marked, std::move(changes_),
+                                       std::move(grayouts_));
+  changes_.clear(), grayouts_.clear();
+  // What the widget left with the list when its form was last confirmed
+  // comes back in place of the marks.
+  if (!list.view.empty()) {
+    const std::vector<int> stored = gui_list_stored_selection(list.list.c_str(), widget->name().c_str());
+    if (!stored.empty()) {
+      widget->deselectAll();
+      for (int i : stored) widget->select(i);
+    }
+  }
+  if (help_tag_) widget->helpTag = help_tag_;
+  help_tag_.reset();
+  add_to_layout(layout, frame, resize);
+  return true;
+}
+
 bool reader::scale(ZORWManager* parent, ZORWLayoutRecord* layout) {
   zorw_field_spec spec;
   std::string label = "scale";
@@ -1349,11 +1439,12 @@ bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* la
     if (kind.is("file") || kind.is("native_file")) return file(parent, layout);
     if (kind.is("layers")) return layers(parent, layout);
     if (kind.is("tab")) return tab(parent, layout, context);
+    if (kind.is("list")) return list(parent, layout);
   }
   static const char* const kKnown[] = {"pixmap",
                                        "objects", "rgb_definition", "gtileview",
                                        "table",      "command",
-                                       "control", "board",      "menubar", "list"};
+                                       "control", "board",      "menubar"};
   for (const char* k : kKnown) {
     if (!kind.is(k)) continue;
     if (in_tool_bar && !kind.is("pixmap")) break;

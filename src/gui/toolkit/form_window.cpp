@@ -119,7 +119,7 @@ void form_window::handle(const platform::window_event& e) {
       break;
     case platform::window_event::press: {
       // What a click ran may have taken the form, and this window, away.
-      const int took = painter_.press(e.x, e.y, e.button);
+      const int took = painter_.press(e.x, e.y, e.button, e.time);
       if (took == widget_painter::repaint || (took == widget_painter::repaint_if_current && current())) paint();
       break;
     }

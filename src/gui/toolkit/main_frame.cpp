@@ -54,8 +54,6 @@ void draw_label(platform::canvas& c, int x, int y, const std::string& label, uin
   c.line(x + before, y + h - 1, x + before + letter - 1, y + h - 1);
 }
 
-// A double click: the second left press this soon after the first.
-constexpr unsigned long kDoubleClickMs = 400;
 // The still button's wait before it zooms on.
 constexpr double kZoomHoldSeconds = 1.0;
 

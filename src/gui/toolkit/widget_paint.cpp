@@ -261,14 +261,48 @@ void widget_painter::paint(platform::canvas& c, ZORWidgetObject* root, int ox, i
   canvas_ = nullptr;
 }
 
-widget_painter::press_result widget_painter::press(int x, int y, int button) {
+widget_painter::press_result widget_painter::press_row(ZORWList* list, int top, int y, unsigned long time) {
+  const int line = std::max(toolkit_metrics().lineHeight(), 1);
+  const int row = list->topIndex() + (y - top - 2) / line;
+  if (y < top + 2 || row < 0 || row >= static_cast<int>(list->getItems().size())) return nothing;
+  const bool twice = list == last_list_ && row == last_row_ && time - last_row_time_ < kDoubleClickMs;
+  last_list_ = twice ? nullptr : list;
+  last_row_ = twice ? -1 : row;
+  last_row_time_ = time;
+  if (twice) {
+    // The default action may take the form, and this painter's window, away.
+    list->handleCommand(ZORWList::kDoubleClick << 16, nullptr);
+    return ran_button;
+  }
+  // A list of several selections turns the row over; one of a single
+  // selection makes it the chosen one.
+  if (list->extended() && list->isSelected(row)) list->deselect(row);
+  else list->select(row);
+  list->handleCommand(ZORWList::kSelectionChange << 16, nullptr);
+  return repaint_if_current;
+}
+
+widget_painter::press_result widget_painter::press(int x, int y, int button, unsigned long time) {
   if (button == 4 || button == 5) {
-    if (auto* text = dynamic_cast<ZORWTextWindow*>(at(x, y))) {
+    ZORWidgetObject* hit = at(x, y);
+    if (auto* text = dynamic_cast<ZORWTextWindow*>(hit)) {
       text->scrollBy(button == 4 ? -3 : 3);
+      return repaint;
+    }
+    if (auto* list = dynamic_cast<ZORWList*>(hit)) {
+      const int last = std::max(static_cast<int>(list->getItems().size()) - list->visibleItems(), 0);
+      list->setTopIndex(std::min(list->topIndex() + (button == 4 ? -1 : 1), last));
       return repaint;
     }
     return nothing;
   }
+  if (button == 1)
+    for (size_t i = clicks.size(); i-- > 0;) {
+      const click_place& p = clicks[i];
+      if (x < p.x || x >= p.x + p.w || y < p.y || y >= p.y + p.h) continue;
+      if (auto* list = dynamic_cast<ZORWList*>(p.widget)) return press_row(list, p.y, y, time);
+      break;
+    }
   if (button != 1 && button != 3) return nothing;
   for (const tab_place& p : tab_labels) {
     if (button != 1 || x < p.x || x >= p.x + p.w || y < p.y || y >= p.y + p.h) continue;

@@ -5,6 +5,7 @@
 #include <vector>
 
 class ZORWActionArea;
+class ZORWList;
 class ZORWPushButton;
 class ZORWTab;
 class ZORWTextField;
@@ -13,6 +14,9 @@ class ZORWidgetObject;
 namespace platform {
 class canvas;
 }
+
+// A double click: the second left press this soon after the first.
+constexpr unsigned long kDoubleClickMs = 400;
 
 // The text window in the rectangle (inside its margins): a sunken white
 // field with the lines from its top line on, the selection on the chosen
@@ -28,10 +32,12 @@ class widget_painter {
   // are forgotten.
   void paint(platform::canvas& c, ZORWidgetObject* root, int ox, int oy);
   enum press_result { nothing, repaint, repaint_if_current, ran_button };
-  // A press of the button at the point: the wheel scrolls a text window, a
-  // tab label turns the page, a choice steps on (the right button back), a
-  // field takes the focus, a button or any other widget acts as clicked.
-  press_result press(int x, int y, int button);
+  // A press of the button at the point (at the server's time in ms): the
+  // wheel scrolls a text window or a list, a tab label turns the page, a
+  // choice steps on (the right button back), a list's row is chosen and a
+  // second press on it soon after is a double click, a field takes the
+  // focus, a button or any other widget acts as clicked.
+  press_result press(int x, int y, int button, unsigned long time = 0);
   // The widget a click at the point reaches (the innermost), or none.
   ZORWidgetObject* at(int x, int y) const;
   // The widget drawn under the point that the pointer can rest on (a
@@ -44,6 +50,11 @@ class widget_painter {
 
  private:
   void draw(ZORWidgetObject* w, int ox, int oy);
+  press_result press_row(ZORWList* list, int top, int y, unsigned long time);
+  // The row pressed last, for a double click.
+  ZORWList* last_list_ = nullptr;
+  int last_row_ = -1;
+  unsigned long last_row_time_ = 0;
   platform::canvas* canvas_ = nullptr;
   struct button_place {
     int x, y, w, h;
