@@ -1173,6 +1173,7 @@ bool reader::list(ZORWManager* parent, ZORWLayoutRecord* layout) {
   token name;
   if (!next(name)) return report_unexpected_eof("list"), false;
   if (name.open() || name.close()) {
+    show_token_error_context(true);
     out_fprintf(stdout, "No name given for list variable\n");
     return false;
   }
@@ -1215,8 +1216,7 @@ bool reader::list(ZORWManager* parent, ZORWLayoutRecord* layout) {
   std::vector<std::string> items;
   std::vector<int> marked;
   if (!gui_list_view(list.list.c_str(), list.view.empty() ? nullptr : list.view.c_str(), &items, &marked)) {
-    emit_message("unknownListType", list.list.c_str());
-    return false;
+    return syntax_fail("unknownListType", list.list);
   }
   ZORWFormObject* frame = nullptr;
   ZORWList* widget = list_widget_frame(form, parent, &frame, spec, list, items, marked, std::move(changes_),

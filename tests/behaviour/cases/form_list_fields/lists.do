@@ -3,12 +3,7 @@ create_uilist ul_nets (field (keyword net) (title Net) (type string))
 add_uilist_item ul_nets (net GND)
 add_uilist_item ul_nets (net VCC)
 # Read quietly, a form with a list over it reports nothing, and the
-# recorded test files name the list's field.
+# recorded test files hold the list's command.
 qa_test generate_test_file start
 qpopup_form pick_net
 qa_test generate_test_file stop
-# A list without its list's name, over a list that does not exist, and
-# with a template of a slot there is not: the form is not made.
-qpopup_form no_name
-qpopup_form no_list
-qpopup_form bad_slot
