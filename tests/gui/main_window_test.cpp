@@ -707,7 +707,7 @@ TEST_F(main_window, ARadioGroupsButtonsAndAGrayoutFollowTheClicks) {
 
 // The rows of the list of the nets form, in its window's pixels: the
 // first row's centre and the height of a row.
-constexpr int kListFirstRow[2] = {40, 60};
+constexpr int kListFirstRow[2] = {40, 80};
 constexpr int kListRow = 16;
 
 // A list over a UI list that the do file fills: its rows are drawn under
@@ -742,7 +742,13 @@ TEST_F(main_window, AListShowsItsRowsAndADoubleClickOnOneActsAsOk) {
   EXPECT_EQ(run.x.find("Nets"), 0u);
   run.quit(xdotool, server.display);
   ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
-  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"grid wire 20", "quit -c"}));
+  // The do file's lines come first; a UI list's row is padded to its
+  // column's width.
+  std::vector<std::string> commands = journal_commands(scratch.path());
+  ASSERT_GE(commands.size(), 2u);
+  commands.erase(commands.begin(), commands.end() - 2);
+  commands[0].erase(commands[0].find_last_not_of(' ') + 1);
+  EXPECT_EQ(commands, (std::vector<std::string>{"grid wire 20", "quit -c"}));
 }
 
 // A tab of two pages: the first shows; a click on the second's label
