@@ -571,6 +571,22 @@ TEST_F(LiveForm, ADoubleClickOnAListRunsTheFormsDefaultAction) {
   EXPECT_FALSE(gui_form_exists("fw_pick"));
 }
 
+// A list that must keep one item selected starts with the first and
+// takes back the last one let go.
+TEST_F(LiveForm, ASelectAtLeastOneListKeepsAnItemSelected) {
+  gui_list_set_items("fw_sides", {"TOP", "BOTTOM"});
+  ASSERT_NE(open("fw_sides", R"((form "Sides"
+    (widgets (list fw_sides (ID fw_side) (multiple) (select_at_least_one)))))"),
+            nullptr);
+  ZORWList* list = list_widget(form_);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->getSelection(true), std::vector<int>{0});
+  click_rows(list, {1, 0});
+  EXPECT_EQ(list->getSelection(true), std::vector<int>{1});
+  click_rows(list, {1});
+  EXPECT_EQ(list->getSelection(true), std::vector<int>{1});
+}
+
 // The filter's pattern selects the items it matches whole, in any case: all
 // of them in a list of several selections, the next one after the chosen
 // item, round the list, in a list of one.

@@ -149,6 +149,8 @@ class ZORWFormField : public ZORWDescription {
   std::vector<ZORWidgetObject*> extraWidgets;
   bool listChanged = false;
   bool watchingList = false;
+  // A list that must keep one item selected.
+  bool keepOneSelected = false;
 };
 
 // Set while a field pushes its value into its widget or its variable, so

@@ -291,6 +291,7 @@ void ZORWList::setItems(const std::vector<std::string>& texts) {
   if (!texts.empty() && !texts.front().empty()) items_ = texts;
   selected_.assign(items_.size(), false);
   current_ = -1;
+  caret_ = -1;
   top_ = 0;
 }
 
@@ -315,11 +316,13 @@ std::vector<int> ZORWList::getSelection(bool zero_based) const {
 
 void ZORWList::select(int index) {
   if (!valid(index)) return;
+  caret_ = index;
   if (extended_) selected_[static_cast<size_t>(index)] = true;
   else current_ = index;
 }
 
 void ZORWList::deselect(int index) {
+  if (valid(index)) caret_ = index;
   if (extended_) {
     if (valid(index)) selected_[static_cast<size_t>(index)] = false;
   } else {

@@ -131,9 +131,12 @@ class ZORWList : public ZORWFormLeaf {
   int topIndex() const { return top_; }
   void setTopIndex(int top) { top_ = std::max(0, top); }
   bool isSelected(int index) const;
+  // The item selected or deselected last (-1 for none).
+  int caret() const { return caret_; }
 
  private:
   bool valid(int index) const { return index >= 0 && index < static_cast<int>(items_.size()); }
+  int caret_ = -1;
   std::vector<std::string> items_;
   std::vector<bool> selected_;
   bool extended_;

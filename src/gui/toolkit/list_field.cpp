@@ -2,6 +2,7 @@
 // pattern filter.  The selection becomes the selection variables whenever
 // it changes, and the selection the list keeps for the widget when the
 // form is confirmed, so that the next form on the list shows it again.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -32,19 +33,29 @@ const char* const kSlotWords[kListSlots] = {
     "change_off",   "change_off[1]", "change_off[2]", "change_off[3]", "change_off[4]", "change_off[5]",
     "change_off[6]", "change_off[7]", "change_off[8]", "first",       "last",         "all"};
 
-// A selection change or a double click of the list reaches its field.
+// A selection change or a double click of the list reaches its field; a
+// list that must keep one item selected takes back the one just let go.
 class list_event_handler : public ZORWEventHandler {
  public:
-  list_event_handler(int32_t kind, ZORWCallback callback, ZORWFormField* field)
-      : ZORWEventHandler(kind, callback), field_(field) {}
+  list_event_handler(int32_t kind, ZORWCallback callback, ZORWFormField* field, bool keep_one)
+      : ZORWEventHandler(kind, callback), field_(field), keep_one_(keep_one) {}
   int fire(ZORWEventMapHolder*) override {
+    ZORWList* list = list_of(field_);
+    if (keep_one_ && list && list->getSelection(true).empty()) list->select(list->caret() >= 0 ? list->caret() : 0);
     callback(nullptr, field_);
     return 1;
   }
 
  private:
   ZORWFormField* field_;
+  bool keep_one_;
 };
+
+// A list that must keep one item selected starts with the first when
+// nothing is marked.
+void select_first_unless_marked(ZORWList* list, bool keep_one) {
+  if (keep_one && list->getSelection(true).empty()) list->select(0);
+}
 
 int list_double_clicked(char*, ZORWDescription* description) {
   auto* field = static_cast<ZORWFormField*>(description);
@@ -76,6 +87,7 @@ void list_variable_changed(const char*, int event, const std::vector<int>& indic
     }
   } else {
     reload_list(field, list);
+    select_first_unless_marked(list, field->keepOneSelected);
   }
   evaluate_grayout_list(field, nullptr);
 }
@@ -193,16 +205,20 @@ ZORWList* list_widget_frame(gui_form* form, ZORWManager* parent, ZORWFormObject*
     holder = column;
     *frame = box;
   }
-  auto* widget = new ZORWList(widget_name.c_str(), holder, extended, list.visibleItems > 0 ? list.visibleItems : 5);
+  // Between 1 and 30 rows show; 5 when the text asks for none.
+  const int rows = list.visibleItems == 0 ? 5 : std::clamp(list.visibleItems, 1, 30);
+  auto* widget = new ZORWList(widget_name.c_str(), holder, extended, rows);
   if (list.filter) column_layout.add(widget, true);
   else *frame = widget;
   widget->setItems(items);
   for (int i : marked) widget->select(i);
+  select_first_unless_marked(widget, list.selectAtLeastOne);
   field->widget = widget;
+  field->keepOneSelected = list.selectAtLeastOne;
   widget->addHandler(new list_event_handler(extended ? ZORW_EXTENDED_SELECTION_CHANGED : ZORW_SELECTION_CHANGED,
-                                            field->changeCallback, field));
+                                            field->changeCallback, field, list.selectAtLeastOne));
   // A double click acts as the form's default button, asked for or not.
-  widget->addHandler(new list_event_handler(ZORW_ACTIVATED, list_double_clicked, field));
+  widget->addHandler(new list_event_handler(ZORW_ACTIVATED, list_double_clicked, field, false));
   if (field->name) {
     bind_field_variable(field->name->c_str(), field);
     watch_field_companion(field);
