@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <list>
 #include <map>
 #include <string>
 #include <vector>
@@ -569,6 +570,35 @@ TEST_F(LiveForm, ADoubleClickOnAListRunsTheFormsDefaultAction) {
   form_ = nullptr;
   EXPECT_EQ(ran, (std::vector<std::string>{"popdown_form fw_pick", "use BOTTOM"}));
   EXPECT_FALSE(gui_form_exists("fw_pick"));
+}
+
+// A selection in a list that acts at once: an immediate command runs
+// after the form's commands instead of the initialize command; an
+// immediate list runs its own command first; one that re-initialises the
+// form runs only the initialize command.
+TEST_F(LiveForm, AListThatActsAtOnceRunsTheFormsCommandsOnASelection) {
+  struct at_once_case {
+    const char* attribute;
+    std::vector<std::string> ran;
+  };
+  const at_once_case cases[] = {
+      {"(immedcmd \"show $fw_now_on\")", {"zoom in", "show VCC"}},
+      {"(immediate) (command \"use $fw_now_on\")", {"use VCC", "zoom in", "echo init"}},
+      {"(exec_form_cmd_immed)", {"echo init"}},
+  };
+  gui_list_set_items("fw_now", {"GND", "VCC"});
+  // The built-in forms keep the texts they are given.
+  static std::list<std::string> texts;
+  for (const at_once_case& c : cases) {
+    texts.push_back(std::string(R"((form "Now" (command "zoom in") (initialize "echo init")
+      (widgets (list fw_now (ID fw_now) (templates (on "$$")) )") + c.attribute + ")))");
+    ASSERT_NE(open("fw_now", texts.back().c_str()), nullptr) << c.attribute;
+    ran.clear();
+    click_rows(list_widget(form_), {1});
+    EXPECT_EQ(ran, c.ran) << c.attribute;
+    unregister_form("fw_now");
+    form_ = nullptr;
+  }
 }
 
 // A list that must keep one item selected starts with the first and
