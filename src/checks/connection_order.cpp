@@ -74,31 +74,7 @@ bool ends_have_shapes(const wire_typ* w) { return w->from && w->to && w->from->s
 // The nets the passes route: not fixed and not special.
 bool net_routed(const net_typ* n) { return !(n->flags & (net_flags::kFixed | net_flags::kSpecial)); }
 
-// Wiring joining two distinct terminals of its net end to end.
-bool connection_complete(const wire_typ* w) {
-  return w->shape && w->from && w->to && w->from != w->to && !w->isNoLink() && !(w->end_marks & wire_typ::kDisconnectedMark) &&
-         !wire_is_degenerate(w);
-}
-
 }  // namespace
-
-void mark_complete_connections() {
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    if (!net_routed(n)) continue;
-    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-      if (w->state() == WIRE_DELETED) continue;
-      if (connection_complete(w) && !w->fixed() && !fixed_at_both_ends(w)) w->work_word |= kConnected;
-      else w->work_word &= ~kConnected;
-    }
-  }
-}
-
-bool any_connection_connected() {
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
-    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-      if (w->state() != WIRE_DELETED && marked(w, kConnected)) return true;
-  return false;
-}
 
 bool fixed_at_both_ends(const wire_typ* w) {
   const term_typ* a = w->termFrom();
@@ -231,9 +207,6 @@ int collect_penalty_nets() {
       w->work_word &= ~kInList;
       if (fixed_at_both_ends(w) || !ends_have_shapes(w)) continue;
       w->routing_byte &= static_cast<uint8_t>(~wire_routing_bits::kAttempted);
-      // Copper a check has since found in conflict, or that was taken
-      // away, no longer makes the connection: it is routed again.
-      if (marked(w, kConnected) && (wire_in_conflict(w) || !connection_complete(w))) w->work_word &= ~kConnected;
       const bool chosen = !selected_only || w->isSelected() || (n->flags & net_flags::kSelected);
       if (chosen && !marked(w, kConnected)) counted.push_back(w);
     }

@@ -37,13 +37,6 @@ int collect_penalty_nets();
 // The route floor's repair of a net whose virtual pins became tees, run by
 // the selection for each net carrying the tee mark; unset, nothing runs.
 void set_virtual_pin_tree_repair(void (*repair)(net_typ* net));
-// Gives the connected state to every connection of the routed nets whose
-// wiring joins its two terminals, and takes it from the others: wiring that
-// came with a design or a wires file is kept by the passes while it stays
-// whole and no check finds it in conflict.
-void mark_complete_connections();
-// Whether some connection holds the connected state.
-bool any_connection_connected();
 // Whether the pass attempts the connection.
 bool wire_wants_routing(wire_typ* wire);
 // The trouble count of a connection (at most 16), also added to the penalty

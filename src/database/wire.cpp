@@ -531,13 +531,6 @@ bool via_inside_other(const term_typ* v, const term_typ* other) {
 
 }  // namespace
 
-bool wire_in_conflict(const wire_typ* w) {
-  if (!w->shape) return true;
-  for (const shape_typ* s = w->shape; s; s = s->next)
-    if (s->check_marks != 0) return true;
-  return false;
-}
-
 bool wire_is_degenerate(const wire_typ* w) {
   if (!w || !w->from || !w->to || w->from == w->to) return false;
   if (w->shape && !w->shape->next && w->shape->isPath() && zero_length(w->shape)) return true;
@@ -591,7 +584,7 @@ bool check_wire_ends(wire_typ* w) {
   }
   const int64_t half = w->width / 2;
   if ((b >= half && c >= half) || (d >= half && e >= half)) {
-    w->end_marks |= wire_typ::kDisconnectedMark;
+    w->end_marks |= 2u;
     return b >= c;
   }
   if (trace_output_on && no_disconnect_reports < 6) {

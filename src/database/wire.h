@@ -234,8 +234,6 @@ struct wire_typ : public wire_base {
   // when it ends on a pin.  Not copied with the attributes.
   bool shrunk() const { return (end_marks & kShrunkMark) != 0; }
   void setShrunk(bool on) { end_marks = on ? (end_marks | kShrunkMark) : (end_marks & ~kShrunkMark); }
-  // Its shapes do not reach its terminals.
-  static constexpr uint32_t kDisconnectedMark = 1u << 1;
   static constexpr uint32_t kShrunkMark = 1u << 8;
 
   bool isUnrouted() const { return shape == nullptr; }
@@ -264,8 +262,6 @@ int drop_guide_paths_naming(net_typ* net, const std::function<bool(const void*)>
 void remove_wire_from_guide_for_net(net_typ* net, wire_typ* wire);
 wire_typ* find_wire_between(net_typ* net, term_typ* a, term_typ* b);
 bool wire_is_degenerate(const wire_typ* wire);
-// No wiring, or a shape the last check marked in conflict.
-bool wire_in_conflict(const wire_typ* wire);
 // Where a connection's ends already touch: one is a point or via whose
 // point lies inside a shape of the other on that shape's layers (a via
 // with copper of its own there).  The end and that layer; no end when

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
-#include "checks/connection_order.h"
 #include "database/breakup.h"
 #include "database/design.h"
 #include "database/net.h"
@@ -148,9 +147,6 @@ void refresh_read_wiring() {
   runs_follow_copper = true;
   refresh_routing_data(false);
   runs_follow_copper = false;
-  // The wiring read is the user's: a connection it makes whole is not
-  // routed again until a check finds it in conflict or it loses copper.
-  mark_complete_connections();
 }
 
 void refresh_nets_for_length_report() {

@@ -13,6 +13,8 @@ namespace {
 // The two kinds of lines share one limit over the run.
 int lines_printed = 0;
 constexpr int kLineLimit = 100;
+// The wire's mark that its shapes do not reach its terminals.
+constexpr uint32_t kDisconnected = 2u;
 
 void note(const char* format, const net_typ* net, const wire_typ* w) {
   if (lines_printed >= kLineLimit) return;
@@ -29,7 +31,7 @@ int report_wire_orientation_errors() {
     for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
       if (w->state() == WIRE_DELETED) continue;
       const bool reversed = check_wire_ends(w);
-      const bool disconnected = (w->end_marks & wire_typ::kDisconnectedMark) != 0;
+      const bool disconnected = (w->end_marks & kDisconnected) != 0;
       if (reversed) note("## net %s wire 0x%lx reversed\n", net, w);
       if (disconnected) note("## net %s wire 0x%lx disconnected\n", net, w);
       if (reversed || disconnected) ++found;

@@ -28,7 +28,6 @@
 #include "route/control/pending_reads.h"
 #include "route/control/pass_drivers.h"
 #include "checks/conflict_check.h"
-#include "checks/connection_order.h"
 #include "checks/routing_status.h"
 #include "route/control/attack_levels.h"
 #include "route/control/length_limits.h"
@@ -412,9 +411,6 @@ void prepare_route_kind(int kind) {
     // the first pass starts, over the whole index: the global router reads
     // its cells, via sites and pin access there.
     zone_whole_design(false);
-    // Kept wiring is kept only while no check finds it in conflict: the
-    // first pass must know its conflicts before it leaves it out.
-    if (any_connection_connected()) check_all_conflicts(-1);
   }
   read_attempt_settings();
   // The layer-pair via table is built (and shown) before the first attempt

@@ -389,6 +389,13 @@ bool net_listed_from(const net_typ* net, const wire_typ* w) {
   return false;
 }
 
+bool wire_in_conflict(const wire_typ* w) {
+  if (!w->shape) return true;
+  for (const shape_typ* s = w->shape; s; s = s->next)
+    if (s->check_marks != 0) return true;
+  return false;
+}
+
 // The most conflict weight that the connection's rules let a failed
 // re-route put back: its crossing limit ("limit_crossings"), 255 when its
 // rules set none.  Forced convergence lowers it pass by pass, so that
