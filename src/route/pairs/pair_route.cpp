@@ -484,6 +484,31 @@ void take_back(laid_member& m) {
   m.vias.clear();
 }
 
+// The way fit_stub_in_box finds for the member on the layer (at its width
+// there) from the stub (sx, sy) to (ex, ey) on to the point: the end of
+// each piece, the stub's (perhaps cut back) first.  Empty when there is
+// no clean way.
+std::vector<dp_path_point> fitted_way(wire_typ* c, int layer, int32_t sx, int32_t sy, int32_t ex, int32_t ey,
+                                      const dp_path_point& to, int mode, const net_typ* hug) {
+  const int32_t width = member_width(c, layer);
+  const uint8_t kept_layer = c->layer;
+  const int32_t kept_width = c->width;
+  c->layer = static_cast<uint8_t>(layer);
+  c->width = width;
+  shape_typ* stub = create_path_shape(c, OBJ_WIRE, sx, sy, ex, ey, width, 0, layer);
+  stub->next = nullptr;
+  const box_typ centre{to.x, to.y, to.x, to.y};
+  shape_typ* chain = fit_stub_in_box(c, stub, centre, nullptr, mode, hug);
+  delete_shape_chain(stub, false);
+  c->layer = kept_layer;
+  c->width = kept_width;
+  std::vector<dp_path_point> way;
+  for (const shape_typ* s = chain; s; s = s->next) way.push_back({s->xsize, s->ysize, layer});
+  if (chain) delete_shape_chain(chain, false);
+  if (!way.empty() && (way.back().x != to.x || way.back().y != to.y)) return {};
+  return way;
+}
+
 // The way from the member's end segment (inner to end, on one layer) to
 // the centre of its pin, round the partner's copper the plain join would
 // meet (its pad beside the pin; nothing else is gone round), as the points
@@ -495,10 +520,6 @@ std::vector<dp_path_point> hug_to_pin(wire_typ* c, const dp_path_point& inner, c
   if ((inner.x == end.x) == (inner.y == end.y)) return {};
   const int layer = inner.layer;
   const int32_t width = member_width(c, layer);
-  const uint8_t kept_layer = c->layer;
-  const int32_t kept_width = c->width;
-  c->layer = static_cast<uint8_t>(layer);
-  c->width = width;
   // Only the segment's last stretch is the stub: what the segment meets
   // near its other end is that end's join's to mend.
   const int64_t reach = int64_t{20} * std::max<int32_t>(width, 1);
@@ -506,18 +527,7 @@ std::vector<dp_path_point> hug_to_pin(wire_typ* c, const dp_path_point& inner, c
   const int64_t back = std::min(reach, length);
   const int dx = end.x > inner.x ? 1 : end.x < inner.x ? -1 : 0, dy = end.y > inner.y ? 1 : end.y < inner.y ? -1 : 0;
   const int32_t sx = static_cast<int32_t>(end.x - dx * back), sy = static_cast<int32_t>(end.y - dy * back);
-  shape_typ* stub = create_path_shape(c, OBJ_WIRE, sx, sy, end.x, end.y, width, 0, layer);
-  stub->next = nullptr;
-  const box_typ centre{pin->x, pin->y, pin->x, pin->y};
-  shape_typ* chain = fit_stub_in_box(c, stub, centre, nullptr, mode, partner);
-  delete_shape_chain(stub, false);
-  c->layer = kept_layer;
-  c->width = kept_width;
-  std::vector<dp_path_point> way;
-  for (const shape_typ* s = chain; s; s = s->next) way.push_back({s->xsize, s->ysize, layer});
-  if (chain) delete_shape_chain(chain, false);
-  if (!way.empty() && (way.back().x != pin->x || way.back().y != pin->y)) return {};
-  return way;
+  return fitted_way(c, layer, sx, sy, end.x, end.y, {pin->x, pin->y, layer}, mode, partner);
 }
 
 // The way on the layer from one pad's centre to the other's, as the
@@ -536,23 +546,14 @@ std::vector<dp_path_point> pad_to_pad_way(wire_typ* c, const dp_path_point& from
     default: return {};
   }
   const int32_t width = member_width(c, layer);
-  const uint8_t kept_layer = c->layer;
-  const int32_t kept_width = c->width;
-  c->layer = static_cast<uint8_t>(layer);
-  c->width = width;
-  shape_typ* stub = create_path_shape(c, OBJ_WIRE, from.x - dx * width, from.y - dy * width, from.x, from.y, width, 0,
-                                      layer);
-  stub->next = nullptr;
-  const box_typ centre{to.x, to.y, to.x, to.y};
-  shape_typ* chain = fit_stub_in_box(c, stub, centre, nullptr, leg.mode, leg.net);
-  delete_shape_chain(stub, false);
-  c->layer = kept_layer;
-  c->width = kept_width;
+  const std::vector<dp_path_point> found =
+      fitted_way(c, layer, from.x - dx * width, from.y - dy * width, from.x, from.y, {to.x, to.y, layer}, leg.mode,
+                 leg.net);
+  if (found.empty()) return {};
   std::vector<dp_path_point> way{{from.x, from.y, layer}};
-  for (const shape_typ* s = chain; s; s = s->next)
-    if (s->xsize != way.back().x || s->ysize != way.back().y) way.push_back({s->xsize, s->ysize, layer});
-  if (chain) delete_shape_chain(chain, false);
-  if (way.size() < 2 || way.back().x != to.x || way.back().y != to.y) return {};
+  for (const dp_path_point& q : found)
+    if (q.x != way.back().x || q.y != way.back().y) way.push_back(q);
+  if (way.size() < 2) return {};
   return way;
 }
 
