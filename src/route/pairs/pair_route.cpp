@@ -486,7 +486,7 @@ void take_back(laid_member& m) {
 
 // The way fit_stub_in_box finds for the member on the layer (at its width
 // there) from the stub (sx, sy) to (ex, ey) on to the point: the end of
-// each piece, the stub's (perhaps cut back) first.  Empty when there is
+// each of its shapes, the stub's (perhaps cut back) first.  Empty when there is
 // no clean way.
 std::vector<dp_path_point> fitted_way(wire_typ* c, int layer, int32_t sx, int32_t sy, int32_t ex, int32_t ey,
                                       const dp_path_point& to, int mode, const net_typ* hug) {
@@ -2645,8 +2645,9 @@ bool lay_members_along(pair_attempt& at, const std::vector<dp_path_point>& path,
   laid_member b{p, at.pf, at.pt, p->from, p->to, p->layer, p->width, p->state(), {}, {}, {}};
   laid_member* const on_side[2] = {mine == 0 ? &a : &b, mine == 0 ? &b : &a};
   // The member laid first: the one the pads' walk takes first at an end
-  // with vias beside its pins (the far end's walk when both have them).
-  int first_side = 0;
+  // with vias beside its pins (the far end's walk when both have them),
+  // else the connection's own.
+  int first_side = mine;
   for (int k = 0; k < 2; ++k)
     if (via_legs[k]) first_side = dp_connect_member_pads(sides, on_side, k == 1);
   // A member that starts or ends at a tee starts or ends at its via there.
