@@ -84,7 +84,7 @@ dp_pad_relation dp_end_relation(const box_typ& end_box, int end_dir, int32_t px,
   return r;
 }
 
-std::vector<dp_walk_step> dp_member_walk(const std::vector<dp_pad_relation>& relations) {
+std::vector<dp_walk_step> dp_member_walk(const std::vector<dp_pad_relation>& relations, int* best) {
   const int n = static_cast<int>(relations.size());
   std::vector<dp_walk_step> steps;
   if (n == 0) return steps;
@@ -120,7 +120,7 @@ std::vector<dp_walk_step> dp_member_walk(const std::vector<dp_pad_relation>& rel
       down = change - 1, up = change;
     }
   }
-  (void)e;
+  if (best) *best = e;
   while (down >= 0 || up < n) {
     bool upward = down < 0;
     if (down >= 0 && up < n)
@@ -141,6 +141,22 @@ std::vector<dp_walk_step> dp_member_walk(const std::vector<dp_pad_relation>& rel
     else --down;
   }
   return steps;
+}
+
+bool dp_pads_run_reversed(const box_typ& a_pad, const box_typ& b_pad, const box_typ& a_all, const box_typ& b_all,
+                          int direction) {
+  if (direction < DIR_N || direction > DIR_W) return false;
+  const bool meet = a_all.xlo <= b_all.xhi && b_all.xlo <= a_all.xhi && a_all.ylo <= b_all.yhi && b_all.ylo <= a_all.yhi;
+  if (meet) return false;
+  const bool vertical = direction == DIR_N || direction == DIR_S;
+  const auto across = [vertical](const box_typ& p, const box_typ& q) {
+    return vertical ? p.xlo <= q.xhi && q.xlo <= p.xhi : p.ylo <= q.yhi && q.ylo <= p.yhi;
+  };
+  const int64_t a_span = vertical ? int64_t{a_all.xhi} - a_all.xlo : int64_t{a_all.yhi} - a_all.ylo;
+  const int64_t b_span = vertical ? int64_t{b_all.xhi} - b_all.xlo : int64_t{b_all.yhi} - b_all.ylo;
+  const bool a_over_b = across(a_pad, b_all), b_over_a = across(b_pad, a_all);
+  if (a_over_b == b_over_a) return b_span < a_span;
+  return a_over_b && b_span < a_span / 10 * 9;
 }
 
 bool dp_trim_against_neighbour(int32_t ix, int32_t iy, int32_t* ex, int32_t* ey, int32_t half, int32_t gap,

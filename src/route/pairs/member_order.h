@@ -46,8 +46,20 @@ struct dp_walk_step {
   int neighbour = -1;
 };
 
-// The walk over the members' relations (one per position).
-std::vector<dp_walk_step> dp_member_walk(const std::vector<dp_pad_relation>& relations);
+// The walk over the members' relations (one per position); best, when
+// given, receives the position the walk judges best placed (the one the
+// sense of pad-to-pad joins is judged by).
+std::vector<dp_walk_step> dp_member_walk(const std::vector<dp_pad_relation>& relations, int* best = nullptr);
+
+// Whether the members' pad-to-pad joins, travelling the direction from
+// their a pads (union a_all) to their b pads (union b_all), are better run
+// from the b pads back to the a pads: the unions do not meet, and the best
+// placed member's a pad and the b union overlap across the direction
+// exactly as its b pad and the a union do while the b pads span less across
+// than the a pads, or only the first overlap holds and the b pads span less
+// than nine tenths of the a pads' span.
+bool dp_pads_run_reversed(const box_typ& a_pad, const box_typ& b_pad, const box_typ& a_all, const box_typ& b_all,
+                          int direction);
 
 // A shape of the neighbour member already joined: its box (copper, width
 // included) and its direction (0 for no direction).

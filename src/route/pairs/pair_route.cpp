@@ -48,6 +48,8 @@
 #include "rules/pair_rule_services.h"
 #include "runtime/assertions.h"
 #include "runtime/layout_mode.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
 
 namespace dp_fat {
 
@@ -423,6 +425,20 @@ bool reach_pin(dp_path_point* end, const dp_path_point& inner, const term_typ* p
   return true;
 }
 
+// A member's leg between its via beside a pin and the pin: which way the
+// joins of the pair's legs run (travel, from the vias to the pins, or back
+// when reversed), the side the leg goes round what it meets and the
+// neighbour's net it hugs (none: any copper), and whether it found its way
+// (else it stays straight).
+struct pad_leg {
+  bool on = false;
+  int travel = 0;
+  bool reversed = false;
+  int mode = stub_fit::kHug;
+  const net_typ* net = nullptr;
+  bool fell_back = false;
+};
+
 struct laid_member {
   wire_typ* connection = nullptr;
   // The ends the member's wiring runs between, in the fat path's order.
@@ -436,6 +452,8 @@ struct laid_member {
   int state = WIRE_FRESH;
   std::vector<wire_typ*> wires;
   std::vector<term_typ*> vias;
+  // The legs at the start and at the end (connect_with_vias).
+  pad_leg legs[2];
 };
 
 // A member's wire laid after its first realises the member's connection
@@ -466,6 +484,31 @@ void take_back(laid_member& m) {
   m.vias.clear();
 }
 
+// The way fit_stub_in_box finds for the member on the layer (at its width
+// there) from the stub (sx, sy) to (ex, ey) on to the point: the end of
+// each of its shapes, the stub's (perhaps cut back) first.  Empty when there is
+// no clean way.
+std::vector<dp_path_point> fitted_way(wire_typ* c, int layer, int32_t sx, int32_t sy, int32_t ex, int32_t ey,
+                                      const dp_path_point& to, int mode, const net_typ* hug) {
+  const int32_t width = member_width(c, layer);
+  const uint8_t kept_layer = c->layer;
+  const int32_t kept_width = c->width;
+  c->layer = static_cast<uint8_t>(layer);
+  c->width = width;
+  shape_typ* stub = create_path_shape(c, OBJ_WIRE, sx, sy, ex, ey, width, 0, layer);
+  stub->next = nullptr;
+  const box_typ centre{to.x, to.y, to.x, to.y};
+  shape_typ* chain = fit_stub_in_box(c, stub, centre, nullptr, mode, hug);
+  delete_shape_chain(stub, false);
+  c->layer = kept_layer;
+  c->width = kept_width;
+  std::vector<dp_path_point> way;
+  for (const shape_typ* s = chain; s; s = s->next) way.push_back({s->xsize, s->ysize, layer});
+  if (chain) delete_shape_chain(chain, false);
+  if (!way.empty() && (way.back().x != to.x || way.back().y != to.y)) return {};
+  return way;
+}
+
 // The way from the member's end segment (inner to end, on one layer) to
 // the centre of its pin, round the partner's copper the plain join would
 // meet (its pad beside the pin; nothing else is gone round), as the points
@@ -477,10 +520,6 @@ std::vector<dp_path_point> hug_to_pin(wire_typ* c, const dp_path_point& inner, c
   if ((inner.x == end.x) == (inner.y == end.y)) return {};
   const int layer = inner.layer;
   const int32_t width = member_width(c, layer);
-  const uint8_t kept_layer = c->layer;
-  const int32_t kept_width = c->width;
-  c->layer = static_cast<uint8_t>(layer);
-  c->width = width;
   // Only the segment's last stretch is the stub: what the segment meets
   // near its other end is that end's join's to mend.
   const int64_t reach = int64_t{20} * std::max<int32_t>(width, 1);
@@ -488,18 +527,63 @@ std::vector<dp_path_point> hug_to_pin(wire_typ* c, const dp_path_point& inner, c
   const int64_t back = std::min(reach, length);
   const int dx = end.x > inner.x ? 1 : end.x < inner.x ? -1 : 0, dy = end.y > inner.y ? 1 : end.y < inner.y ? -1 : 0;
   const int32_t sx = static_cast<int32_t>(end.x - dx * back), sy = static_cast<int32_t>(end.y - dy * back);
-  shape_typ* stub = create_path_shape(c, OBJ_WIRE, sx, sy, end.x, end.y, width, 0, layer);
-  stub->next = nullptr;
-  const box_typ centre{pin->x, pin->y, pin->x, pin->y};
-  shape_typ* chain = fit_stub_in_box(c, stub, centre, nullptr, mode, partner);
-  delete_shape_chain(stub, false);
-  c->layer = kept_layer;
-  c->width = kept_width;
-  std::vector<dp_path_point> way;
-  for (const shape_typ* s = chain; s; s = s->next) way.push_back({s->xsize, s->ysize, layer});
-  if (chain) delete_shape_chain(chain, false);
-  if (!way.empty() && (way.back().x != pin->x || way.back().y != pin->y)) return {};
+  return fitted_way(c, layer, sx, sy, end.x, end.y, {pin->x, pin->y, layer}, mode, partner);
+}
+
+// The way on the layer from one pad's centre to the other's, as the
+// points from the first centre to the second: from a stub one width long
+// that ends on the first centre, coming from behind it against the
+// travel, on straight or turning once, or round what it meets as the leg
+// asks.  Empty when there is no clean way.
+std::vector<dp_path_point> pad_to_pad_way(wire_typ* c, const dp_path_point& from, const dp_path_point& to, int layer,
+                                          int travel, const pad_leg& leg) {
+  int dx = 0, dy = 0;
+  switch (travel) {
+    case DIR_N: dy = 1; break;
+    case DIR_S: dy = -1; break;
+    case DIR_E: dx = 1; break;
+    case DIR_W: dx = -1; break;
+    default: return {};
+  }
+  const int32_t width = member_width(c, layer);
+  const std::vector<dp_path_point> found =
+      fitted_way(c, layer, from.x - dx * width, from.y - dy * width, from.x, from.y, {to.x, to.y, layer}, leg.mode,
+                 leg.net);
+  if (found.empty()) return {};
+  std::vector<dp_path_point> way{{from.x, from.y, layer}};
+  for (const dp_path_point& q : found)
+    if (q.x != way.back().x || q.y != way.back().y) way.push_back(q);
+  if (way.size() < 2) return {};
   return way;
+}
+
+// The member's leg from its via beside the pin to the pin (the line's
+// last segment at the end, its first at the start) routed as the leg
+// asks, from the via or, reversed, from the pin; false (the leg left
+// straight) when there is no way.
+bool route_pad_leg(wire_typ* c, std::vector<dp_path_point>* line, bool at_end, const pad_leg& leg) {
+  std::vector<dp_path_point>& v = *line;
+  const size_t n = v.size();
+  if (n < 3) return false;
+  const dp_path_point via = at_end ? v[n - 2] : v[1];
+  const dp_path_point pin = at_end ? v[n - 1] : v[0];
+  const int layer = at_end ? v[n - 2].layer : v[0].layer;
+  std::vector<dp_path_point> way = leg.reversed ? pad_to_pad_way(c, pin, via, layer, dir_reverse(leg.travel), leg)
+                                                : pad_to_pad_way(c, via, pin, layer, leg.travel, leg);
+  if (way.empty()) return false;
+  // From the via to the pin.
+  if (leg.reversed) std::reverse(way.begin(), way.end());
+  if (at_end) {
+    v.erase(v.end() - 2, v.end());
+    v.insert(v.end(), way.begin(), way.end());
+  } else {
+    std::reverse(way.begin(), way.end());
+    // The via's point keeps the layer of the member's line leaving it.
+    way.back().layer = via.layer;
+    v.erase(v.begin(), v.begin() + 2);
+    v.insert(v.begin(), way.begin(), way.end());
+  }
+  return true;
 }
 
 }  // namespace dp_fat
@@ -551,6 +635,7 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side, const ne
   };
   const bool start_off = !on_layer(m.start, pts.front().layer);
   const bool end_off = !on_layer(m.end, pts.back().layer);
+  const bool start_leg = m.legs[0].on, end_leg = m.legs[1].on;
   {
     // The plain join reaches along the end segment; a pin behind it is no
     // way, hugged or not.
@@ -570,7 +655,7 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side, const ne
       };
       pts[n - 1] = nearer(pts[n - 2], pts[n - 1], last);
       pts[0] = nearer(pts[1], pts[0], first);
-      if (!end_off) {
+      if (!end_off && !end_leg) {
         const std::vector<dp_path_point> way = at_end
                                                    ? hug_to_pin(c, pts[n - 2], pts[n - 1], m.end, at_end->net, at_end->mode)
                                                    : hug_to_pin(c, pts[n - 2], pts[n - 1], m.end, hug);
@@ -578,7 +663,7 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side, const ne
         pts.pop_back();
         pts.insert(pts.end(), way.begin(), way.end());
       }
-      if (!start_off) {
+      if (!start_off && !start_leg) {
         std::vector<dp_path_point> way = hug_to_pin(c, pts[1], pts[0], m.start, hug);
         if (way.empty()) return false;
         std::reverse(way.begin(), way.end());
@@ -603,6 +688,9 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side, const ne
   const dp_path_point end{m.end->x, m.end->y, pts.back().layer};
   if (pts.back().x != end.x || pts.back().y != end.y) pts.push_back(end);
   if (!on_layer(m.start, pts.front().layer) || !on_layer(m.end, end.layer)) return false;
+  // A leg that finds no way stays straight: what it meets then refuses it.
+  for (int k = 0; k < 2; ++k)
+    if (m.legs[k].on) m.legs[k].fell_back = !route_pad_leg(c, &pts, k == 1, m.legs[k]);
 
   term_typ* at = m.start;
   wire_typ* previous = nullptr;
@@ -2439,6 +2527,92 @@ int connect_with_vias(std::vector<dp_path_point> sides[2], wire_typ* const membe
 
 namespace dp_fat {
 
+// The member vias where the pair changes layer go together: the members
+// change layer at the same fat vias in the same order, and each via of one
+// names its partner's at the same change as the next of its ring (of two:
+// they name each other), so that the passes that would move, drop or
+// fan out a via on its own keep the pair's vias as one.  Members whose
+// changes do not match are left unringed.
+void ring_member_vias(const laid_member& a, const laid_member& b) {
+  std::vector<term_typ*> rows[2];
+  const laid_member* const members[2] = {&a, &b};
+  for (int k = 0; k < 2; ++k)
+    for (term_typ* v : members[k]->vias)
+      if (v->isVia()) rows[k].push_back(v);
+  if (rows[0].size() != rows[1].size()) return;
+  for (size_t i = 0; i < rows[0].size(); ++i) {
+    rows[0][i]->pair_partner = rows[1][i];
+    rows[1][i]->pair_partner = rows[0][i];
+  }
+}
+
+// The pair's legs between their vias and their pins at one end of the
+// lines (the end, else the start) joined without crossing: each leg
+// relates its via's pad to its pin's pad along the legs' travel (the way
+// most legs go from via to pin), the members in their pins' order across
+// it; the walk over these relations sets the order, the side each leg goes
+// round and the neighbour it hugs (the member joined before it), and the
+// legs run from the pins back to the vias where the pins spread less
+// across than the vias.  Answers the side of the member to be laid first.
+int dp_connect_member_pads(const std::vector<dp_path_point> sides[2], laid_member* const on_side[2], bool at_end) {
+  struct leg_ends {
+    dp_path_point via, pin, member;
+  } ends[2];
+  for (int s = 0; s < 2; ++s) {
+    const std::vector<dp_path_point>& v = sides[s];
+    const size_t n = v.size();
+    if (n < 3) return 0;
+    ends[s] = at_end ? leg_ends{v[n - 2], v[n - 1], v[n - 3]} : leg_ends{v[1], v[0], v[1]};
+    // The leg's layer is the one leaving the pin's point at the start.
+    if (!at_end) ends[s].via.layer = v[0].layer;
+  }
+  int64_t sx = 0, sy = 0;
+  for (const leg_ends& e : ends) sx += int64_t{e.pin.x} - e.via.x, sy += int64_t{e.pin.y} - e.via.y;
+  const int travel = std::llabs(sy) >= std::llabs(sx) ? (sy >= 0 ? DIR_N : DIR_S) : (sx >= 0 ? DIR_E : DIR_W);
+  std::vector<dp_member_spot> pin_spots;
+  for (const leg_ends& e : ends) pin_spots.push_back({e.pin.x, e.pin.y});
+  const std::vector<int> order = dp_member_order_along(pin_spots, dir_reverse(travel));
+  if (order.size() != 2) return 0;
+  std::vector<dp_pad_relation> relations;
+  box_typ via_pads[2], pin_pads[2];
+  box_typ all_vias{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, all_pins = all_vias;
+  const auto unite = [](box_typ* u, const box_typ& b) {
+    *u = {std::min(u->xlo, b.xlo), std::min(u->ylo, b.ylo), std::max(u->xhi, b.xhi), std::max(u->yhi, b.yhi)};
+  };
+  for (size_t i = 0; i < order.size(); ++i) {
+    const int s = order[i];
+    const leg_ends& e = ends[s];
+    const int layer = e.via.layer;
+    const term_typ* via = select_via_for_layers(std::min(layer, e.member.layer), std::max(layer, e.member.layer));
+    const int32_t hx = via ? half_via_across(via, layer, DIR_N) : 0, hy = via ? half_via_across(via, layer, DIR_E) : 0;
+    via_pads[i] = {e.via.x - hx, e.via.y - hy, e.via.x + hx, e.via.y + hy};
+    const laid_member& m = *on_side[s];
+    const dp_clip_terminal pin = dp_clip_terminal_of(at_end ? m.end : m.start);
+    const box_typ* pad = pin.on(layer);
+    pin_pads[i] = pad ? *pad : box_typ{e.pin.x, e.pin.y, e.pin.x, e.pin.y};
+    unite(&all_vias, via_pads[i]);
+    unite(&all_pins, pin_pads[i]);
+    dp_pad_relation r;
+    dp_pad_pair_relation(&r, via_pads[i], pin_pads[i], travel);
+    relations.push_back(r);
+  }
+  int best = 0;
+  const std::vector<dp_walk_step> walk = dp_member_walk(relations, &best);
+  const size_t e = static_cast<size_t>(best);
+  const bool reversed = dp_pads_run_reversed(via_pads[e], pin_pads[e], all_vias, all_pins, travel);
+  for (const dp_walk_step& step : walk) {
+    pad_leg& leg = on_side[order[static_cast<size_t>(step.position)]]->legs[at_end ? 1 : 0];
+    int side = step.hug_side;
+    if (reversed && side) side = 3 - side;
+    leg.on = true;
+    leg.travel = travel;
+    leg.reversed = reversed;
+    leg.mode = side == 1 ? stub_fit::kHugSide1 : side == 2 ? stub_fit::kHugSide2 : stub_fit::kHug;
+    leg.net = step.neighbour >= 0 ? on_side[order[static_cast<size_t>(step.neighbour)]]->connection->net() : nullptr;
+  }
+  return walk.empty() ? 0 : order[static_cast<size_t>(walk.front().position)];
+}
+
 bool lay_members_along(pair_attempt& at, const std::vector<dp_path_point>& path,
                        const std::vector<dp_path_point> split[2], wire_typ* const by_side[2],
                        const term_typ* const end_pins[2], size_t tee_via, const std::vector<int32_t>& half_pitch,
@@ -2450,11 +2624,14 @@ bool lay_members_along(pair_attempt& at, const std::vector<dp_path_point>& path,
   // Where a fat pin's pins escape one way, the member vias stand beside
   // the pins.
   const term_typ* const start_pins[2] = {mine == 0 ? c->from : at.pf, mine == 0 ? at.pf : c->from};
-  for (int k = 0; k < 2; ++k)
-    if (at.tee_side != k &&
-        connect_with_vias(sides, by_side, k == 0 ? start_pins : end_pins, k == 0, at.escape[k],
-                          at.escape_orientation[k]) < 0)
-      return false;
+  bool via_legs[2] = {false, false};
+  for (int k = 0; k < 2; ++k) {
+    if (at.tee_side == k) continue;
+    const int r = connect_with_vias(sides, by_side, k == 0 ? start_pins : end_pins, k == 0, at.escape[k],
+                                    at.escape_orientation[k]);
+    if (r < 0) return false;
+    via_legs[k] = r > 0;
+  }
   member_cut cuts[2];
   const auto join_cuts = [&] {
     for (member_cut& cut : cuts) join_member_wire(&cut);
@@ -2464,12 +2641,24 @@ bool lay_members_along(pair_attempt& at, const std::vector<dp_path_point>& path,
     return false;
   }
 
-  laid_member a{c, c->from, c->to, c->from, c->to, c->layer, c->width, c->state(), {}, {}};
-  laid_member b{p, at.pf, at.pt, p->from, p->to, p->layer, p->width, p->state(), {}, {}};
+  laid_member a{c, c->from, c->to, c->from, c->to, c->layer, c->width, c->state(), {}, {}, {}};
+  laid_member b{p, at.pf, at.pt, p->from, p->to, p->layer, p->width, p->state(), {}, {}, {}};
+  laid_member* const on_side[2] = {mine == 0 ? &a : &b, mine == 0 ? &b : &a};
+  // The member laid first: the one the pads' walk takes first at an end
+  // with vias beside its pins (the far end's walk when both have them),
+  // else the connection's own.
+  int first_side = mine;
+  for (int k = 0; k < 2; ++k)
+    if (via_legs[k]) first_side = dp_connect_member_pads(sides, on_side, k == 1);
   // A member that starts or ends at a tee starts or ends at its via there.
   if (at.tee_side == 0) a.start = cuts[mine].via, b.start = cuts[1 - mine].via;
   if (at.tee_side == 1) a.end = cuts[mine].via, b.end = cuts[1 - mine].via;
-  bool laid = lay_member(a, sides[mine]) && lay_member(b, sides[1 - mine]);
+  bool laid = first_side == mine ? lay_member(a, sides[mine]) && lay_member(b, sides[1 - mine])
+                                  : lay_member(b, sides[1 - mine]) && lay_member(a, sides[mine]);
+  if (trace_output_on)
+    for (int k = 0; k < 2; ++k)
+      if (via_legs[k] && (a.legs[k].fell_back || b.legs[k].fell_back))
+        out_printf("## connect_with_vias() failed to connect the vias to the pins, without errors.\n");
   if (!laid && hug) {
     take_back(b);
     take_back(a);
@@ -2499,6 +2688,7 @@ bool lay_members_along(pair_attempt& at, const std::vector<dp_path_point>& path,
     join_cuts();
     return true;
   }
+  ring_member_vias(a, b);
   for (wire_typ* w : b.wires) w->run_link = nullptr;
   *at.laid_partner = std::move(b);
   attempt_cuts[0] = cuts[0], attempt_cuts[1] = cuts[1];

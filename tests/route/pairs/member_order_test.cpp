@@ -115,4 +115,54 @@ TEST(member_order_test, AnEndStopsShortOfItsNeighboursJoinAcrossIt) {
   }
 }
 
+// The position the walk judges best placed: the best relation, except
+// that all on one side start at that side's end and a split starts at the
+// better of its two.
+TEST(member_order_test, TheWalkTellsThePositionItJudgesBestPlaced) {
+  const struct {
+    const char* name;
+    std::vector<dp_pad_relation> relations;
+    int best;
+  } cases[] = {
+      {"in line", {rel(0, 4, 0, 9), rel(0, 8, 0, 9), rel(0, 2, 0, 9)}, 1},
+      {"all low", {rel(-1, 0, 5, 9), rel(-1, 9, 0, 0)}, 0},
+      {"all high", {rel(1, 9, 0, 0), rel(1, 0, 5, 9)}, 1},
+      {"split", {rel(-1, 0, 2, 0), rel(-1, 0, 3, 0), rel(1, 0, 9, 0), rel(1, 0, 1, 0)}, 1},
+  };
+  for (const auto& c : cases) {
+    int best = -1;
+    dp_member_walk(c.relations, &best);
+    EXPECT_EQ(best, c.best) << c.name;
+  }
+}
+
+// Legs from two vias (the a pads) to two pins (the b pads) travelling
+// North run back from the pins where the pins spread less across than the
+// vias and the best placed member's via and pin see the other side alike,
+// or only its via sees the pins and they spread less than nine tenths.
+TEST(member_order_test, PadJoinsRunBackFromTheNarrowerSide) {
+  const struct {
+    const char* name;
+    box_typ a_pad, b_pad, a_all, b_all;
+    int direction;
+    bool reversed;
+  } cases[] = {
+      // Vias spread 100 across, pins 60, both in line with each other.
+      {"narrower pins", {0, 0, 20, 20}, {20, 100, 40, 120}, {0, 0, 100, 20}, {20, 100, 80, 120}, DIR_N, true},
+      {"wider pins", {20, 0, 40, 20}, {0, 100, 20, 120}, {20, 0, 80, 20}, {0, 100, 100, 120}, DIR_N, false},
+      // The unions meet: no reversal however they spread.
+      {"meeting", {0, 0, 20, 20}, {20, 10, 40, 30}, {0, 0, 100, 20}, {20, 10, 80, 30}, DIR_N, false},
+      // Only the via sees the pins across: 85 < 90 reverses, 95 does not.
+      {"only the via, 85 of 100", {0, 0, 10, 20}, {-40, 100, -30, 120}, {0, 0, 100, 20}, {10, 100, 95, 120}, DIR_N,
+       true},
+      {"only the via, 95 of 100", {0, 0, 10, 20}, {-40, 100, -30, 120}, {0, 0, 100, 20}, {4, 100, 99, 120}, DIR_N,
+       false},
+      // Across y for East.
+      {"east, narrower pins", {0, 0, 20, 20}, {100, 20, 120, 40}, {0, 0, 20, 100}, {100, 20, 120, 80}, DIR_E, true},
+      {"no direction", {0, 0, 20, 20}, {20, 100, 40, 120}, {0, 0, 100, 20}, {20, 100, 80, 120}, 0, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(dp_pads_run_reversed(c.a_pad, c.b_pad, c.a_all, c.b_all, c.direction), c.reversed) << c.name;
+}
+
 }  // namespace
