@@ -231,6 +231,7 @@ TEST_F(ghost_fixture, TheHooksOfTheFloorsBelowDrawAndClear) {
 // 10): on the canvas the mark, turned by its orientation, with an
 // arrowhead 24 pixels away on the side the route comes from; off the
 // canvas an arrow at its edge, 12 pixels in, where the route leaves it.
+// A route that comes along none of the eight directions has no arrowhead.
 TEST_F(ghost_fixture, ATargetShowsItsMarkOrAnArrowAtTheCanvasEdge) {
   struct target_case {
     const char* name;
@@ -247,6 +248,8 @@ TEST_F(ghost_fixture, ATargetShowsItsMarkOrAnArrowAtTheCanvasEdge) {
        {"line 189 153 203 139", "line 186 164 214 136", "line 197 161 211 147"}, 12},
       {"diagonal of slope -1, from above left", 1000, 2500, 2000, 1500, 6,
        {"line 189 147 203 161", "line 186 136 214 164", "line 197 139 211 153"}, 12},
+      {"from a slant: the mark alone, no arrowhead", 500, 1000, 2000, 1500, 2,
+       {"line 190 145 210 145", "line 180 150 220 150", "line 190 155 210 155"}, 3},
       {"off the top: an arrow pointing up at the top edge", 2000, 1500, 2000, 5000, 1,
        {"line 196 5 196 4"}, 18},
       {"off the right: an arrow pointing right", 2000, 1500, 6000, 1500, 2, {"line 395 146 396 146"}, 18},

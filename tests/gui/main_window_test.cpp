@@ -1867,7 +1867,8 @@ TEST_F(route_click_run, ClicksRouteAConnectionThatTheJournalReplays) {
 // The rubber band of a route under way: after the pick of SIG1's pad R1-2
 // (at the canvas centre, then zoomed out round it) the pointer's motion
 // shows the wire a click would lay, from the pad to the pointer kept to
-// the wire grid, over the board and with the cursor's crosshair.  Moved
+// the wire grid, over the board and with the cursor's crosshair, and the
+// guide line from the pointer on to the target U1-2.  Moved
 // elsewhere and back, the band shows the same picture again: the old one
 // is taken away wherever the pointer goes.
 struct route_ghost_run : route_click_run {
@@ -1913,6 +1914,35 @@ TEST_F(route_ghost_run, TheRubberBandFollowsThePointerFromThePickedPad) {
   // The motion laid nothing.
   for (const std::string& line : journal_commands(scratch.path()))
     EXPECT_NE(line.rfind("edit_irt_pt", 0), 0u) << line << said;
+}
+
+// The target of the route on the screen: zoomed out until U1-2 shows, the
+// pointer's motion draws the guide line from the pointer to the pad and,
+// from the second motion on, the target's mark there.  Moved elsewhere
+// and back, the picture is the same again: the old line and mark are
+// taken away, the new ones drawn.
+TEST_F(route_ghost_run, TheGuideRunsToTheTargetsMark) {
+  ASSERT_EQ(height, 708);
+  const int cx = canvas_centre_x(width), cy = canvas_centre_y(height);
+  const int rows = 2 * (cy - kCanvasTop);
+  choose(w, cx, cy);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  choose(w, width / 2, height - kCommandLineFromFoot);
+  enter("zoom coord 400 300 1300 900");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const std::vector<uint32_t> bare = canvas_rows(rows);
+  point_at(cx + 40, cy + 60);
+  point_at(cx + 60, cy + 80);
+  const std::vector<uint32_t> guided = canvas_rows(rows);
+  EXPECT_GT(differing_share(guided, bare), 0.001);
+  point_at(cx - 150, cy - 100);
+  EXPECT_GT(differing_share(canvas_rows(rows), guided), 0.001);
+  point_at(cx + 60, cy + 80);
+  EXPECT_LE(differing_share(canvas_rows(rows), guided), 0.0001);
+  expect_picture(guided, width, rows, "route_guide_target.png");
+  choose(w, width / 2, height - kCommandLineFromFoot);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  quit_from_menu();
 }
 
 // A polygon cut by mouse, as a user makes it: in the cut-polygon mode a

@@ -1,7 +1,5 @@
 #include "interactive/route/routing_ghosts.h"
 
-#include <algorithm>
-#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -220,31 +218,23 @@ void control_wire_feedback(const irt_edit_state* s, int32_t x, int32_t y) {
 constexpr int kTargetArrowPixels = 24;
 
 // The mark of the target at (tx, ty) for a route that comes from the
-// cursor: its arrows on the cursor's side along the nearest of the eight
-// directions, which also turns the mark.  None with the cursor on it.
+// cursor, turned by the nearest of the eight directions the cursor lies
+// in.  The arrow runs from the cursor, so that a target off the screen is
+// pointed at where the line to it leaves the screen; lined up with the
+// target along one of the eight directions, the cursor's side gets an
+// arrowhead.  None with the cursor on the target.
 void target_mark(int32_t x, int32_t y, int32_t tx, int32_t ty) {
   const int64_t dx = static_cast<int64_t>(x) - tx, dy = static_cast<int64_t>(y) - ty;
   const int64_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
   if (ax == 0 && ay == 0) return;
-  const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-  int64_t fx = tx, fy = ty;
-  int orientation = 0;
   // tan 22.5 degrees is some 0.414: within that of an axis the route comes
   // along the axis.
-  if (ay * 1000 <= ax * 414) {
-    fx += sx * ax, orientation = 2;
-  } else if (ax * 1000 <= ay * 414) {
-    fy += sy * ay, orientation = 1;
-  } else {
-    const int64_t l = std::max(ax, ay);
-    fx += sx * l, fy += sy * l;
-    orientation = sx == sy ? 5 : 6;
-  }
+  int orientation = (dx < 0) == (dy < 0) ? 5 : 6;
+  if (ay * 1000 <= ax * 414) orientation = 2;
+  else if (ax * 1000 <= ay * 414) orientation = 1;
   ghost_item item;
   item.kind = ghost_item_kind::target;
-  item.x1 = static_cast<int32_t>(std::clamp<int64_t>(fx, INT32_MIN, INT32_MAX));
-  item.y1 = static_cast<int32_t>(std::clamp<int64_t>(fy, INT32_MIN, INT32_MAX));
-  item.x2 = tx, item.y2 = ty;
+  item.x1 = x, item.y1 = y, item.x2 = tx, item.y2 = ty;
   item.width = pixels(kTargetArrowPixels);
   item.layer_lo = item.layer_hi = orientation;
   view.items.push_back(item);

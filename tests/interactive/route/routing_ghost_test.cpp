@@ -14,6 +14,7 @@
 
 #include "database/interactive/irt_state.h"
 #include "interactive/route/routing_ghosts.h"
+#include "runtime/display_hooks.h"
 #include "runtime/shell_state.h"
 #include "support/command_line.h"
 #include "support/design_text.h"
@@ -171,21 +172,21 @@ TEST_F(RoutingGhost, WithoutGraphicsNoTrialIsMade) {
 }
 
 // The ghost guides: the line from the pointer to the route's target
-// R2-1 (500, 960 mil) and the target's mark, turned by the nearest of the
-// eight directions the pointer lies in from the target and with its
-// arrows' start on that line as far out as the pointer.
+// R2-1 (500, 960 mil) and the target's mark, its arrow from the pointer,
+// turned by the nearest of the eight directions the pointer lies in from
+// the target.
 TEST_F(RoutingGhost, GuidesRunFromThePointerToTheTargetAndTurnItsMark) {
   struct guide_case {
     const char* what;
     int32_t x, y;
     int orientation;
-    int32_t from_x, from_y;
   } cases[] = {
-      {"straight below the target", 5000, 8000, 1, 5000, 8000},
-      {"straight left of it", 3000, 9600, 2, 3000, 9600},
-      {"a little above the horizontal", 4000, 9700, 2, 4000, 9600},
-      {"on its diagonal down to the left", 4000, 8600, 5, 4000, 8600},
-      {"nearer the diagonal down to the right", 6000, 8000, 6, 6600, 8000},
+      {"straight below the target", 5000, 8000, 1},
+      {"a little right of the vertical", 5300, 8000, 1},
+      {"straight left of it", 3000, 9600, 2},
+      {"a little above the horizontal", 4000, 9700, 2},
+      {"on its diagonal down to the left", 4000, 8600, 5},
+      {"nearer the diagonal down to the right", 6000, 8000, 6},
   };
   ASSERT_EQ(run_line("edit_pick 460 500"), 0);
   for (const guide_case& c : cases) {
@@ -201,7 +202,7 @@ TEST_F(RoutingGhost, GuidesRunFromThePointerToTheTargetAndTurnItsMark) {
     const ghost_item* target = first_of(v, ghost_item_kind::target);
     ASSERT_NE(target, nullptr);
     EXPECT_EQ((std::vector<int32_t>{target->x1, target->y1, target->x2, target->y2, target->layer_lo}),
-              (std::vector<int32_t>{c.from_x, c.from_y, 5000, 9600, c.orientation}));
+              (std::vector<int32_t>{c.x, c.y, 5000, 9600, c.orientation}));
     EXPECT_GT(target->width, 0);
   }
   // On the target there is no direction to mark.
@@ -294,6 +295,52 @@ TEST(ViaSiteGhost, HighlightsTheOfferedSiteNearThePointer) {
     EXPECT_TRUE(site.via);
   }
   graphics_level = saved_graphics;
+  run_line("edit_abort");
+  reset_irt_state();
+  routing_ghost_reset();
+  fs::remove_all(folder);
+}
+
+// The sites offered when the via cannot stand show as ghost circles: at
+// each site's via point one of the via-site radius, with circles of a
+// third and two thirds of it where the route reaches the site; a point
+// two sites share gets its circles once (a ghost circle given twice takes
+// itself away).
+std::vector<std::vector<int32_t>> shown_circles;
+int flushes = 0;
+
+TEST(ViaSiteGhost, TheOfferedSitesShowAsCircles) {
+  namespace fs = std::filesystem;
+  const fs::path board = fs::path(KV_SOURCE_DIR) / "tests/interactive/route/cases/click_route_via_sites_undo/board.dsn";
+  const fs::path folder = load_design_text(file_text(board), "via_site_circles");
+  reset_irt_state();
+  routing_ghost_reset();
+  const display_hooks_table saved = display_hooks;
+  shown_circles.clear();
+  flushes = 0;
+  display_hooks.ghost_add_circle = [](int32_t x, int32_t y, int32_t r, int) { shown_circles.push_back({x, y, r}); };
+  display_hooks.ghost_flush = [] { ++flushes; };
+  for (const char* line : {"edit_viasearch on", "edit_pick 900 775", "edit_irt_pt 900 560", "edit_irt_pt 460 560"})
+    ASSERT_EQ(run_line(line), 0) << line;
+  EXPECT_TRUE(shown_circles.empty());
+  ASSERT_EQ(run_line("edit_add_rotated_via via_rect"), 0);
+  display_hooks = saved;
+  ASSERT_NE(first_via_site(), nullptr);
+  const int32_t r = irt_globals().mouse_pick->via_site_radius;
+  ASSERT_GT(r, 0);
+  std::vector<std::vector<int32_t>> expected;
+  std::vector<std::pair<int32_t, int32_t>> points;
+  for (const via_site_typ* site = first_via_site(); site; site = site->next) {
+    if (std::find(points.begin(), points.end(), std::make_pair(site->via_x, site->via_y)) != points.end()) continue;
+    points.emplace_back(site->via_x, site->via_y);
+    expected.push_back({site->via_x, site->via_y, r});
+    if (site->legal && !site->reachable) continue;
+    expected.push_back({site->via_x, site->via_y, r / 3});
+    expected.push_back({site->via_x, site->via_y, 2 * r / 3});
+  }
+  EXPECT_EQ(shown_circles, expected);
+  EXPECT_NE(std::find(points.begin(), points.end(), std::make_pair(4600, 6200)), points.end());
+  EXPECT_GE(flushes, 1) << "the circles are shown";
   run_line("edit_abort");
   reset_irt_state();
   routing_ghost_reset();
