@@ -1935,6 +1935,16 @@ TEST_F(route_ghost_run, TheGuideRunsToTheTargetsMark) {
   point_at(cx + 60, cy + 80);
   const std::vector<uint32_t> guided = canvas_rows(rows);
   EXPECT_GT(differing_share(guided, bare), 0.001);
+  // Round U1-2, far from the band and the crosshair, only the end of the
+  // guide and the target's mark change the picture: three strokes some 20
+  // pixels long and the line that reaches them.
+  int round_target = 0;
+  for (int y = 60; y < 140; ++y)
+    for (int x = 600; x < 720; ++x) {
+      const size_t i = static_cast<size_t>(y) * width + x;
+      round_target += guided[i] != bare[i];
+    }
+  EXPECT_GT(round_target, 80);
   point_at(cx - 150, cy - 100);
   EXPECT_GT(differing_share(canvas_rows(rows), guided), 0.001);
   point_at(cx + 60, cy + 80);

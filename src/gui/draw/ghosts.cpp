@@ -938,6 +938,15 @@ void ghost_set_target_params(int32_t size, int colour) {
   m.target_params_set = true;
 }
 
+void length_chart_ghost(int32_t x, int32_t y, int32_t current, int32_t minimum, int32_t maximum, bool has_minimum,
+                        bool has_maximum, int orientation) {
+  // Pixels from the point to the gauge's corner: clear of the pointer.
+  const int place_x = orientation == 1 ? 8 : -kGaugeLength / 2, place_y = orientation == 1 ? -kGaugeHeight / 2 : 8;
+  ::ghost_set_length_gauge(x, y, current, minimum, maximum, has_minimum, has_maximum, place_x, place_y);
+}
+
+void length_chart_ghost_end() { ::ghost_clear_length_gauge(); }
+
 void ghost_reset_modes() {
   ghost_module& m = G();
   m.target_params_set = false;

@@ -136,4 +136,9 @@ void ghost_add_target(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t si
 // What the targets of the next flush are drawn with; ghost_reset_modes
 // forgets it.
 void ghost_set_target_params(int32_t size, int colour);
+// The length chart: the gauge beside the point, to the right of it for a
+// move up or down (orientation 1), below it for one across (2).
+void length_chart_ghost(int32_t x, int32_t y, int32_t current, int32_t minimum, int32_t maximum, bool has_minimum,
+                        bool has_maximum, int orientation);
+void length_chart_ghost_end();
 }  // namespace gui_display

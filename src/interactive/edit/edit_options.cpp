@@ -70,6 +70,27 @@ int edit_autopush(const char* word) {
 }
 
 namespace {
+bool length_chart_on = true;
+}
+
+bool irt_length_chart() { return length_chart_on; }
+void irt_set_length_chart(bool on) {
+  declare_undo_neutral();
+  if (on == length_chart_on) return;
+  length_chart_on = on;
+  gui_set_variable("edit_length_chart", on ? "on" : "off", nullptr, 2);
+}
+
+int edit_length_chart(const char* word) {
+  if (!word) {
+    emit_message("cmdSyntaxError");
+    return 1;
+  }
+  irt_set_length_chart(strcasecmp(word, "on") == 0);
+  return 0;
+}
+
+namespace {
 bool via_search_on = false;
 bool via_site_mode_on = false;
 bool closest_via_on = true;
