@@ -323,6 +323,27 @@ TEST_F(ghost_fixture, AFlushDrawsOnlyTheTargetMarksThatChanged) {
   EXPECT_EQ(changed_pixels(), 0);
 }
 
+// A repaint of the whole view paints over the marks: the next flush draws
+// them once more, and hiding then leaves nothing of them behind.
+TEST_F(ghost_fixture, AfterARepaintTheMarksAreDrawnAfreshAndHideCleanly) {
+  auto give = [] {
+    gui_display::ghost_reset_modes();
+    gui_display::ghost_set_target_params(240, 20);
+    gui_display::ghost_add_target(2000, 500, 2000, 1500, 240, 1, 20);
+    gui_display::ghost_flush();
+  };
+  ghost_show();
+  give();
+  give();
+  const std::vector<uint32_t> marked = canvas->pixels();
+  ASSERT_GT(changed_pixels(), 0);
+  redraw_view();
+  give();
+  EXPECT_EQ(canvas->pixels(), marked);
+  ghost_hide();
+  EXPECT_EQ(changed_pixels(), 0);
+}
+
 TEST_F(ghost_fixture, TheTargetParametersHoldUntilTheModesAreReset) {
   gui_display::ghost_reset_modes();
   EXPECT_FALSE(ghost_target_params_set());

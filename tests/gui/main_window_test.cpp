@@ -1884,18 +1884,23 @@ struct route_ghost_run : route_click_run {
                             {"mousemove", "--window", std::to_string(w), std::to_string(px), std::to_string(py)}));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
   }
+  // Picks R1-2 at the canvas centre, zooms to the box and answers the
+  // canvas rows as they then stand.
+  std::vector<uint32_t> pick_and_zoom(const char* zoom, int rows) {
+    choose(w, canvas_centre_x(width), canvas_centre_y(height));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    choose(w, width / 2, height - kCommandLineFromFoot);
+    enter(zoom);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return canvas_rows(rows);
+  }
 };
 
 TEST_F(route_ghost_run, TheRubberBandFollowsThePointerFromThePickedPad) {
   ASSERT_EQ(height, 708);
   const int cx = canvas_centre_x(width), cy = canvas_centre_y(height);
   const int rows = 2 * (cy - kCanvasTop);
-  choose(w, cx, cy);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  choose(w, width / 2, height - kCommandLineFromFoot);
-  enter("zoom coord 340 400 740 600");
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const std::vector<uint32_t> bare = canvas_rows(rows);
+  const std::vector<uint32_t> bare = pick_and_zoom("zoom coord 340 400 740 600", rows);
   point_at(cx + 160, cy - 110);
   const std::vector<uint32_t> banded = canvas_rows(rows);
   EXPECT_GT(differing_share(banded, bare), 0.002) << "the band and the crosshair over the board";
@@ -1925,12 +1930,7 @@ TEST_F(route_ghost_run, TheGuideRunsToTheTargetsMark) {
   ASSERT_EQ(height, 708);
   const int cx = canvas_centre_x(width), cy = canvas_centre_y(height);
   const int rows = 2 * (cy - kCanvasTop);
-  choose(w, cx, cy);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  choose(w, width / 2, height - kCommandLineFromFoot);
-  enter("zoom coord 400 300 1300 900");
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const std::vector<uint32_t> bare = canvas_rows(rows);
+  const std::vector<uint32_t> bare = pick_and_zoom("zoom coord 400 300 1300 900", rows);
   point_at(cx + 40, cy + 60);
   point_at(cx + 60, cy + 80);
   const std::vector<uint32_t> guided = canvas_rows(rows);

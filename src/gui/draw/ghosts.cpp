@@ -218,10 +218,17 @@ void clamp_to_window(int32_t* x, int32_t* y) {
 // The drawing context the ghosts draw with: none while the view has no
 // canvas.  Ghosts shown on a canvas the view has since replaced (a window
 // laid out anew) went with it: on this one they are not shown yet.
+// The pixels the ghosts were drawn on are gone: nothing of them, the
+// target marks included, is on the screen to be taken away.
+void screen_lost(ghost_module& m) {
+  m.shown = false, m.shown_on = nullptr;
+  m.drawn_targets = target_record{};
+}
+
 cgc_dc* ghost_dc() {
   cgc_dc* dc = current_dc();
   ghost_module& m = G();
-  if (m.shown && dc && m.shown_on && dc->canvas() != m.shown_on) m.shown = false, m.shown_on = nullptr;
+  if (m.shown && dc && m.shown_on && dc->canvas() != m.shown_on) screen_lost(m);
   return dc;
 }
 
@@ -864,7 +871,7 @@ ghost_paint_scope::ghost_paint_scope(bool clears_canvas) {
   was_shown_ = true;
   // The pixels kept are where the ghosts were drawn, whatever the view's
   // transform has become since.
-  if (clears_canvas) m.shown = false, m.shown_on = nullptr;
+  if (clears_canvas) screen_lost(m);
   else ghost_hide();
 }
 

@@ -247,12 +247,19 @@ TEST_F(RoutingGhost, TheNetsOtherConnectionsAreGuidesAsTheClickLeavesThem) {
 // line from the route's fixed point to the site, the route's width.  The
 // board of the via-site case: a turned via_rect cannot stand at 460 560
 // beside R1-1 (VCC), so the sites nearby are offered, one at 460 620.
-TEST(ViaSiteGhost, HighlightsTheOfferedSiteNearThePointer) {
+// The board of the via-site case, loaded afresh with no route under way.
+std::filesystem::path load_via_site_board(const char* prefix) {
   namespace fs = std::filesystem;
   const fs::path board = fs::path(KV_SOURCE_DIR) / "tests/interactive/route/cases/click_route_via_sites_undo/board.dsn";
-  const fs::path folder = load_design_text(file_text(board), "via_site_ghost");
+  const fs::path folder = load_design_text(file_text(board), prefix);
   reset_irt_state();
   routing_ghost_reset();
+  return folder;
+}
+
+TEST(ViaSiteGhost, HighlightsTheOfferedSiteNearThePointer) {
+  namespace fs = std::filesystem;
+  const fs::path folder = load_via_site_board("via_site_ghost");
   const int saved_graphics = graphics_level;
   for (const char* line : {"edit_viasearch on", "edit_pick 900 775", "edit_irt_pt 900 560", "edit_irt_pt 460 560",
                            "edit_add_rotated_via via_rect"})
@@ -311,10 +318,7 @@ int flushes = 0;
 
 TEST(ViaSiteGhost, TheOfferedSitesShowAsCircles) {
   namespace fs = std::filesystem;
-  const fs::path board = fs::path(KV_SOURCE_DIR) / "tests/interactive/route/cases/click_route_via_sites_undo/board.dsn";
-  const fs::path folder = load_design_text(file_text(board), "via_site_circles");
-  reset_irt_state();
-  routing_ghost_reset();
+  const fs::path folder = load_via_site_board("via_site_circles");
   const display_hooks_table saved = display_hooks;
   shown_circles.clear();
   flushes = 0;
