@@ -50,6 +50,12 @@ struct display_hooks_table {
   void (*ghost_set_crosshair)(int32_t x, int32_t y, int colour) = nullptr;
   void (*ghost_flush)() = nullptr;
   void (*ghost_reset_modes)() = nullptr;
+  void (*ghost_add_target)(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t size, int style,
+                           int colour) = nullptr;
+  void (*ghost_set_target_params)(int32_t size, int colour) = nullptr;
+  void (*length_chart_ghost)(int32_t x, int32_t y, int32_t current, int32_t minimum, int32_t maximum, bool has_minimum,
+                             bool has_maximum, int orientation) = nullptr;
+  void (*length_chart_ghost_end)() = nullptr;
   void (*move_rubber_box)(int32_t x, int32_t y) = nullptr;
   void (*show_pointer_point)(int32_t x, int32_t y) = nullptr;
   // The forms (gui/toolkit/form.h): 0 when shown or without graphics.
@@ -219,6 +225,28 @@ inline void ghost_flush() {
 // The wire drawing modes of the layout (board or chip).
 inline void ghost_reset_modes() {
   if (display_hooks.ghost_reset_modes) display_hooks.ghost_reset_modes();
+}
+// The mark of a route's target with arrowheads size units from it on the
+// side the route comes from (x0, y0), in an orientation (1 vertical, 2
+// horizontal, 5 and 6 the diagonals of slope 1 and -1); off the screen an
+// arrow at its edge points the way.  Like the wires, the targets go to
+// the screen as a set with the flush, after the set's parameters.
+inline void ghost_add_target(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t size, int style, int colour) {
+  if (display_hooks.ghost_add_target) display_hooks.ghost_add_target(x0, y0, x1, y1, size, style, colour);
+}
+inline void ghost_set_target_params(int32_t size, int colour) {
+  if (display_hooks.ghost_set_target_params) display_hooks.ghost_set_target_params(size, colour);
+}
+// The length chart beside a point: a length against the limits there are,
+// laid out for a move up or down (orientation 1) or across (2); and its
+// end.
+inline void show_length_chart(int32_t x, int32_t y, int32_t current, int32_t minimum, int32_t maximum, bool has_minimum,
+                              bool has_maximum, int orientation) {
+  if (display_hooks.length_chart_ghost)
+    display_hooks.length_chart_ghost(x, y, current, minimum, maximum, has_minimum, has_maximum, orientation);
+}
+inline void end_length_chart() {
+  if (display_hooks.length_chart_ghost_end) display_hooks.length_chart_ghost_end();
 }
 // The rubber-band box a press started: its moving corner goes to the point.
 inline void move_rubber_box(int32_t x, int32_t y) {

@@ -227,6 +227,132 @@ TEST_F(ghost_fixture, TheHooksOfTheFloorsBelowDrawAndClear) {
   EXPECT_EQ(changed_pixels(), 0);
 }
 
+// The marks of a route's targets, ten units a pixel (pixel y = 300 - y /
+// 10): on the canvas the mark, turned by its orientation, with an
+// arrowhead 24 pixels away on the side the route comes from; off the
+// canvas an arrow at its edge, 12 pixels in, where the route leaves it.
+// A route that comes along none of the eight directions has no arrowhead.
+TEST_F(ghost_fixture, ATargetShowsItsMarkOrAnArrowAtTheCanvasEdge) {
+  struct target_case {
+    const char* name;
+    int32_t x0, y0, x1, y1;
+    int style;
+    std::vector<std::string> first;  // the first lines drawn
+    size_t lines;                    // with the arrowheads
+  } cases[] = {
+      {"vertical, from below", 2000, 500, 2000, 1500, 1,
+       {"line 195 140 195 160", "line 200 130 200 170", "line 205 140 205 160", "line 196 181 196 182"}, 12},
+      {"horizontal, from the left", 500, 1500, 2000, 1500, 2,
+       {"line 190 145 210 145", "line 180 150 220 150", "line 190 155 210 155", "line 169 146 168 146"}, 12},
+      {"diagonal of slope 1, from below left", 1000, 500, 2000, 1500, 5,
+       {"line 189 153 203 139", "line 186 164 214 136", "line 197 161 211 147"}, 12},
+      {"diagonal of slope -1, from above left", 1000, 2500, 2000, 1500, 6,
+       {"line 189 147 203 161", "line 186 136 214 164", "line 197 139 211 153"}, 12},
+      {"from a slant: the mark alone, no arrowhead", 500, 1000, 2000, 1500, 2,
+       {"line 190 145 210 145", "line 180 150 220 150", "line 190 155 210 155"}, 3},
+      {"off the top: an arrow pointing up at the top edge", 2000, 1500, 2000, 5000, 1,
+       {"line 196 5 196 4"}, 18},
+      {"off the right: an arrow pointing right", 2000, 1500, 6000, 1500, 2, {"line 395 146 396 146"}, 18},
+  };
+  for (const target_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::ghost_clear(0);
+    ghost_show();
+    canvas->forget_operations();
+    gui_display::ghost_set_target_params(240, 20);
+    gui_display::ghost_add_target(c.x0, c.y0, c.x1, c.y1, 240, c.style, 20);
+    EXPECT_TRUE(drawn().empty()) << "targets wait for the flush";
+    gui_display::ghost_flush();
+    const std::vector<std::string> ops = drawn();
+    ASSERT_GE(ops.size(), c.first.size());
+    EXPECT_EQ(std::vector<std::string>(ops.begin(), ops.begin() + static_cast<long>(c.first.size())), c.first);
+    EXPECT_EQ(ops.size(), c.lines);
+    ASSERT_NE(ghost_target_list(), nullptr);
+    EXPECT_GT(changed_pixels(), 0);
+    ghost_hide();
+    EXPECT_EQ(changed_pixels(), 0) << "hiding erases the marks";
+    ghost_show();
+    EXPECT_EQ(changed_pixels(), 0) << "and they come back with the next flush";
+  }
+}
+
+// Each motion gives its whole target set; the screen changes only where
+// the set does: a mark given again stays, a second route to the same
+// target adds its mark and its arrowhead, and an empty set erases all.
+TEST_F(ghost_fixture, AFlushDrawsOnlyTheTargetMarksThatChanged) {
+  struct target {
+    int32_t x0, y0, x1, y1;
+    int style;
+  };
+  auto give = [](const std::vector<target>& set) {
+    gui_display::ghost_reset_modes();
+    gui_display::ghost_set_target_params(240, 20);
+    for (const target& t : set) gui_display::ghost_add_target(t.x0, t.y0, t.x1, t.y1, 240, t.style, 20);
+    gui_display::ghost_flush();
+  };
+  const target below{2000, 500, 2000, 1500, 1}, beside{500, 1500, 2000, 1500, 2}, elsewhere{1000, 500, 1000, 2500, 1};
+  struct flush_case {
+    const char* name;
+    std::vector<target> next;
+    size_t drawings;
+  } cases[] = {
+      {"the same target again", {below}, 0},
+      {"a second route to it: its mark and one more arrowhead", {below, beside}, 2},
+      {"the target moved: the old mark and arrow erased, the new drawn", {elsewhere}, 4},
+      {"an empty set erases all", {}, 2},
+  };
+  for (const flush_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::ghost_clear(0);
+    ghost_show();
+    give({below});
+    canvas->forget_operations();
+    const long long before = ghost_drawings();
+    give(c.next);
+    EXPECT_EQ(static_cast<size_t>(ghost_drawings() - before), c.drawings);
+    // What stays on the screen is the new set alone.
+    const std::vector<uint32_t> shown = canvas->pixels();
+    ::ghost_clear(0);
+    EXPECT_EQ(changed_pixels(), 0);
+    ghost_show();
+    give(c.next);
+    EXPECT_EQ(canvas->pixels(), shown);
+  }
+  ::ghost_clear(0);
+  EXPECT_EQ(ghost_target_list(), nullptr);
+  EXPECT_EQ(changed_pixels(), 0);
+}
+
+// A repaint of the whole view paints over the marks: the next flush draws
+// them once more, and hiding then leaves nothing of them behind.
+TEST_F(ghost_fixture, AfterARepaintTheMarksAreDrawnAfreshAndHideCleanly) {
+  auto give = [] {
+    gui_display::ghost_reset_modes();
+    gui_display::ghost_set_target_params(240, 20);
+    gui_display::ghost_add_target(2000, 500, 2000, 1500, 240, 1, 20);
+    gui_display::ghost_flush();
+  };
+  ghost_show();
+  give();
+  give();
+  const std::vector<uint32_t> marked = canvas->pixels();
+  ASSERT_GT(changed_pixels(), 0);
+  redraw_view();
+  give();
+  EXPECT_EQ(canvas->pixels(), marked);
+  ghost_hide();
+  EXPECT_EQ(changed_pixels(), 0);
+}
+
+TEST_F(ghost_fixture, TheTargetParametersHoldUntilTheModesAreReset) {
+  gui_display::ghost_reset_modes();
+  EXPECT_FALSE(ghost_target_params_set());
+  gui_display::ghost_set_target_params(240, 20);
+  EXPECT_TRUE(ghost_target_params_set());
+  gui_display::ghost_reset_modes();
+  EXPECT_FALSE(ghost_target_params_set());
+}
+
 }  // namespace
 
 namespace {

@@ -1913,7 +1913,8 @@ TEST_F(route_click_run, ClicksRouteAConnectionThatTheJournalReplays) {
 // The rubber band of a route under way: after the pick of SIG1's pad R1-2
 // (at the canvas centre, then zoomed out round it) the pointer's motion
 // shows the wire a click would lay, from the pad to the pointer kept to
-// the wire grid, over the board and with the cursor's crosshair.  Moved
+// the wire grid, over the board and with the cursor's crosshair, and the
+// guide line from the pointer on to the target U1-2.  Moved
 // elsewhere and back, the band shows the same picture again: the old one
 // is taken away wherever the pointer goes.
 struct route_ghost_run : route_click_run {
@@ -1929,18 +1930,23 @@ struct route_ghost_run : route_click_run {
                             {"mousemove", "--window", std::to_string(w), std::to_string(px), std::to_string(py)}));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
   }
+  // Picks R1-2 at the canvas centre, zooms to the box and answers the
+  // canvas rows as they then stand.
+  std::vector<uint32_t> pick_and_zoom(const char* zoom, int rows) {
+    choose(w, canvas_centre_x(width), canvas_centre_y(height));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    choose(w, width / 2, height - kCommandLineFromFoot);
+    enter(zoom);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return canvas_rows(rows);
+  }
 };
 
 TEST_F(route_ghost_run, TheRubberBandFollowsThePointerFromThePickedPad) {
   ASSERT_EQ(height, 708);
   const int cx = canvas_centre_x(width), cy = canvas_centre_y(height);
   const int rows = 2 * (cy - kCanvasTop);
-  choose(w, cx, cy);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  choose(w, width / 2, height - kCommandLineFromFoot);
-  enter("zoom coord 340 400 740 600");
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const std::vector<uint32_t> bare = canvas_rows(rows);
+  const std::vector<uint32_t> bare = pick_and_zoom("zoom coord 340 400 740 600", rows);
   point_at(cx + 160, cy - 110);
   const std::vector<uint32_t> banded = canvas_rows(rows);
   EXPECT_GT(differing_share(banded, bare), 0.002) << "the band and the crosshair over the board";
@@ -1959,6 +1965,40 @@ TEST_F(route_ghost_run, TheRubberBandFollowsThePointerFromThePickedPad) {
   // The motion laid nothing.
   for (const std::string& line : journal_commands(scratch.path()))
     EXPECT_NE(line.rfind("edit_irt_pt", 0), 0u) << line << said;
+}
+
+// The target of the route on the screen: zoomed out until U1-2 shows, the
+// pointer's motion draws the guide line from the pointer to the pad and,
+// from the second motion on, the target's mark there.  Moved elsewhere
+// and back, the picture is the same again: the old line and mark are
+// taken away, the new ones drawn.
+TEST_F(route_ghost_run, TheGuideRunsToTheTargetsMark) {
+  ASSERT_EQ(height, 708);
+  const int cx = canvas_centre_x(width), cy = canvas_centre_y(height);
+  const int rows = 2 * (cy - kCanvasTop);
+  const std::vector<uint32_t> bare = pick_and_zoom("zoom coord 400 300 1300 900", rows);
+  point_at(cx + 40, cy + 60);
+  point_at(cx + 60, cy + 80);
+  const std::vector<uint32_t> guided = canvas_rows(rows);
+  EXPECT_GT(differing_share(guided, bare), 0.001);
+  // Round U1-2, far from the band and the crosshair, only the end of the
+  // guide and the target's mark change the picture: three strokes some 20
+  // pixels long and the line that reaches them.
+  int round_target = 0;
+  for (int y = 60; y < 140; ++y)
+    for (int x = 600; x < 720; ++x) {
+      const size_t i = static_cast<size_t>(y) * width + x;
+      round_target += guided[i] != bare[i];
+    }
+  EXPECT_GT(round_target, 80);
+  point_at(cx - 150, cy - 100);
+  EXPECT_GT(differing_share(canvas_rows(rows), guided), 0.001);
+  point_at(cx + 60, cy + 80);
+  EXPECT_LE(differing_share(canvas_rows(rows), guided), 0.0001);
+  expect_picture(guided, width, rows, "route_guide_target.png");
+  choose(w, width / 2, height - kCommandLineFromFoot);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  quit_from_menu();
 }
 
 // A polygon cut by mouse, as a user makes it: in the cut-polygon mode a

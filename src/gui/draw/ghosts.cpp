@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gui/draw/draw_context.h"
@@ -49,10 +50,39 @@ struct gauge_rec {
   }
 };
 
+// A target mark as drawn: the target's pixel point and size, the start of
+// its arrow clipped to the canvas, its orientation and colour, and the
+// item's world points (the diagonal directions are told in the world).
+struct target_mark {
+  int32_t tx, ty, size, sx, sy, style, colour;
+  int32_t wx0, wy0, wx1, wy1;
+  auto key() const { return std::tie(tx, ty, size, sx, sy, style); }
+};
+// The arrowheads round one target point: a bit per direction a route
+// comes from.
+struct target_group {
+  int32_t tx, ty, size;
+  unsigned bits;
+  auto key() const { return std::tie(tx, ty, size); }
+};
+struct target_record {
+  std::vector<target_mark> marks;
+  std::vector<target_group> groups;
+};
+struct target_params_rec {
+  int32_t size = 0;
+  int colour = 0;
+};
+
 struct ghost_module {
   ghost_typ* main = nullptr;
   ghost_typ* wires = nullptr;
   ghost_typ* pending_wires = nullptr;
+  ghost_typ* targets = nullptr;
+  ghost_typ* pending_targets = nullptr;
+  target_record drawn_targets;
+  target_params_rec target_params;
+  bool target_params_set = false;
   bool shown = false;
   // The canvas the shown ghosts are drawn on.
   const platform::canvas* shown_on = nullptr;
@@ -188,10 +218,17 @@ void clamp_to_window(int32_t* x, int32_t* y) {
 // The drawing context the ghosts draw with: none while the view has no
 // canvas.  Ghosts shown on a canvas the view has since replaced (a window
 // laid out anew) went with it: on this one they are not shown yet.
+// The pixels the ghosts were drawn on are gone: nothing of them, the
+// target marks included, is on the screen to be taken away.
+void screen_lost(ghost_module& m) {
+  m.shown = false, m.shown_on = nullptr;
+  m.drawn_targets = target_record{};
+}
+
 cgc_dc* ghost_dc() {
   cgc_dc* dc = current_dc();
   ghost_module& m = G();
-  if (m.shown && dc && m.shown_on && dc->canvas() != m.shown_on) m.shown = false, m.shown_on = nullptr;
+  if (m.shown && dc && m.shown_on && dc->canvas() != m.shown_on) screen_lost(m);
   return dc;
 }
 
@@ -326,6 +363,176 @@ void draw_gauge(cgc_dc* dc) {
   if (g.has_maximum) mark(g.maximum, g.current <= g.maximum, "Max");
 }
 
+// -- target marks --------------------------------------------------------------------------
+
+// The arrow glyph: nine segments from two tables of offsets; the straight
+// one points down (y grows), its tail at the anchor.
+constexpr int kStraightX[18] = {-4, -4, -3, -3, -2, -2, -1, -1, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
+constexpr int kStraightY[18] = {7, 8, 7, 9, 8, 10, 0, 11, 0, 12, 0, 11, 8, 10, 7, 9, 7, 8};
+constexpr int kDiagonalX[18] = {1, 2, 5, 6, 0, 3, 5, 6, -1, 6, 0, 6, 1, 6, 1, 6, -1, 6};
+constexpr int kDiagonalY[18] = {-1, -1, -1, -1, 0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5};
+
+// Directions in pixels: 1 down, 2 up, 3 right, 4 left, 5 to 8 the diagonals.
+void draw_arrow(cgc_dc* dc, int x, int y, int direction, int colour) {
+  struct glyph {
+    const int *xs, *ys;
+    int sx, sy;
+  };
+  static const glyph glyphs[8] = {
+      {kStraightX, kStraightY, 1, 1},  {kStraightX, kStraightY, 1, -1}, {kStraightY, kStraightX, 1, 1},
+      {kStraightY, kStraightX, -1, 1}, {kDiagonalX, kDiagonalY, 1, 1},  {kDiagonalX, kDiagonalY, -1, -1},
+      {kDiagonalX, kDiagonalY, 1, -1}, {kDiagonalX, kDiagonalY, -1, 1},
+  };
+  if (direction < 1 || direction > 8) {
+    if (view_engr) out_printf("## bad direction %d in draw_arrow\n", direction);
+    return;
+  }
+  const glyph& g = glyphs[direction - 1];
+  cgc gc = state_gc(dc, 1, colour, 0);
+  for (int k = 0; k < 9; ++k)
+    dc->drawThickLine(gc, x + g.sx * g.xs[2 * k], y + g.sy * g.ys[2 * k], x + g.sx * g.xs[2 * k + 1],
+                      y + g.sy * g.ys[2 * k + 1]);
+}
+
+// The direction bits of a target group, each an arrowhead d pixels from
+// the target on the side its route comes from, pointing away.
+constexpr unsigned kFromBelow = 1, kFromAbove = 2, kFromRight = 4, kFromLeft = 8;
+constexpr unsigned kFromBelowRight = 16, kFromBelowLeft = 32, kFromAboveRight = 64, kFromAboveLeft = 128;
+void draw_arrows_around(cgc_dc* dc, int x, int y, int d, unsigned bits, int colour) {
+  if (d < 0) return;
+  struct around {
+    unsigned bit;
+    int dx, dy, direction;
+  };
+  static const around arrows[8] = {
+      {kFromBelow, 0, 1, 1},      {kFromAbove, 0, -1, 2},     {kFromRight, 1, 0, 3},      {kFromLeft, -1, 0, 4},
+      {kFromBelowRight, 1, 1, 5}, {kFromAboveLeft, -1, -1, 6}, {kFromAboveRight, 1, -1, 7}, {kFromBelowLeft, -1, 1, 8},
+  };
+  for (const around& a : arrows)
+    if (bits & a.bit) draw_arrow(dc, x + a.dx * d, y + a.dy * d, a.direction, colour);
+}
+
+// The target mark at a pixel point, or, when the point lies off the
+// canvas, an arrow at the canvas edge where its route leaves it.
+constexpr int kTargetInset = 12;
+void draw_target(cgc_dc* dc, int x0, int y0, int x, int y, int orientation, int colour) {
+  const int right = dc->canvas()->width(), bottom = dc->canvas()->height();
+  constexpr int i = kTargetInset;
+  cgc gc = state_gc(dc, 1, colour, 0);
+  auto bars = [&](bool vertical) {
+    const int offsets[3][2] = {{-5, 10}, {0, 20}, {5, 10}};
+    for (const auto& o : offsets) {
+      if (vertical) dc->drawThickLine(gc, x + o[0], y - o[1], x + o[0], y + o[1]);
+      else dc->drawThickLine(gc, x - o[1], y + o[0], x + o[1], y + o[0]);
+    }
+  };
+  switch (orientation) {
+    case 1:
+      if (y <= 0) draw_arrow(dc, x, i, 2, colour);
+      else if (y >= bottom) draw_arrow(dc, x, bottom - i, 1, colour);
+      else bars(true);
+      return;
+    case 2:
+      if (x <= 0) draw_arrow(dc, i, y, 4, colour);
+      else if (x >= right) draw_arrow(dc, right - i, y, 3, colour);
+      else bars(false);
+      return;
+    case 5:
+    case 6: {
+      view_window_rec inset{i, i, right - i, bottom - i};
+      double sx = x0, sy = y0, ex = x, ey = y;
+      if (!clip_to_window(&sx, &sy, &ex, &ey, inset)) return;
+      const int mx = static_cast<int>(ex), my = static_cast<int>(ey);
+      if (mx == x && my == y) {
+        constexpr int X[6] = {-11, 3, -14, 14, -3, 11}, Y[6] = {-3, 11, -14, 14, -11, 3};
+        const int flip = orientation == 5 ? -1 : 1;
+        for (int k = 0; k < 6; k += 2)
+          dc->drawThickLine(gc, x + X[k], y + flip * Y[k], x + X[k + 1], y + flip * Y[k + 1]);
+      } else if (orientation == 5) {
+        draw_arrow(dc, mx, my, i >= mx || i < my ? 8 : 7, colour);
+      } else {
+        draw_arrow(dc, mx, my, i < mx && i < my ? 5 : 6, colour);
+      }
+      return;
+    }
+    default:
+      if (view_engr) out_printf("## Strange orientation %d in draw_target\n", orientation);
+  }
+}
+
+// The marks of a target list, sorted and without repeats, and their
+// groups by target point and size with the directions they come from.
+target_record target_record_of(const ghost_typ* list) {
+  target_record r;
+  for (const ghost_typ* g = list; g; g = g->next) {
+    if (g->flags & kGhostCulled) continue;
+    // The projection left the start on the canvas, cut along the segment.
+    r.marks.push_back({g->px1, g->py1, g->pwidth, g->px0, g->py0, g->mode, g->colour, g->x0, g->y0, g->x1, g->y1});
+  }
+  std::sort(r.marks.begin(), r.marks.end(), [](const target_mark& a, const target_mark& b) { return a.key() < b.key(); });
+  r.marks.erase(std::unique(r.marks.begin(), r.marks.end(),
+                            [](const target_mark& a, const target_mark& b) { return a.key() == b.key(); }),
+                r.marks.end());
+  for (const target_mark& m : r.marks) {
+    unsigned bit = 0;
+    const int64_t dx = static_cast<int64_t>(m.wx1) - m.wx0, dy = static_cast<int64_t>(m.wy1) - m.wy0;
+    if (m.sx == m.tx && m.sy != m.ty) bit = m.ty < m.sy ? kFromBelow : kFromAbove;
+    else if (m.sy == m.ty && m.sx != m.tx) bit = m.tx < m.sx ? kFromRight : kFromLeft;
+    else if (dx != 0 && dx == dy) bit = dy < 0 ? kFromAboveRight : kFromBelowLeft;
+    else if (dx != 0 && dx == -dy) bit = dy < 0 ? kFromAboveLeft : kFromBelowRight;
+    else if (trace_output_on) out_printf("### strange target\n");
+    if (!r.groups.empty() && r.groups.back().key() == std::tie(m.tx, m.ty, m.size)) r.groups.back().bits |= bit;
+    else r.groups.push_back({m.tx, m.ty, m.size, bit});
+  }
+  return r;
+}
+
+// Draws what differs between the marks on the screen and the new ones:
+// a mark in only one of them, and the arrowheads a group gains or loses.
+void draw_target_changes(cgc_dc* dc, const target_record& old_record, const target_record& new_record) {
+  auto mark = [&](const target_mark& m) {
+    ++drawings;
+    draw_target(dc, m.sx, m.sy, m.tx, m.ty, m.style, m.colour);
+  };
+  auto group = [&](const target_group& g, unsigned bits, int colour) {
+    if (bits) ++drawings, draw_arrows_around(dc, g.tx, g.ty, g.size, bits, colour);
+  };
+  const std::vector<target_mark>&a = old_record.marks, &b = new_record.marks;
+  size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    if (j == b.size() || (i < a.size() && a[i].key() < b[j].key())) mark(a[i++]);
+    else if (i == a.size() || b[j].key() < a[i].key()) mark(b[j++]);
+    else ++i, ++j;
+  }
+  // A group's arrows take the colour of its first mark.
+  auto colour_of = [](const target_record& r, const target_group& g) {
+    for (const target_mark& m : r.marks)
+      if (std::tie(m.tx, m.ty, m.size) == g.key()) return m.colour;
+    return -1;
+  };
+  const std::vector<target_group>&ga = old_record.groups, &gb = new_record.groups;
+  i = j = 0;
+  while (i < ga.size() || j < gb.size()) {
+    if (j == gb.size() || (i < ga.size() && ga[i].key() < gb[j].key())) {
+      group(ga[i], ga[i].bits, colour_of(old_record, ga[i]));
+      ++i;
+    } else if (i == ga.size() || gb[j].key() < ga[i].key()) {
+      group(gb[j], gb[j].bits, colour_of(new_record, gb[j]));
+      ++j;
+    } else {
+      group(gb[j], ga[i].bits ^ gb[j].bits, colour_of(new_record, gb[j]));
+      ++i, ++j;
+    }
+  }
+}
+
+// The marks on the screen become the given ones.
+void show_targets(cgc_dc* dc, target_record next) {
+  ghost_module& m = G();
+  draw_target_changes(dc, m.drawn_targets, next);
+  m.drawn_targets = std::move(next);
+}
+
 void draw_list(cgc_dc* dc, const ghost_typ* list) {
   for (const ghost_typ* g = list; g; g = g->next) draw_item(dc, g);
 }
@@ -413,6 +620,9 @@ void ghost_toggle() {
     if (m.crosshair.on) draw_crosshair(dc);
     draw_list(dc, m.wires);
     draw_list(dc, m.main);
+    // Hidden, the marks are forgotten; shown again, they come back with
+    // the next flush.
+    if (m.targets) show_targets(dc, target_record{});
     if (m.gauge.on) draw_gauge(dc);
     if (m.cross.on) draw_cross(dc);
   }
@@ -451,6 +661,7 @@ void ghost_reproject(bool hide_first) {
   if (m.gauge.on) to_pixel(m.gauge.x, m.gauge.y, &m.gauge.px, &m.gauge.py);
   project_list(m.wires);
   project_list(m.main);
+  project_list(m.targets);
 }
 
 // -- adding --------------------------------------------------------------------------------
@@ -526,7 +737,6 @@ void ghost_add_wire_mode(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t
   project(ghost_new_wire_item(x0, y0, x1, y1, width, clearance, outline_only, -1, -1, colour, fill, mode));
 }
 
-
 // -- flushing and clearing -----------------------------------------------------------------
 
 
@@ -548,6 +758,12 @@ void ghost_clear(int keep_screen) {
   ghost_free_list(m.wires);
   ghost_free_list(m.pending_wires);
   m.main = m.wires = m.pending_wires = nullptr;
+  // The marks went with the hiding (or go with the caller's repaint):
+  // none is left to compare with, and none waits for the next flush.
+  ghost_free_list(m.targets);
+  ghost_free_list(m.pending_targets);
+  m.targets = m.pending_targets = nullptr;
+  m.drawn_targets = target_record{};
 }
 
 void ghost_remove(ghost_typ* item) {
@@ -639,6 +855,8 @@ long long ghost_drawings() { return drawings; }
 const ghost_typ* ghost_main_list() { return G().main; }
 const ghost_typ* ghost_wire_list() { return G().wires; }
 const ghost_typ* ghost_pending_wires() { return G().pending_wires; }
+const ghost_typ* ghost_target_list() { return G().targets; }
+bool ghost_target_params_set() { return G().target_params_set; }
 int ghost_offset_x() { return G().off_x; }
 int ghost_offset_y() { return G().off_y; }
 
@@ -653,7 +871,7 @@ ghost_paint_scope::ghost_paint_scope(bool clears_canvas) {
   was_shown_ = true;
   // The pixels kept are where the ghosts were drawn, whatever the view's
   // transform has become since.
-  if (clears_canvas) m.shown = false, m.shown_on = nullptr;
+  if (clears_canvas) screen_lost(m);
   else ghost_hide();
 }
 
@@ -704,11 +922,41 @@ void ghost_flush() {
   ghost_free_list(m.wires);
   m.wires = m.pending_wires;
   m.pending_wires = nullptr;
+  if (trace_output_on && m.targets && !m.target_params_set) out_printf("## target_ghosts set but no target_params_set\n");
+  if (m.shown && dc) show_targets(dc, target_record_of(m.pending_targets));
+  ghost_free_list(m.targets);
+  m.targets = m.pending_targets;
+  m.pending_targets = nullptr;
   ghost_show();
 }
 
+void ghost_add_target(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t size, int style, int colour) {
+  if (!ghost_dc()) return;
+  ghost_typ* g = new_item(GHOST_TARGET);
+  g->x0 = x0, g->y0 = y0, g->x1 = x1, g->y1 = y1;
+  g->width = size, g->mode = style, g->colour = colour;
+  push(&G().pending_targets, g);
+  project(g);
+}
+
+void ghost_set_target_params(int32_t size, int colour) {
+  ghost_module& m = G();
+  m.target_params = {size, colour};
+  m.target_params_set = true;
+}
+
+void length_chart_ghost(int32_t x, int32_t y, int32_t current, int32_t minimum, int32_t maximum, bool has_minimum,
+                        bool has_maximum, int orientation) {
+  // Pixels from the point to the gauge's corner: clear of the pointer.
+  const int place_x = orientation == 1 ? 8 : -kGaugeLength / 2, place_y = orientation == 1 ? -kGaugeHeight / 2 : 8;
+  ::ghost_set_length_gauge(x, y, current, minimum, maximum, has_minimum, has_maximum, place_x, place_y);
+}
+
+void length_chart_ghost_end() { ::ghost_clear_length_gauge(); }
+
 void ghost_reset_modes() {
   ghost_module& m = G();
+  m.target_params_set = false;
   if (is_ic_mode()) m.normal_mode = 3, m.highlight_mode = 3;
   else m.normal_mode = 0, m.highlight_mode = 2;
 }

@@ -1,6 +1,6 @@
 // The rubber-band ghosts: the transient feedback drawn over the design while
-// the mouse moves (lines, boxes, circles, the wires of a route under way, a
-// crosshair, a small cross and a length gauge).  Every item is drawn in an
+// the mouse moves (lines, boxes, circles, the wires of a route under way, the
+// marks of its targets, a crosshair, a small cross and a length gauge).  Every item is drawn in an
 // exclusive-or drawing state, so drawing it a second time takes it away and
 // the design under it never has to be painted again.  The items are kept
 // with their pixel points, projected once per view change; all of them are
@@ -28,13 +28,13 @@ struct ghost_typ {
   int32_t pwidth, pclearance, pradius;
   // World.
   int32_t x0, y0, x1, y1;
-  int32_t width;  // line and wire width; a circle's line width
+  int32_t width;  // line and wire width; a circle's line width; a target's size
   int32_t radius;
   int32_t clearance;
   int32_t cap0, cap1;  // -1: no end cap
   int32_t colour;      // a colour slot of the palette; -1 none
   int32_t fill;        // 0: none
-  int32_t mode;        // the wire drawing mode
+  int32_t mode;        // the wire drawing mode; a target's orientation
   int32_t kind;
   int32_t flags;  // bit 0: culled
   uint8_t moves0, moves1;
@@ -67,8 +67,8 @@ void ghost_add_wire(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t widt
 // The same with no end caps and the drawing mode given.
 void ghost_add_wire_mode(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int32_t clearance,
                          bool outline_only, int colour, int fill, int mode);
-// ghost_reset_modes and ghost_flush, which the floors below call too, are
-// the display hooks' (gui_display below).
+// ghost_reset_modes, ghost_flush and the targets, which the floors below
+// call too, are the display hooks' (gui_display below).
 
 // Frees every item and forgets the markers; unless keep_screen, erases them
 // first (with it the caller paints the view anew).
@@ -95,6 +95,8 @@ long long ghost_drawings();
 const ghost_typ* ghost_main_list();
 const ghost_typ* ghost_wire_list();
 const ghost_typ* ghost_pending_wires();
+const ghost_typ* ghost_target_list();
+bool ghost_target_params_set();
 int ghost_offset_x();
 int ghost_offset_y();
 
@@ -120,9 +122,23 @@ void ghost_clear(void* ghost);
 void ghost_add_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int colour, bool highlight);
 void ghost_add_circle(int32_t x, int32_t y, int32_t radius, int colour);
 void ghost_set_crosshair(int32_t x, int32_t y, int colour);
-// The pending wires replace the shown ones, only the difference drawn;
-// then everything is shown.
+// The pending wires and targets replace the shown ones, only the
+// difference drawn; then everything is shown.
 void ghost_flush();
 // The wire drawing modes of the layout: (0, 2) for boards, (3, 3) for chips.
 void ghost_reset_modes();
+// A target of the pending set: the arrow from (x0, y0) to the target point
+// (x1, y1), its arrowheads size units from that point, in an orientation
+// (1 vertical, 2 horizontal, 5 and 6 the diagonals of slope 1 and -1).
+// Only what differs from the marks on the screen is drawn, at the next
+// flush.  Nothing without a canvas.
+void ghost_add_target(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t size, int style, int colour);
+// What the targets of the next flush are drawn with; ghost_reset_modes
+// forgets it.
+void ghost_set_target_params(int32_t size, int colour);
+// The length chart: the gauge beside the point, to the right of it for a
+// move up or down (orientation 1), below it for one across (2).
+void length_chart_ghost(int32_t x, int32_t y, int32_t current, int32_t minimum, int32_t maximum, bool has_minimum,
+                        bool has_maximum, int orientation);
+void length_chart_ghost_end();
 }  // namespace gui_display

@@ -50,6 +50,10 @@ void install_display_hooks() {
   h.ghost_set_crosshair = gui_display::ghost_set_crosshair;
   h.ghost_flush = gui_display::ghost_flush;
   h.ghost_reset_modes = gui_display::ghost_reset_modes;
+  h.ghost_add_target = gui_display::ghost_add_target;
+  h.ghost_set_target_params = gui_display::ghost_set_target_params;
+  h.length_chart_ghost = gui_display::length_chart_ghost;
+  h.length_chart_ghost_end = gui_display::length_chart_ghost_end;
   h.move_rubber_box = rubber_rect_move;
   h.show_pointer_point = view_update_coord;
   h.gui_popup_form = gui_popup_form;

@@ -41,16 +41,22 @@ void irt_set_checking(bool on) {
   gui_set_variable("iroute_checking", on ? "on" : "off", nullptr, 2);
 }
 
-int edit_checking(const char* word) {
+namespace {
+// A loose on/off word: "on" sets the option, any other word clears it; a
+// missing word is a syntax error and changes nothing.
+int loose_switch(const char* word, void (*set)(bool)) {
   if (!word) {
     emit_message("cmdSyntaxError");
     return 1;
   }
-  // Only "on" keeps checking: a user who types anything else (even "yes")
-  // gets edits that are not checked, as the word has always read it.
-  irt_set_checking(strcasecmp(word, "on") == 0);
+  set(strcasecmp(word, "on") == 0);
   return 0;
 }
+}  // namespace
+
+// Only "on" keeps checking: a user who types anything else (even "yes")
+// gets edits that are not checked, as the word has always read it.
+int edit_checking(const char* word) { return loose_switch(word, irt_set_checking); }
 
 bool irt_autopush() { return autopush_on; }
 void irt_set_autopush(bool on) {
@@ -58,16 +64,23 @@ void irt_set_autopush(bool on) {
   autopush_on = on;
 }
 
-int edit_autopush(const char* word) {
-  if (!word) {
-    emit_message("cmdSyntaxError");
-    return 1;
-  }
-  // Like "edit_checking": only "on" lets new wiring push, any other word
-  // keeps it from pushing.
-  irt_set_autopush(strcasecmp(word, "on") == 0);
-  return 0;
+// Like "edit_checking": only "on" lets new wiring push, any other word
+// keeps it from pushing.
+int edit_autopush(const char* word) { return loose_switch(word, irt_set_autopush); }
+
+namespace {
+bool length_chart_on = true;
 }
+
+bool irt_length_chart() { return length_chart_on; }
+void irt_set_length_chart(bool on) {
+  declare_undo_neutral();
+  if (on == length_chart_on) return;
+  length_chart_on = on;
+  gui_set_variable("edit_length_chart", on ? "on" : "off", nullptr, 2);
+}
+
+int edit_length_chart(const char* word) { return loose_switch(word, irt_set_length_chart); }
 
 namespace {
 bool via_search_on = false;

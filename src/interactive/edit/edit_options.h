@@ -25,6 +25,15 @@ void irt_set_autopush(bool on);
 // "edit_autopush WORD": "on" lets new wiring push and any other word stops
 // it; a missing word is a syntax error and changes nothing.
 int edit_autopush(const char* word);
+// The length chart option: while a single wire segment slides, a gauge
+// beside the pointer shows its wire's length against the length rules (on
+// until set off).
+bool irt_length_chart();
+// Sets it; the GUI variable "edit_length_chart" follows a change.
+void irt_set_length_chart(bool on);
+// "edit_length_chart WORD": "on" shows the chart and any other word hides
+// it; a missing word is a syntax error and changes nothing.
+int edit_length_chart(const char* word);
 // Via search of interactive routing (off at start) and the choice of the
 // closest via (on at start): turning one on turns the other off, and with
 // both off the router gives no via help.  Each keeps its GUI variable.

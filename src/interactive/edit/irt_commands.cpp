@@ -68,6 +68,7 @@ const irt_word kFamily[] = {
     {"edit_active_layer"},
     {"edit_autopush"},
     {"edit_checking"},
+    {"edit_length_chart"},
     {"edit_click"},
     {"edit_cursor_absolute"},
     {"edit_cursor_up"},

@@ -22,12 +22,15 @@
 #include "interactive/edit/delete_wires.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/segment_move.h"
+#include "route/control/length_limits.h"
 #include "route/push/level_push.h"
 #include "route/push/push_bend.h"
 #include "route/push/push_services.h"
 #include "route/push/push_wire.h"
 #include "route/push/via_shift.h"
+#include "rules/constraints.h"
 #include "rules/largest_clearance.h"
+#include "runtime/display_hooks.h"
 #include "runtime/links.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -223,11 +226,19 @@ struct move_effects {
   }
 };
 
+// A wire's length against its length rules, as a trial move leaves it.
+struct wire_length_window {
+  bool taken = false;
+  int32_t current = 0, minimum = kLengthUnset, maximum = kLengthUnset;
+};
+
 // The move of the picked objects from (fx, fy) to (tx, ty): the segments
 // first, then the vias and junctions; in trial mode it is rolled back
 // before the answer.  With effects given, what the move touched is noted
-// there.
-bool try_move(int32_t fx, int32_t fy, int32_t tx, int32_t ty, bool trial, move_effects* effects = nullptr) {
+// there; with lengths given, a trial takes the length window of the picked
+// segment's wire before the roll-back.
+bool try_move(int32_t fx, int32_t fy, int32_t tx, int32_t ty, bool trial, move_effects* effects = nullptr,
+              wire_length_window* lengths = nullptr) {
   shape_typ* s = move_shape();
   if (!s) return false;
   int32_t dx = tx - fx, dy = ty - fy;
@@ -286,6 +297,15 @@ bool try_move(int32_t fx, int32_t fy, int32_t tx, int32_t ty, bool trial, move_e
   if (moved)
     for (uint32_t id : wires)
       if (wire_typ* w = undo_object<wire_typ>(id); w && w->shape) unspike_zoned_wires(w->shape);
+  if (moved && lengths && trial && !wires.empty())
+    if (wire_typ* w = undo_object<wire_typ>(wires.front()); w && w->state() != WIRE_DELETED) {
+      // The length rules as the design now stands, built afresh only when
+      // they changed.  A wire no length rule holds has no chart.
+      incrementalOptimizeConstraints();
+      lengths->taken =
+          get_wire_length_limits(w, &lengths->maximum, &lengths->minimum, false, true) != length_limit_code::kNone;
+      lengths->current = connection_lengths.current_length;
+    }
   if (checkpoint) restore_checkpoint(checkpoint);
   return moved;
 }
@@ -381,12 +401,31 @@ int ghost_move(int32_t x, int32_t y) {
   declare_undo_neutral();
   int32_t rx, ry;
   move_reference_point(s, &rx, &ry);
-  if (try_move(rx, ry, x, y, true)) {
+  // A single picked segment shows its wire's length against the rules.
+  const bool single = is_segment(s) && s == extend_move_shape() && irt_length_chart();
+  wire_length_window lengths;
+  if (try_move(rx, ry, x, y, true, nullptr, single ? &lengths : nullptr)) {
     int axis_class = 0;
     trial_state.start_x = x, trial_state.start_y = y;
-    trial_state.last_direction = move_direction_code(move_segment_direction(move_shape(), x - rx, y - ry), x - rx,
-                                                     y - ry, &axis_class);
+    const int direction = move_direction_code(move_segment_direction(move_shape(), x - rx, y - ry), x - rx,
+                                              y - ry, &axis_class);
+    trial_state.last_direction = direction;
+    if (lengths.taken) {
+      const bool has_max = length_value_set(lengths.maximum);
+      // A minimum above the maximum is no limit the wire can meet.
+      const bool has_min = length_value_set(lengths.minimum) && !(has_max && lengths.minimum > lengths.maximum);
+      const bool north_south = direction == DIR_N || direction == DIR_S;
+      const bool east_west = direction == DIR_E || direction == DIR_W;
+      // Beside the segment, clear of it across the move; the roll-back
+      // may have made the picked segment again elsewhere.
+      const shape_typ* picked = move_shape();
+      const int32_t width = picked ? picked->diameter : 0;
+      show_length_chart(north_south ? x : x - width, east_west ? y : y + width, lengths.current, lengths.minimum,
+                        lengths.maximum, has_min, has_max, north_south ? 1 : 2);
+    }
   }
+  ghost_reset_modes();
+  ghost_flush();
   return 0;
 }
 
@@ -394,6 +433,7 @@ int edit_move(int32_t x, int32_t y) {
   begin_undoable_command("edit_move");
   shape_typ* s = move_shape();
   move_cmd_start(false);
+  if (s) end_length_chart();
   if (!s) {
     finish_move_command(true);
     return 0;

@@ -11,6 +11,7 @@
 
 #include "checks/conflict_check.h"
 #include "database/design.h"
+#include "database/display/colour_table.h"
 #include "database/routing/wire_grid.h"
 #include "database/interactive/irt_state.h"
 #include "database/layers.h"
@@ -50,6 +51,7 @@
 #include "reader/command_words.h"
 #include "interactive/edit/irt_commands.h"
 #include "runtime/command_registry.h"
+#include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -1015,6 +1017,29 @@ void irt_clear_via_sites() {
 
 }  // namespace
 
+int irt_show_via_sites() {
+  if (!first_via_site() || !irt_state_p) return 0;
+  ghost_clear(nullptr);
+  const int32_t r = irt_state_p->via_site_radius;
+  std::vector<std::pair<int32_t, int32_t>> drawn;
+  for (const via_site_typ* site = first_via_site(); site; site = site->next) {
+    // Sites that differ only in their jog share their circles: given twice,
+    // a ghost circle takes itself away.
+    const std::pair<int32_t, int32_t> at{site->via_x, site->via_y};
+    if (std::find(drawn.begin(), drawn.end(), at) != drawn.end()) continue;
+    drawn.push_back(at);
+    ghost_add_circle(site->via_x, site->via_y, r, colour_category::kHighlight);
+    // A legal site the route cannot reach has the outer circle alone.
+    if (site->legal && !site->reachable) continue;
+    ghost_add_circle(site->via_x, site->via_y, r / 3, colour_category::kHighlight);
+    ghost_add_circle(site->via_x, site->via_y, 2 * r / 3, colour_category::kHighlight);
+  }
+  // The flush of no wires shows the circles, and takes away a leg that
+  // was shown.
+  ghost_flush();
+  return 1;
+}
+
 via_site_typ* irt_nearest_via_site(int32_t x, int32_t y, int32_t tolerance) {
   const irt_edit_state* s = irt_state_p;
   if (!s) return nullptr;
@@ -1090,6 +1115,7 @@ int irt_report_via_status(int status, padstack_typ* pad, bool rotated) {
       }
     } else {
       emit_message(offers[status]);
+      irt_show_via_sites();
       result = 0;
     }
     via_site_search_running = false;

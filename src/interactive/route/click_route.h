@@ -42,6 +42,10 @@ int edit_cancel_via_site_command(const char* word);
 // tolerance and a via-grid step); none when none lies that near.
 struct via_site_typ;
 via_site_typ* irt_nearest_via_site(int32_t x, int32_t y, int32_t tolerance);
+// The offered via sites as ghost circles (the via-site radius, and a third
+// and two thirds of it where the route reaches a site), the ghosts shown;
+// 0 when none is offered.
+int irt_show_via_sites();
 // "edit_global_add_via [layer]": a via at the route's end while routing
 // globally (the gtiles ready).
 int edit_global_add_via_command(const char* word);

@@ -6,7 +6,9 @@
 #include "database/display/colour_table.h"
 #include "database/env_value.h"
 #include "database/interactive/irt_state.h"
+#include "database/net.h"
 #include "database/term.h"
+#include "database/wire.h"
 #include "geometry/check_kinds.h"
 #include "geometry/shape.h"
 #include "interactive/edit/irt_commands.h"
@@ -126,6 +128,9 @@ struct ghost_wire {
 
 int layer_colour(int layer) { return signal_layer_category(layer); }
 
+// The ghost guides are drawn in the highlight colour.
+constexpr int kGuideColour = colour_category::kHighlight;
+
 ghost_wire box_wire(const ghost_item& it, int colour) {
   const int32_t w = it.x2 - it.x1, h = it.y2 - it.y1;
   if (w >= h) {
@@ -175,6 +180,13 @@ void paint_items() {
         give({it.x1, it.y1, it.x2, it.y2, it.width, layer_colour(it.layer_lo), false});
         give({it.x2, it.y2, it.x2, it.y2, it.width * 2, colour_category::kHighlight, true});
         break;
+      case ghost_item_kind::guide:
+        give({it.x1, it.y1, it.x2, it.y2, 0, kGuideColour, false});
+        break;
+      case ghost_item_kind::target:
+        ghost_set_target_params(it.width, kGuideColour);
+        ghost_add_target(it.x1, it.y1, it.x2, it.y2, it.width, it.layer_lo, kGuideColour);
+        break;
     }
   }
   for (const ghost_wire& w : wires) ghost_add_wire(w.x1, w.y1, w.x2, w.y2, w.width, w.colour, w.highlight);
@@ -199,6 +211,63 @@ void control_wire_feedback(const irt_edit_state* s, int32_t x, int32_t y) {
     return;
   }
   add_item(ghost_item_kind::leg, s->cur_x, s->cur_y, x, y, width, s->layer);
+}
+
+// The target's arrows stand this many pixels from its point, clear of its
+// mark.
+constexpr int kTargetArrowPixels = 24;
+
+// The mark of the target at (tx, ty) for a route that comes from the
+// cursor, turned by the nearest of the eight directions the cursor lies
+// in.  The arrow runs from the cursor, so that a target off the screen is
+// pointed at where the line to it leaves the screen; lined up with the
+// target along one of the eight directions, the cursor's side gets an
+// arrowhead.  None with the cursor on the target.
+void target_mark(int32_t x, int32_t y, int32_t tx, int32_t ty) {
+  const int64_t dx = static_cast<int64_t>(x) - tx, dy = static_cast<int64_t>(y) - ty;
+  const int64_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+  if (ax == 0 && ay == 0) return;
+  // tan 22.5 degrees is some 0.414: within that of an axis the route comes
+  // along the axis.
+  int orientation = (dx < 0) == (dy < 0) ? 5 : 6;
+  if (ay * 1000 <= ax * 414) orientation = 2;
+  else if (ax * 1000 <= ay * 414) orientation = 1;
+  ghost_item item;
+  item.kind = ghost_item_kind::target;
+  item.x1 = x, item.y1 = y, item.x2 = tx, item.y2 = ty;
+  item.width = pixels(kTargetArrowPixels);
+  item.layer_lo = item.layer_hi = orientation;
+  view.items.push_back(item);
+}
+
+// The ghost guides of the route to the cursor: the line from the cursor
+// to the target with the target's mark, and the net's other unrouted
+// connections as the click would leave them (an end on the route's moving
+// end at the cursor).  The connection the route stands for is the line to
+// the target; complete and protected connections have no guide.
+void draw_ghost_guides(const irt_edit_state* s, int32_t x, int32_t y) {
+  const wire_typ* route = s->guide_wire && s->guide_wire->state() != WIRE_DELETED ? s->guide_wire : nullptr;
+  if (route) {
+    const term_typ* target = route->otherEnd(s->current_term);
+    if (target) {
+      add_item(ghost_item_kind::guide, x, y, target->x, target->y, 0, s->layer);
+      target_mark(x, y, target->x, target->y);
+    }
+  }
+  const net_typ* net = irt_state_net(s);
+  if (!net) return;
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (w == route || w->state() == WIRE_DELETED || !w->isUnrouted() || w->fixed() || !w->termFrom() || !w->termTo())
+      continue;
+    auto end = [&](const term_typ* t, int32_t* ex, int32_t* ey) {
+      if (t == s->current_term) *ex = x, *ey = y;
+      else *ex = t->x, *ey = t->y;
+    };
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    end(w->termFrom(), &x1, &y1);
+    end(w->termTo(), &x2, &y2);
+    add_item(ghost_item_kind::guide, x1, y1, x2, y2, 0, s->layer);
+  }
 }
 
 int read_point_and(int (*fn)(int32_t, int32_t)) {
@@ -277,9 +346,12 @@ int ghost_edit(int32_t x, int32_t y) {
     // routing: the plain click route step is the trial.
     trial_edit([&] { return irt_trial_route_point(x, y); });
     cross_cursor(x, y);
-    if (const irt_edit_state* s = control_state()) control_wire_feedback(s, x, y);
-    // Stand-in until the ghost guides and the alignment guides: no guide
-    // lines to the target.
+    if (const irt_edit_state* s = control_state()) {
+      control_wire_feedback(s, x, y);
+      draw_ghost_guides(s, x, y);
+    }
+    // Stand-in until the alignment guides: no lines to the vertices the
+    // cursor lines up with.
     paint_items();
   }
   // Stand-in until the region-boundary crossing test: no report of a
@@ -304,6 +376,7 @@ int ghost_finish_target(int32_t x, int32_t y) {
     // "edit_finish" to the connection's own target.
     trial_edit([] { return irt_trial_finish(); });
     cross_cursor(x, y);
+    if (const irt_edit_state* after = control_state()) draw_ghost_guides(after, x, y);
     paint_items();
   }
   show_pointer_point(x, y);

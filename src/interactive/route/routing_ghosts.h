@@ -21,6 +21,10 @@ enum class ghost_item_kind {
   shape,     // a shape the trial edit drew: a path (x1 y1 to x2 y2), else a box
   cross,     // the cross cursor at (x1, y1)
   via_site,  // the highlighted via site at (x2, y2), reached from (x1, y1)
+  guide,     // an unrouted connection as the click would leave it (x1 y1 to x2 y2)
+  target,    // the mark of the route's target at (x2, y2), its arrows on the
+             // side of (x1, y1); width the arrows' distance, layer_lo the
+             // orientation (1 vertical, 2 horizontal, 5 and 6 diagonal)
 };
 
 struct ghost_item {

@@ -14,6 +14,7 @@
 
 #include "database/interactive/irt_state.h"
 #include "interactive/route/routing_ghosts.h"
+#include "runtime/display_hooks.h"
 #include "runtime/shell_state.h"
 #include "support/command_line.h"
 #include "support/design_text.h"
@@ -170,16 +171,95 @@ TEST_F(RoutingGhost, WithoutGraphicsNoTrialIsMade) {
   EXPECT_TRUE(routing_ghost().items.empty());
 }
 
+// The ghost guides: the line from the pointer to the route's target
+// R2-1 (500, 960 mil) and the target's mark, its arrow from the pointer,
+// turned by the nearest of the eight directions the pointer lies in from
+// the target.
+TEST_F(RoutingGhost, GuidesRunFromThePointerToTheTargetAndTurnItsMark) {
+  struct guide_case {
+    const char* what;
+    int32_t x, y;
+    int orientation;
+  } cases[] = {
+      {"straight below the target", 5000, 8000, 1},
+      {"a little right of the vertical", 5300, 8000, 1},
+      {"straight left of it", 3000, 9600, 2},
+      {"a little above the horizontal", 4000, 9700, 2},
+      {"on its diagonal down to the left", 4000, 8600, 5},
+      {"nearer the diagonal down to the right", 6000, 8000, 6},
+  };
+  ASSERT_EQ(run_line("edit_pick 460 500"), 0);
+  for (const guide_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ghost_to(c.x, c.y);
+    const routing_ghost_view& v = routing_ghost();
+    std::vector<const ghost_item*> guides;
+    for (const ghost_item& i : v.items)
+      if (i.kind == ghost_item_kind::guide) guides.push_back(&i);
+    ASSERT_EQ(guides.size(), 1u) << "the net's one connection is the route's";
+    EXPECT_EQ((std::vector<int32_t>{guides[0]->x1, guides[0]->y1, guides[0]->x2, guides[0]->y2}),
+              (std::vector<int32_t>{c.x, c.y, 5000, 9600}));
+    const ghost_item* target = first_of(v, ghost_item_kind::target);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ((std::vector<int32_t>{target->x1, target->y1, target->x2, target->y2, target->layer_lo}),
+              (std::vector<int32_t>{c.x, c.y, 5000, 9600, c.orientation}));
+    EXPECT_GT(target->width, 0);
+  }
+  // On the target there is no direction to mark.
+  ghost_to(5000, 9600);
+  EXPECT_EQ(first_of(routing_ghost(), ghost_item_kind::target), nullptr);
+  run_line("edit_abort");
+}
+
+// The net's other unrouted connections are guides too, as the click would
+// leave them; a routed one is none.  Net B: R1-1, R2-1 and U1-1-2 at
+// (1150, 775) mil.
+TEST_F(RoutingGhost, TheNetsOtherConnectionsAreGuidesAsTheClickLeavesThem) {
+  const std::string design = two_layer_board_head(board_head{}) + "  )\n" + small_board_parts("via30") +
+                             "  (network (net B (pins R1-1 R2-1 U1-2)))\n)\n";
+  const std::filesystem::path three = load_design_text(design, "routing_ghost_guides");
+  reset_irt_state();
+  ASSERT_EQ(run_line("edit_pick 460 500"), 0);
+  const irt_edit_state* s = irt_globals().mouse_pick;
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->guide_wire, nullptr);
+  ghost_to(4600, 7000);
+  std::vector<std::vector<int32_t>> guides;
+  for (const ghost_item& i : routing_ghost().items)
+    if (i.kind == ghost_item_kind::guide) guides.push_back({i.x1, i.y1, i.x2, i.y2});
+  ASSERT_EQ(guides.size(), 2u);
+  // The first runs from the pointer to the route's target; the other joins
+  // the two pads the route does not start from, or hangs from the pointer.
+  EXPECT_EQ(guides[0][0], 4600);
+  EXPECT_EQ(guides[0][1], 7000);
+  const std::vector<int32_t>& other = guides[1];
+  const bool from_pointer = (other[0] == 4600 && other[1] == 7000) || (other[2] == 4600 && other[3] == 7000);
+  const bool between_pads = std::min(other[0], other[2]) == 5000 && std::max(other[0], other[2]) == 11500;
+  EXPECT_TRUE(from_pointer || between_pads) << other[0] << " " << other[1] << " " << other[2] << " " << other[3];
+  EXPECT_FALSE(other[0] == 4600 && other[1] == 5000) << "no end stays on the picked pad";
+  EXPECT_FALSE(other[2] == 4600 && other[3] == 5000) << "no end stays on the picked pad";
+  run_line("edit_abort");
+  reset_irt_state();
+  std::filesystem::remove_all(three);
+}
+
 // While via sites are offered the pointer near one highlights it: the
 // line from the route's fixed point to the site, the route's width.  The
 // board of the via-site case: a turned via_rect cannot stand at 460 560
 // beside R1-1 (VCC), so the sites nearby are offered, one at 460 620.
-TEST(ViaSiteGhost, HighlightsTheOfferedSiteNearThePointer) {
+// The board of the via-site case, loaded afresh with no route under way.
+std::filesystem::path load_via_site_board(const char* prefix) {
   namespace fs = std::filesystem;
   const fs::path board = fs::path(KV_SOURCE_DIR) / "tests/interactive/route/cases/click_route_via_sites_undo/board.dsn";
-  const fs::path folder = load_design_text(file_text(board), "via_site_ghost");
+  const fs::path folder = load_design_text(file_text(board), prefix);
   reset_irt_state();
   routing_ghost_reset();
+  return folder;
+}
+
+TEST(ViaSiteGhost, HighlightsTheOfferedSiteNearThePointer) {
+  namespace fs = std::filesystem;
+  const fs::path folder = load_via_site_board("via_site_ghost");
   const int saved_graphics = graphics_level;
   for (const char* line : {"edit_viasearch on", "edit_pick 900 775", "edit_irt_pt 900 560", "edit_irt_pt 460 560",
                            "edit_add_rotated_via via_rect"})
@@ -222,6 +302,49 @@ TEST(ViaSiteGhost, HighlightsTheOfferedSiteNearThePointer) {
     EXPECT_TRUE(site.via);
   }
   graphics_level = saved_graphics;
+  run_line("edit_abort");
+  reset_irt_state();
+  routing_ghost_reset();
+  fs::remove_all(folder);
+}
+
+// The sites offered when the via cannot stand show as ghost circles: at
+// each site's via point one of the via-site radius, with circles of a
+// third and two thirds of it where the route reaches the site; a point
+// two sites share gets its circles once (a ghost circle given twice takes
+// itself away).
+std::vector<std::vector<int32_t>> shown_circles;
+int flushes = 0;
+
+TEST(ViaSiteGhost, TheOfferedSitesShowAsCircles) {
+  namespace fs = std::filesystem;
+  const fs::path folder = load_via_site_board("via_site_circles");
+  const display_hooks_table saved = display_hooks;
+  shown_circles.clear();
+  flushes = 0;
+  display_hooks.ghost_add_circle = [](int32_t x, int32_t y, int32_t r, int) { shown_circles.push_back({x, y, r}); };
+  display_hooks.ghost_flush = [] { ++flushes; };
+  for (const char* line : {"edit_viasearch on", "edit_pick 900 775", "edit_irt_pt 900 560", "edit_irt_pt 460 560"})
+    ASSERT_EQ(run_line(line), 0) << line;
+  EXPECT_TRUE(shown_circles.empty());
+  ASSERT_EQ(run_line("edit_add_rotated_via via_rect"), 0);
+  display_hooks = saved;
+  ASSERT_NE(first_via_site(), nullptr);
+  const int32_t r = irt_globals().mouse_pick->via_site_radius;
+  ASSERT_GT(r, 0);
+  std::vector<std::vector<int32_t>> expected;
+  std::vector<std::pair<int32_t, int32_t>> points;
+  for (const via_site_typ* site = first_via_site(); site; site = site->next) {
+    if (std::find(points.begin(), points.end(), std::make_pair(site->via_x, site->via_y)) != points.end()) continue;
+    points.emplace_back(site->via_x, site->via_y);
+    expected.push_back({site->via_x, site->via_y, r});
+    if (site->legal && !site->reachable) continue;
+    expected.push_back({site->via_x, site->via_y, r / 3});
+    expected.push_back({site->via_x, site->via_y, 2 * r / 3});
+  }
+  EXPECT_EQ(shown_circles, expected);
+  EXPECT_NE(std::find(points.begin(), points.end(), std::make_pair(4600, 6200)), points.end());
+  EXPECT_GE(flushes, 1) << "the circles are shown";
   run_line("edit_abort");
   reset_irt_state();
   routing_ghost_reset();
