@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "checks/object_conflicts.h"
 #include "database/design.h"
@@ -21,6 +22,7 @@
 #include "database/routing/wire_grid.h"
 #include "route/maze/maze_expansion.h"
 #include "route/maze/maze_state.h"
+#include "route/maze/path_drawing.h"
 #include "database/routing/probe.h"
 #include "route/maze/probe_cost.h"
 #include "route/maze/skyline.h"
@@ -111,6 +113,41 @@ int power_entry_cost(term_typ* t) {
   return cost_add(cost_add(2 * c.via, 2 * c.bend), c.tjoint_wire);
 }
 
+// The bridge stops where the probe met the pad's zone, which reaches the
+// clearance and half a wire beyond the pad, or where something beside the
+// pad stopped it first: the wire's last leg, from there to the point it
+// ends on, was never searched.  Beside another net's pad that leg may run
+// too close, and no later pass mends it (a pad does not move), so entering
+// there would lay a conflict knowingly: such a way in is none.  Pads
+// turned off the axes are left to the entry that keeps to their copper
+// (enter_pad_inside): the leg is measured against their pieces, which the
+// passes that follow meet again.
+bool last_leg_meets_other_pad(const shape_typ* pad, const probe_typ& b, int layer) {
+  if (is_ic_mode() || route_attempt.pair_routing || b.kind() != RECT || !pad_fills_box(pad)) return false;
+  const int32_t x = b.xpt, y = b.ypt;
+  int32_t x1 = x, y1 = y;
+  switch (b.dir()) {
+    case DIR_N: y1 = std::min(b.yhi, y); break;
+    case DIR_S: y1 = std::max(b.ylo, y); break;
+    case DIR_E: x1 = std::min(b.xhi, x); break;
+    case DIR_W: x1 = std::max(b.xlo, x); break;
+    default: return false;
+  }
+  if (x1 == x && y1 == y) return false;
+  const term_typ* t = pad->term();
+  wire_typ leg;
+  leg.setNet(t->net());
+  const int32_t width = width_at_pin_end(pad, layer_route(layer).wire_width, layer);
+  std::vector<shape_typ*> met;
+  collect_segment_conflicts(x1, y1, x, y, width, layer, &leg, &met);
+  for (const shape_typ* c : met) {
+    const term_typ* o = c->objKind() == OBJ_TERM && c->p_object ? c->term() : nullptr;
+    if (o && o != t && o->isMetalPinOrSmd() && !is_polygon_piece(c) && !(o->net() && o->net() == t->net()))
+      return true;
+  }
+  return false;
+}
+
 int terminal_target(shape_typ* target, probe_typ& b, int layer, int* hit) {
   term_typ* t = target->term();
   if (!t) return 1;
@@ -160,6 +197,7 @@ int terminal_target(shape_typ* target, probe_typ& b, int layer, int* hit) {
   }
   if (r) return 1;
   *hit = 1;
+  if ((node == PIN || node == SMD) && last_leg_meets_other_pad(target, b, layer)) return 1;
   return 0;
 }
 
