@@ -118,28 +118,38 @@ int power_entry_cost(term_typ* t) {
 // pad stopped it first: the wire's last leg, from there to the point it
 // ends on, was never searched.  Beside another net's pad that leg may run
 // too close, and no later pass mends it (a pad does not move), so entering
-// there would lay a conflict knowingly: such a way in is none.  Pads
-// turned off the axes are left to the entry that keeps to their copper
+// there would lay a conflict knowingly: such a way in is none.  Where the
+// leg's copper lies wholly on a box pad it adds nothing the pad does not
+// hold already, and only the leg up to there is measured.  Pads turned off
+// the axes are left to the entry that keeps to their copper
 // (enter_pad_inside): the leg is measured against their pieces, which the
 // passes that follow meet again.
 bool last_leg_meets_other_pad(const shape_typ* pad, const probe_typ& b, int layer) {
   if (is_ic_mode() || route_attempt.pair_routing || b.kind() != RECT || !pad_fills_box(pad)) return false;
-  const int32_t x = b.xpt, y = b.ypt;
-  int32_t x1 = x, y1 = y;
+  const int32_t width = width_at_pin_end(pad, layer_route(layer).wire_width, layer);
+  const int32_t h = (width + 1) / 2;
+  const bool v = b.dir() == DIR_N || b.dir() == DIR_S;
+  const int32_t across = v ? b.xpt : b.ypt;
+  const bool on_pad = pad->shapeKind() != CIRCLE && (v ? pad->xlo + h <= across && across + h <= pad->xhi
+                                                       : pad->ylo + h <= across && across + h <= pad->yhi);
+  // The leg runs along the bridge's axis from the bridge's far side to the
+  // point the wire ends on, or to where its copper comes wholly onto the pad.
+  int32_t from = 0, to = v ? b.ypt : b.xpt;
   switch (b.dir()) {
-    case DIR_N: y1 = std::min(b.yhi, y); break;
-    case DIR_S: y1 = std::max(b.ylo, y); break;
-    case DIR_E: x1 = std::min(b.xhi, x); break;
-    case DIR_W: x1 = std::max(b.xlo, x); break;
+    case DIR_N: from = std::min(b.yhi, to); if (on_pad) to = std::min(to, pad->ylo + h); break;
+    case DIR_S: from = std::max(b.ylo, to); if (on_pad) to = std::max(to, pad->yhi - h); break;
+    case DIR_E: from = std::min(b.xhi, to); if (on_pad) to = std::min(to, pad->xlo + h); break;
+    case DIR_W: from = std::max(b.xlo, to); if (on_pad) to = std::max(to, pad->xhi - h); break;
     default: return false;
   }
-  if (x1 == x && y1 == y) return false;
+  const bool forward = b.dir() == DIR_N || b.dir() == DIR_E;
+  if (forward ? from >= to : from <= to) return false;
   const term_typ* t = pad->term();
   wire_typ leg;
   leg.setNet(t->net());
-  const int32_t width = width_at_pin_end(pad, layer_route(layer).wire_width, layer);
   std::vector<shape_typ*> met;
-  collect_segment_conflicts(x1, y1, x, y, width, layer, &leg, &met);
+  if (v) collect_segment_conflicts(across, from, across, to, width, layer, &leg, &met);
+  else collect_segment_conflicts(from, across, to, across, width, layer, &leg, &met);
   for (const shape_typ* c : met) {
     const term_typ* o = c->objKind() == OBJ_TERM && c->p_object ? c->term() : nullptr;
     if (o && o != t && o->isMetalPinOrSmd() && !is_polygon_piece(c) && !(o->net() && o->net() == t->net()))
