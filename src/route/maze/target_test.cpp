@@ -134,12 +134,15 @@ bool last_leg_meets_other_pad(const shape_typ* pad, const probe_typ& b, int laye
                                                        : pad->ylo + h <= across && across + h <= pad->yhi);
   // The leg runs along the bridge's axis from the bridge's far side to the
   // point the wire ends on, or to where its copper comes wholly onto the pad.
+  // Only the part within the pad's zone is measured: that zone is what the
+  // search takes as reached.
+  const int32_t zone = layer_route(layer).clearance + h;
   int32_t from = 0, to = v ? b.ypt : b.xpt;
   switch (b.dir()) {
-    case DIR_N: from = std::min(b.yhi, to); if (on_pad) to = std::min(to, pad->ylo + h); break;
-    case DIR_S: from = std::max(b.ylo, to); if (on_pad) to = std::max(to, pad->yhi - h); break;
-    case DIR_E: from = std::min(b.xhi, to); if (on_pad) to = std::min(to, pad->xlo + h); break;
-    case DIR_W: from = std::max(b.xlo, to); if (on_pad) to = std::max(to, pad->xhi - h); break;
+    case DIR_N: from = std::max(std::min(b.yhi, to), pad->ylo - zone); if (on_pad) to = std::min(to, pad->ylo + h); break;
+    case DIR_S: from = std::min(std::max(b.ylo, to), pad->yhi + zone); if (on_pad) to = std::max(to, pad->yhi - h); break;
+    case DIR_E: from = std::max(std::min(b.xhi, to), pad->xlo - zone); if (on_pad) to = std::min(to, pad->xlo + h); break;
+    case DIR_W: from = std::min(std::max(b.xlo, to), pad->xhi + zone); if (on_pad) to = std::max(to, pad->xhi - h); break;
     default: return false;
   }
   const bool forward = b.dir() == DIR_N || b.dir() == DIR_E;
