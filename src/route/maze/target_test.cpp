@@ -114,39 +114,30 @@ int power_entry_cost(term_typ* t) {
 }
 
 // The bridge stops where the probe met the pad's zone, which reaches the
-// clearance and half a wire beyond the pad, or where something beside the
-// pad stopped it first: the wire's last leg, from there to the point it
-// ends on, was never searched.  Beside another net's pad that leg may run
-// too close, and no later pass mends it (a pad does not move), so entering
-// there would lay a conflict knowingly: such a way in is none.  Where the
-// leg's copper lies wholly on a box pad it adds nothing the pad does not
-// hold already, and only the leg up to there is measured.  Pads turned off
-// the axes are left to the entry that keeps to their copper
-// (enter_pad_inside): the leg is measured against their pieces, which the
-// passes that follow meet again.
+// clearance and half a wire beyond the pad: the wire's last leg, from there
+// to the point it ends on, was never searched.  A wire wider than the pad
+// across its way in reaches past the pad's sides all along that leg, into
+// the clearance of the pads beside it (a lead at a fine pitch), and no
+// later pass mends that (a pad does not move): entering there would lay a
+// conflict knowingly, so such a way in is none.  Pads turned off the axes
+// are left to the entry that keeps to their copper (enter_pad_inside).
 bool last_leg_meets_other_pad(const shape_typ* pad, const probe_typ& b, int layer) {
   if (is_ic_mode() || route_attempt.pair_routing || b.kind() != RECT || !pad_fills_box(pad)) return false;
-  const int32_t width = width_at_pin_end(pad, layer_route(layer).wire_width, layer);
-  const int32_t h = (width + 1) / 2;
   const bool v = b.dir() == DIR_N || b.dir() == DIR_S;
-  const int32_t across = v ? b.xpt : b.ypt;
-  const bool on_pad = pad->shapeKind() != CIRCLE && (v ? pad->xlo + h <= across && across + h <= pad->xhi
-                                                       : pad->ylo + h <= across && across + h <= pad->yhi);
-  // The leg runs along the bridge's axis from the bridge's far side to the
-  // point the wire ends on, or to where its copper comes wholly onto the pad.
-  // Only the part within the pad's zone is measured: that zone is what the
-  // search takes as reached.
-  const int32_t zone = layer_route(layer).clearance + h;
-  int32_t from = 0, to = v ? b.ypt : b.xpt;
+  const int32_t width = width_at_pin_end(pad, layer_route(layer).wire_width, layer);
+  if (width <= (v ? pad->xhi - pad->xlo : pad->yhi - pad->ylo)) return false;
+  const int32_t zone = layer_route(layer).clearance + (width + 1) / 2;
+  const int32_t across = v ? b.xpt : b.ypt, to = v ? b.ypt : b.xpt;
+  // From the bridge's far side, within the zone, to the point.
+  int32_t from = 0;
   switch (b.dir()) {
-    case DIR_N: from = std::max(std::min(b.yhi, to), pad->ylo - zone); if (on_pad) to = std::min(to, pad->ylo + h); break;
-    case DIR_S: from = std::min(std::max(b.ylo, to), pad->yhi + zone); if (on_pad) to = std::max(to, pad->yhi - h); break;
-    case DIR_E: from = std::max(std::min(b.xhi, to), pad->xlo - zone); if (on_pad) to = std::min(to, pad->xlo + h); break;
-    case DIR_W: from = std::min(std::max(b.xlo, to), pad->xhi + zone); if (on_pad) to = std::max(to, pad->xhi - h); break;
+    case DIR_N: from = std::max(std::min(b.yhi, to), pad->ylo - zone); break;
+    case DIR_S: from = std::min(std::max(b.ylo, to), pad->yhi + zone); break;
+    case DIR_E: from = std::max(std::min(b.xhi, to), pad->xlo - zone); break;
+    case DIR_W: from = std::min(std::max(b.xlo, to), pad->xhi + zone); break;
     default: return false;
   }
-  const bool forward = b.dir() == DIR_N || b.dir() == DIR_E;
-  if (forward ? from >= to : from <= to) return false;
+  if (from == to) return false;
   const term_typ* t = pad->term();
   wire_typ leg;
   leg.setNet(t->net());
