@@ -111,6 +111,10 @@ int count_chain_conflicts(shape_typ* first, bool* fixed_hit);
 int owner_collect_conflicts(wire_base* owner, bool* fixed_hit);
 bool segment_has_conflict(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer, wire_typ* wire,
                           bool whole_net_exempt = false);
+// The shapes that a segment of the wire, drawn as asked, would be in
+// conflict with (its own net's left aside), pushed on *out.
+void collect_segment_conflicts(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer,
+                               wire_typ* wire, std::vector<shape_typ*>* out);
 // The shape's conflicts with other nets' objects (its own net's are not
 // asked); a run over a via of its own net that it does not end on still
 // counts, unless whole_net_exempt leaves every object of the net aside.

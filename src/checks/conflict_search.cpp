@@ -368,18 +368,33 @@ int owner_collect_conflicts(wire_base* owner, bool* fixed_hit) {
   return count_chain_conflicts(owner_first_shape(owner), fixed_hit);
 }
 
+namespace {
+// A path of the wire from (x1, y1) to (x2, y2) on the layer, not zoned.
+void segment_shape(shape_typ* s, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer,
+                   wire_typ* wire) {
+  s->setShapeKind(PATH);
+  s->setXYpt(x1, y1);
+  s->setXYsize(x2, y2);
+  s->setLayer(layer);
+  s->setOwner(wire, OBJ_WIRE);
+  s->setDiameter(width);
+  s->setDirFromPoints();
+  s->updateBox();
+}
+}  // namespace
+
 bool segment_has_conflict(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer, wire_typ* wire,
                           bool whole_net_exempt) {
   shape_typ s;
-  s.setShapeKind(PATH);
-  s.setXYpt(x1, y1);
-  s.setXYsize(x2, y2);
-  s.setLayer(layer);
-  s.setOwner(wire, OBJ_WIRE);
-  s.setDiameter(width);
-  s.setDirFromPoints();
-  s.updateBox();
+  segment_shape(&s, x1, y1, x2, y2, width, layer, wire);
   return shape_has_other_net_conflict(&s, whole_net_exempt);
+}
+
+void collect_segment_conflicts(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer,
+                               wire_typ* wire, std::vector<shape_typ*>* out) {
+  shape_typ s;
+  segment_shape(&s, x1, y1, x2, y2, width, layer, wire);
+  collect_conflicting_shapes(&s, out);
 }
 
 bool shape_has_other_net_conflict(shape_typ* s, bool whole_net_exempt) {

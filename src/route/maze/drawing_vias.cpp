@@ -37,6 +37,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "runtime/shell_state.h"
 #include "route/fanout/via_table.h"
 #include "database/routing/wire_grid.h"
 #include "rules/layer_rules.h"
@@ -707,13 +708,18 @@ bool end_segment_fits(wire_typ* w, const shape_typ* seg, const rule_typ* rule) {
   return !segment_has_conflict(seg->xpt, seg->ypt, seg->xsize, seg->ysize, seg->diameter, w->layer, w);
 }
 
+// The pad's narrow side, the width a wire narrows or widens to at the pin.
+int32_t pad_taper_width(const shape_typ* pad) { return std::min(pad->xhi - pad->xlo, pad->yhi - pad->ylo); }
+
+bool rule_narrows_at_pins(const rule_typ* rule) { return rule && (rule->rule_flags & rule_flag_bits::kTaperDown); }
+
 // The width the end segment takes at the pad.
 int32_t taper_width_at_pin(const wire_typ* w, const shape_typ* pad, const rule_typ* rule, const term_typ* t) {
   const int32_t width = w->width;
-  const int32_t t_width = std::min(pad->xhi - pad->xlo, pad->yhi - pad->ylo);
+  const int32_t t_width = pad_taper_width(pad);
   const int32_t min_width = layer_minimum_width(w->layer);
   if (t_width < min_width) return width;
-  const bool narrow_ok = rule && (rule->rule_flags & rule_flag_bits::kTaperDown);
+  const bool narrow_ok = rule_narrows_at_pins(rule);
   const bool widen_ok = rule && (rule->rule_flags & rule_flag_bits::kTaperUp);
   if (t_width < width && !narrow_ok) return width;
   if (t_width > width && !widen_ok) return width;
@@ -820,6 +826,12 @@ wire_typ* split_taper_piece(wire_typ* wire, shape_typ* seg, bool at_from, const 
 }
 
 }  // namespace
+
+int32_t width_at_pin_end(const shape_typ* pad, int32_t width, int layer) {
+  const int32_t t_width = pad_taper_width(pad);
+  if (!search_tapering || t_width >= width || !rule_narrows_at_pins(layer_current_rule_view(layer))) return width;
+  return t_width < layer_minimum_width(layer) ? width : t_width;
+}
 
 int taper_wire_at_pins(wire_typ* wire, wire_typ** piece_from, wire_typ** piece_to, bool, bool dry_run) {
   if (piece_from) *piece_from = nullptr;

@@ -50,6 +50,11 @@ bool is_marked_source(const void* object);
 // tapered, else 1 from end, 2 to end, 3 both.  Split-off pieces come back as
 // wires to put after the wire.
 int taper_wire_at_pins(wire_typ* wire, wire_typ** piece_from, wire_typ** piece_to, bool phase_clean, bool dry_run);
+// The width a new wire of the width takes where it ends on the pad on the
+// layer: the pad's narrow side when the drawing narrows wires at pins there
+// (the layer's rule allows it and its minimum width does not forbid it),
+// else the width itself.
+int32_t width_at_pin_end(const shape_typ* pad, int32_t width, int layer);
 
 // -- joints and pieces ---------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "checks/object_conflicts.h"
 #include "database/design.h"
@@ -21,6 +22,7 @@
 #include "database/routing/wire_grid.h"
 #include "route/maze/maze_expansion.h"
 #include "route/maze/maze_state.h"
+#include "route/maze/path_drawing.h"
 #include "database/routing/probe.h"
 #include "route/maze/probe_cost.h"
 #include "route/maze/skyline.h"
@@ -111,6 +113,45 @@ int power_entry_cost(term_typ* t) {
   return cost_add(cost_add(2 * c.via, 2 * c.bend), c.tjoint_wire);
 }
 
+// The bridge stops where the probe met the pad's zone, which reaches the
+// clearance and half a wire beyond the pad: the wire's last leg, from there
+// to the point it ends on, was never searched.  A wire wider than the pad
+// across its way in reaches past the pad's sides all along that leg, into
+// the clearance of the pads beside it (a lead at a fine pitch), and no
+// later pass mends that (a pad does not move): entering there would lay a
+// conflict knowingly, so such a way in is none.  Pads turned off the axes
+// are left to the entry that keeps to their copper (enter_pad_inside).
+bool last_leg_meets_other_pad(const shape_typ* pad, const probe_typ& b, int layer) {
+  if (is_ic_mode() || route_attempt.pair_routing || b.kind() != RECT || !pad_fills_box(pad)) return false;
+  const bool v = b.dir() == DIR_N || b.dir() == DIR_S;
+  const int32_t width = width_at_pin_end(pad, layer_route(layer).wire_width, layer);
+  if (width <= (v ? pad->xhi - pad->xlo : pad->yhi - pad->ylo)) return false;
+  const int32_t zone = layer_route(layer).clearance + (width + 1) / 2;
+  const int32_t across = v ? b.xpt : b.ypt, to = v ? b.ypt : b.xpt;
+  // From the bridge's far side, within the zone, to the point.
+  int32_t from = 0;
+  switch (b.dir()) {
+    case DIR_N: from = std::max(std::min(b.yhi, to), pad->ylo - zone); break;
+    case DIR_S: from = std::min(std::max(b.ylo, to), pad->yhi + zone); break;
+    case DIR_E: from = std::max(std::min(b.xhi, to), pad->xlo - zone); break;
+    case DIR_W: from = std::min(std::max(b.xlo, to), pad->xhi + zone); break;
+    default: return false;
+  }
+  if (from == to) return false;
+  const term_typ* t = pad->term();
+  wire_typ leg;
+  leg.setNet(t->net());
+  std::vector<shape_typ*> met;
+  if (v) collect_segment_conflicts(across, from, across, to, width, layer, &leg, &met);
+  else collect_segment_conflicts(from, across, to, across, width, layer, &leg, &met);
+  for (const shape_typ* c : met) {
+    const term_typ* o = c->objKind() == OBJ_TERM && c->p_object ? c->term() : nullptr;
+    if (o && o != t && o->isMetalPinOrSmd() && !is_polygon_piece(c) && !(o->net() && o->net() == t->net()))
+      return true;
+  }
+  return false;
+}
+
 int terminal_target(shape_typ* target, probe_typ& b, int layer, int* hit) {
   term_typ* t = target->term();
   if (!t) return 1;
@@ -160,6 +201,7 @@ int terminal_target(shape_typ* target, probe_typ& b, int layer, int* hit) {
   }
   if (r) return 1;
   *hit = 1;
+  if ((node == PIN || node == SMD) && last_leg_meets_other_pad(target, b, layer)) return 1;
   return 0;
 }
 

@@ -1,0 +1,4 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution um 10)
+)
