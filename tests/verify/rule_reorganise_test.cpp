@@ -243,6 +243,72 @@ TEST(Reorganise, DuplicatesAndJoins) {
   }
 }
 
+TEST(Reorganise, SelectionsByPurposeAndByText) {
+  auto purpose = [](std::vector<int> first, std::vector<std::string> purposes, int output, bool levels = false) {
+    verify::task t;
+    t.kind = verify::task_kind::purpose_select;
+    t.first = std::move(first);
+    t.purposes = std::move(purposes);
+    if (levels) t.top_level = t.bottom_level = 1, t.levels_given = true;
+    t.output = output;
+    return t;
+  };
+  auto text = [](std::vector<int> first, int text_layer, std::vector<std::string> texts, bool texted, int output) {
+    verify::task t;
+    t.kind = verify::task_kind::text_select;
+    t.first = std::move(first);
+    t.second = {text_layer};
+    t.texts = std::move(texts);
+    t.texted = texted;
+    t.output = output;
+    return t;
+  };
+  auto reader = [](int layer) {
+    verify::task t;
+    t.kind = verify::task_kind::save;
+    t.first = {layer};
+    return t;
+  };
+  // A saveDerived that writes technology layer 1.
+  verify::task save_into = reader(2);
+  save_into.output_layer = "L1";
+  struct row {
+    std::string what;
+    std::vector<verify::task> tasks;
+    size_t left;
+    int read;            // what the last task reads after the pass
+    size_t chained = 0;  // the selections in the first task's chain
+  };
+  const row rows[] = {
+      {"the same purposes of the same layers are one selection",
+       {purpose({1, 2}, {"pin"}, 7), purpose({2, 1}, {"pin"}, 9), reader(9)}, 2, 7},
+      {"other levels are another selection", {purpose({1}, {"pin"}, 7), purpose({1}, {"pin"}, 9, true), reader(9)}, 3, 9},
+      {"other purposes are another selection", {purpose({1}, {"pin"}, 7), purpose({1}, {"net"}, 9), reader(9)}, 3, 9},
+      {"a named selection is no duplicate", {purpose({1}, {"pin"}, 6), purpose({1}, {"pin"}, 9), reader(9)}, 3, 9},
+      {"a save into the layer between keeps the purpose selections apart",
+       {purpose({1}, {"pin"}, 7), save_into, purpose({1}, {"pin"}, 9), reader(9)}, 4, 9},
+      {"the same texts as a set are one selection",
+       {text({1, 2}, 3, {"A", "B"}, true, 7), text({2, 1}, 3, {"B", "A", "A"}, true, 9), reader(9)}, 2, 7},
+      {"the texted and the untexted figures of a layer are one task",
+       {text({1}, 3, {"A"}, true, 7), text({1}, 3, {"A"}, false, 9), reader(9)}, 2, 9, 1},
+      {"a named selection is no duplicate but shares the task",
+       {text({1}, 3, {"A"}, true, 6), text({1}, 3, {"A"}, true, 9), reader(9)}, 2, 9, 1},
+      {"other texts of the same layers share the task",
+       {text({1}, 3, {"A"}, true, 7), text({1}, 3, {"B"}, true, 9), text({1}, 3, {"C"}, false, 5), reader(9)}, 2, 9, 2},
+      {"another text layer is another task", {text({1}, 3, {"A"}, true, 7), text({1}, 4, {"A"}, true, 9), reader(9)}, 3, 9},
+      {"a save into the layer between keeps the text selections apart",
+       {text({1}, 3, {"A"}, true, 7), save_into, text({1}, 3, {"A"}, true, 9), reader(9)}, 4, 9},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    verify::rule_program p = program_of(r.tasks);
+    ASSERT_EQ(verify::vcReorganize(p), 1);
+    EXPECT_EQ(p.tasks.size(), r.left);
+    EXPECT_EQ(p.tasks.back().first, std::vector<int>{r.read});
+    EXPECT_EQ(p.tasks.front().chain.size(), r.chained);
+  }
+}
+
 TEST(Reorganise, MeasurementsOverMostlyTheSameLayersShareATask) {
   // A device parameter of layer 1 against the layers given, on output
   // layer 6 + its place.
