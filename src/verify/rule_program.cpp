@@ -189,30 +189,20 @@ struct run_state {
     }
     return layer_index;
   }
-  // The technology layer a layer is made from: its own, or its task's
-  // first input's, back to the cell's.
-  std::string technology_root(int layer_index) {
-    for (int guard = 0; guard <= int(order.size()); ++guard) {
-      const program_layer& l = program.layers[size_t(layer_index)];
-      if (l.technology) return l.name;
-      const task* maker = nullptr;
-      for (const task* t : order)
-        if (t->output == layer_index) maker = t;
-      if (!maker || maker->first.empty()) return {};
-      layer_index = maker->first[0];
-    }
-    return {};
-  }
   // The nets that carry one of the names: those of the conductor figures
-  // that a pin of the net overlaps on the technology layer they are made
-  // from.
+  // that a pin of the net overlaps, on the connected layers that the pin
+  // tags give its technology layer.
   std::vector<int> nets_named(const std::vector<std::string>& names) {
     if (!nets_made) make_nets();
     std::vector<int> out;
     for (const host_pin& pin : host.pins()) {
       if (std::find(names.begin(), names.end(), pin.net) == names.end()) continue;
+      const std::vector<int>* tagged = nullptr;
+      for (const auto& [technology, connected] : program.pin_tags)
+        if (program.layers[size_t(technology)].name == pin.layer) tagged = &connected;
+      if (!tagged) continue;
       for (size_t i = 0; i < conductors.size(); ++i) {
-        if (technology_root(conductors[i]) != pin.layer) continue;
+        if (std::find(tagged->begin(), tagged->end(), conductors[i]) == tagged->end()) continue;
         const std::vector<sla_ring>& figures = get(conductors[i]).figures;
         conductor_index[i].near(bounds(pin.figure), true, [&](int f) {
           if (figures_overlap(pin.figure, figures[size_t(f)])) out.push_back(find(base[i] + f));

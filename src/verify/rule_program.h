@@ -276,6 +276,10 @@ struct rule_program {
   std::vector<int> sequence;
   bool display_shorts = false;
   std::vector<interconnect_save> interconnect;
+  // Each technology layer that feeds the connectivity with the connected
+  // layers built from it (the one bearing its name first): a pin drawn on
+  // the technology layer lies on their figures.
+  std::vector<std::pair<int, std::vector<int>>> pin_tags;
   // What the interconnect saves make of the connectivity, and what in them
   // would defeat a later short check; an output view records both.
   std::string connect_rules, connect_errors;

@@ -1,8 +1,11 @@
-// Which device tasks on one recognition layer join into one, and what the
-// joined task declares.
+// The passes over a compiled task list: which like tasks join into one and
+// what the joined task declares, and the pin tags of the connected layers.
 #include "verify/rule_reorganise.h"
 
 #include <gtest/gtest.h>
+
+#include "support/capture.h"
+#include "verify/pin_tags.h"
 
 #include <string>
 #include <vector>
@@ -371,6 +374,59 @@ TEST(Reorganise, GroupingStopsAtTwentyPartners) {
   // A geometric task without a result cannot run: the pass fails.
   verify::rule_program q = program_of({combine(verify::combine_op::and_, {1}, {2}, -1), combine(verify::combine_op::and_, {1}, {2}, 6)});
   EXPECT_EQ(verify::vcReorganize(q), -1);
+}
+
+TEST(PinTags, EachTechnologyLayerTagsTheConnectedLayersBuiltFromIt) {
+  using verify::combine_op;
+  using tags = std::vector<std::pair<int, std::vector<int>>>;
+  auto size = [](int from, int output) {
+    verify::task t;
+    t.kind = verify::task_kind::size;
+    t.first = {from};
+    t.amount = 1;
+    t.output = output;
+    return t;
+  };
+  verify::task connect;
+  connect.kind = verify::task_kind::connectivity;
+  struct row {
+    std::string what;
+    std::vector<verify::task> tasks;
+    std::vector<int> connected;  // the layers of a via statement over cut layer 4
+    tags want;
+  };
+  const row rows[] = {
+      {"a difference is built from its first layer only", {combine(combine_op::and_not, {0}, {1}, 5), connect}, {5},
+       {{0, {5}}}},
+      {"a union from each of its layers", {combine(combine_op::or_, {0, 1}, {}, 5), connect}, {5}, {{0, {5}}, {1, {5}}}},
+      {"an intersection from both its lists", {combine(combine_op::and_, {0}, {1}, 5), connect}, {5},
+       {{0, {5}}, {1, {5}}}},
+      {"through a chain of derivations", {combine(combine_op::and_, {0}, {1}, 6), size(6, 7), connect}, {7},
+       {{0, {7}}, {1, {7}}}},
+      {"a technology layer connected itself is its own", {size(0, 5), connect}, {0, 5}, {{0, {0, 5}}}},
+      {"the connected layer bearing the technology layer's name leads", {size(0, 5), size(0, 6), connect}, {5, 6},
+       {{0, {6, 5}}}},
+      {"the last maker before the connectivity counts", {size(1, 5), size(0, 5), connect, size(2, 5)}, {5}, {{0, {5}}}},
+      {"without a connectivity nothing is tagged", {size(0, 5)}, {5}, {}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    verify::rule_program p = program_of(r.tasks);
+    p.layers[6].name = "L0";
+    p.connections = {{4, r.connected}};
+    EXPECT_EQ(verify::vcMakePinTags(p), 1);
+    EXPECT_EQ(p.pin_tags, r.want);
+  }
+  // A layer both a via and a connected one is refused, and nothing tagged.
+  verify::rule_program p = program_of({size(0, 5), connect});
+  p.connections = {{4, {5}}};
+  p.labels = {{3, {4}}};
+  output_capture cap;
+  EXPECT_EQ(verify::vcMakePinTags(p), 0);
+  EXPECT_NE(cap.out().find("error:  Layer 'L4' is used as a via and a connected layer (in a 'via' or 'label' statement)."),
+            std::string::npos)
+      << cap.out();
+  EXPECT_TRUE(p.pin_tags.empty());
 }
 
 }  // namespace

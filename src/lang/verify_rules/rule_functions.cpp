@@ -30,6 +30,7 @@
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "verify/design_host.h"
+#include "verify/pin_tags.h"
 #include "verify/rule_diagnostics.h"
 #include "verify/rule_release.h"
 #include "verify/rule_reorganise.h"
@@ -3248,11 +3249,14 @@ ilValue compile_block(ilValue body, bool abstract) {
   current.abstract = false;
   interconnect_summary(*current.program);
   // Stand-in until the optimiser driver (its message, the check labels and
-  // the removal of unneeded tasks) runs the passes: the reorganisation,
-  // the measurements' inputs and the release of derived layers run here in
-  // its order.  Rules with errors are not reorganised: they never run.
+  // the removal of unneeded tasks) runs the passes: the pin tags, the
+  // reorganisation, the measurements' inputs and the release of derived
+  // layers run here in its order.  Rules with errors are not reorganised:
+  // they never run.
   const bool runnable = verify::vcHighestSeverity <= 2 && verify::vcHighestSeverity >= 0;
-  if (runnable && verify::vcReorganize(*current.program) < 0) verify::vcHighestSeverity = -1;
+  if (runnable && verify::vcMakePinTags(*current.program) == 0) verify::vcHighestSeverity = -1;
+  if (runnable && verify::vcHighestSeverity >= 0 && verify::vcReorganize(*current.program) < 0)
+    verify::vcHighestSeverity = -1;
   verify::vcMeasureIndices(*current.program);
   if (runnable && verify::vcHighestSeverity >= 0 && verify::vcRemoveTemporaries(*current.program) < 0)
     verify::vcHighestSeverity = -1;
