@@ -512,6 +512,7 @@ void vcRetarget(rule_program& p, size_t after, int from, int to, size_t end) {
     for (interconnect_save& save : p.interconnect)
       if (save.layer == from) save.layer = to;
     replace_in(p.sequence, from, to);
+    for (auto& tag : p.pin_tags) replace_in(tag.second, from, to);
   }
 }
 

@@ -171,6 +171,7 @@ TEST(Retarget, EveryLaterReaderReadsTheNewLayer) {
   verify::rule_program p = program_of({check, check, measured, calculated, antenna, chained, connect});
   p.vias = {{7, {7, 1}}};
   p.interconnect = {{7, 0}};
+  p.pin_tags = {{1, {7}}};
   verify::vcRetarget(p, 0, 7, 6, p.tasks.size());
   EXPECT_EQ(p.tasks[0].first, std::vector<int>{7}) << "the task given is left";
   EXPECT_EQ(p.tasks[1].first, std::vector<int>{6});
@@ -183,6 +184,7 @@ TEST(Retarget, EveryLaterReaderReadsTheNewLayer) {
   EXPECT_EQ(p.vias[0].cut, 6);
   EXPECT_EQ(p.vias[0].layers, (std::vector<int>{6, 1}));
   EXPECT_EQ(p.interconnect[0].layer, 6);
+  EXPECT_EQ(p.pin_tags[0].second, std::vector<int>{6});
   // The end place is not reached.
   verify::rule_program q = program_of({check, check, check});
   verify::vcRetarget(q, 0, 7, 6, 2);
