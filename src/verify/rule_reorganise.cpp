@@ -247,45 +247,41 @@ std::vector<std::string> name_set(std::vector<std::string> names) {
   return names;
 }
 
-// Duplicate removal of the net selections: both results unnamed, the same
-// names and the same layers, each as a set.
-void remove_net_duplicates(pass& w, const std::vector<size_t>& tasks) {
+// Duplicate removal of a class of selections: of two tasks whose results
+// are both unnamed and that select the same, the second's readers read
+// the first's result; a save of an input between keeps them apart where
+// the class asks it.
+template <typename Same>
+void remove_unnamed_duplicates(pass& w, const std::vector<size_t>& tasks, bool saves_block, Same same) {
   rule_program& p = w.p;
-  each_pair(w, tasks, [&](size_t, size_t at_s, task& r, task& s) {
-    if (!generated(p, r.output) || !generated(p, s.output) || r.net_names.size() != s.net_names.size() ||
-        name_set(r.net_names) != name_set(s.net_names) || sorted(r.first) != sorted(s.first))
+  each_pair(w, tasks, [&](size_t at_r, size_t at_s, task& r, task& s) {
+    if (!generated(p, r.output) || !generated(p, s.output) || sorted(r.first) != sorted(s.first) || !same(r, s) ||
+        (saves_block && w.blocked(at_r, at_s)))
       return pair_step::next;
     vcRetarget(p, at_s, s.output, r.output, p.tasks.size());
     return pair_step::joined;
   });
 }
 
-// Duplicate removal of the purpose selections: both results unnamed, the
-// same levels, layers and purposes; no save of an input between.
+// Purpose selections: the same levels and purposes.
 void remove_purpose_duplicates(pass& w, const std::vector<size_t>& tasks) {
-  rule_program& p = w.p;
-  each_pair(w, tasks, [&](size_t at_r, size_t at_s, task& r, task& s) {
-    if (!generated(p, r.output) || !generated(p, s.output) || r.top_level != s.top_level ||
-        r.bottom_level != s.bottom_level || r.levels_given != s.levels_given || sorted(r.first) != sorted(s.first) ||
-        r.purposes != s.purposes || w.blocked(at_r, at_s))
-      return pair_step::next;
-    vcRetarget(p, at_s, s.output, r.output, p.tasks.size());
-    return pair_step::joined;
+  remove_unnamed_duplicates(w, tasks, true, [](const task& r, const task& s) {
+    return r.top_level == s.top_level && r.bottom_level == s.bottom_level && r.levels_given == s.levels_given &&
+           r.purposes == s.purposes;
   });
 }
 
-// Duplicate removal of the text selections: both results unnamed, the
-// same choice, layers and text layer, and the same texts as a set; no save
-// of an input between.
+// Net selections: the same names as a set.
+void remove_net_duplicates(pass& w, const std::vector<size_t>& tasks) {
+  remove_unnamed_duplicates(w, tasks, false, [](const task& r, const task& s) {
+    return r.net_names.size() == s.net_names.size() && name_set(r.net_names) == name_set(s.net_names);
+  });
+}
+
+// Text selections: the same choice, text layer, and texts as a set.
 void remove_text_duplicates(pass& w, const std::vector<size_t>& tasks) {
-  rule_program& p = w.p;
-  each_pair(w, tasks, [&](size_t at_r, size_t at_s, task& r, task& s) {
-    if (!generated(p, r.output) || !generated(p, s.output) || r.texted != s.texted ||
-        sorted(r.first) != sorted(s.first) || r.second != s.second || name_set(r.texts) != name_set(s.texts) ||
-        w.blocked(at_r, at_s))
-      return pair_step::next;
-    vcRetarget(p, at_s, s.output, r.output, p.tasks.size());
-    return pair_step::joined;
+  remove_unnamed_duplicates(w, tasks, true, [](const task& r, const task& s) {
+    return r.texted == s.texted && r.second == s.second && name_set(r.texts) == name_set(s.texts);
   });
 }
 

@@ -39,6 +39,14 @@ verify::task combine(verify::combine_op op, std::vector<int> first, std::vector<
   return t;
 }
 
+// A task that reads the layer (a saveDerived of it).
+verify::task reader(int layer) {
+  verify::task t;
+  t.kind = verify::task_kind::save;
+  t.first = {layer};
+  return t;
+}
+
 using names = std::vector<std::vector<std::string>>;
 
 // A device task on recognition layer 100 over the terminal layers given,
@@ -211,44 +219,6 @@ TEST(Reorganise, DuplicatesAndJoins) {
     t.output = output;
     return t;
   };
-  auto reader = [](int layer) {
-    verify::task t;
-    t.kind = verify::task_kind::save;
-    t.first = {layer};
-    return t;
-  };
-  struct row {
-    std::string what;
-    std::vector<verify::task> tasks;
-    size_t left;
-    int read;  // what the last task reads after the pass
-  };
-  const row rows[] = {
-      {"an intersection with its lists swapped is a duplicate",
-       {combine(combine_op::and_, {1}, {2}, 6), combine(combine_op::and_, {2}, {1}, 7), reader(7)}, 2, 6},
-      {"a difference with its lists swapped is not",
-       {combine(combine_op::and_not, {1}, {2}, 6), combine(combine_op::and_not, {2}, {1}, 7), reader(7)}, 2, 7},
-      {"a named duplicate gives its name to the first, which makes it",
-       {combine(combine_op::or_, {1}, {2}, 7), reader(7), combine(combine_op::or_, {2}, {1}, 8), reader(8)}, 3, 8},
-      {"the same nets of the same layers are one selection",
-       {net_select({1, 2}, {"A", "B"}, 7), net_select({2, 1}, {"B", "A"}, 9), reader(9)}, 2, 7},
-      {"other nets are another", {net_select({1}, {"A"}, 7), net_select({1}, {"B"}, 9), reader(9)}, 3, 9},
-      {"an equal measurement is read where the first is", {measurement(84, 7), measurement(84, 9), reader(9)}, 2, 7},
-      {"another quantity of the same layer joins the first's task, making its own result",
-       {measurement(84, 7), measurement(155, 9), reader(9)}, 2, 9},
-      {"a device parameter is looked for only among parameters",
-       {measurement(84, 7), reader(7), measurement(84, 9), reader(9)}, 4, 9},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.what);
-    verify::rule_program p = program_of(r.tasks);
-    ASSERT_EQ(verify::vcReorganize(p), 1);
-    EXPECT_EQ(p.tasks.size(), r.left);
-    EXPECT_EQ(p.tasks.back().first, std::vector<int>{r.read});
-  }
-}
-
-TEST(Reorganise, SelectionsByPurposeAndByText) {
   auto purpose = [](std::vector<int> first, std::vector<std::string> purposes, int output, bool levels = false) {
     verify::task t;
     t.kind = verify::task_kind::purpose_select;
@@ -268,12 +238,6 @@ TEST(Reorganise, SelectionsByPurposeAndByText) {
     t.output = output;
     return t;
   };
-  auto reader = [](int layer) {
-    verify::task t;
-    t.kind = verify::task_kind::save;
-    t.first = {layer};
-    return t;
-  };
   // A saveDerived that writes technology layer 1.
   verify::task save_into = reader(2);
   save_into.output_layer = "L1";
@@ -281,28 +245,42 @@ TEST(Reorganise, SelectionsByPurposeAndByText) {
     std::string what;
     std::vector<verify::task> tasks;
     size_t left;
-    int read;            // what the last task reads after the pass
-    size_t chained = 0;  // the selections in the first task's chain
+    int read;          // what the last task reads after the pass
+    int chained = -1;  // the tasks in the first task's chain, when asked
   };
   const row rows[] = {
+      {"an intersection with its lists swapped is a duplicate",
+       {combine(combine_op::and_, {1}, {2}, 6), combine(combine_op::and_, {2}, {1}, 7), reader(7)}, 2, 6},
+      {"a difference with its lists swapped is not",
+       {combine(combine_op::and_not, {1}, {2}, 6), combine(combine_op::and_not, {2}, {1}, 7), reader(7)}, 2, 7},
+      {"a named duplicate gives its name to the first, which makes it",
+       {combine(combine_op::or_, {1}, {2}, 7), reader(7), combine(combine_op::or_, {2}, {1}, 8), reader(8)}, 3, 8},
+      {"the same nets of the same layers are one selection",
+       {net_select({1, 2}, {"A", "B"}, 7), net_select({2, 1}, {"B", "A"}, 9), reader(9)}, 2, 7},
+      {"other nets are another", {net_select({1}, {"A"}, 7), net_select({1}, {"B"}, 9), reader(9)}, 3, 9},
+      {"an equal measurement is read where the first is", {measurement(84, 7), measurement(84, 9), reader(9)}, 2, 7},
+      {"another quantity of the same layer joins the first's task, making its own result",
+       {measurement(84, 7), measurement(155, 9), reader(9)}, 2, 9},
+      {"a device parameter is looked for only among parameters",
+       {measurement(84, 7), reader(7), measurement(84, 9), reader(9)}, 4, 9},
       {"the same purposes of the same layers are one selection",
-       {purpose({1, 2}, {"pin"}, 7), purpose({2, 1}, {"pin"}, 9), reader(9)}, 2, 7},
-      {"other levels are another selection", {purpose({1}, {"pin"}, 7), purpose({1}, {"pin"}, 9, true), reader(9)}, 3, 9},
-      {"other purposes are another selection", {purpose({1}, {"pin"}, 7), purpose({1}, {"net"}, 9), reader(9)}, 3, 9},
-      {"a named selection is no duplicate", {purpose({1}, {"pin"}, 6), purpose({1}, {"pin"}, 9), reader(9)}, 3, 9},
+       {purpose({1, 2}, {"pin"}, 7), purpose({2, 1}, {"pin"}, 9), reader(9)}, 2, 7, 0},
+      {"other levels are another selection", {purpose({1}, {"pin"}, 7), purpose({1}, {"pin"}, 9, true), reader(9)}, 3, 9, 0},
+      {"other purposes are another selection", {purpose({1}, {"pin"}, 7), purpose({1}, {"net"}, 9), reader(9)}, 3, 9, 0},
+      {"a named selection is no duplicate", {purpose({1}, {"pin"}, 6), purpose({1}, {"pin"}, 9), reader(9)}, 3, 9, 0},
       {"a save into the layer between keeps the purpose selections apart",
-       {purpose({1}, {"pin"}, 7), save_into, purpose({1}, {"pin"}, 9), reader(9)}, 4, 9},
+       {purpose({1}, {"pin"}, 7), save_into, purpose({1}, {"pin"}, 9), reader(9)}, 4, 9, 0},
       {"the same texts as a set are one selection",
-       {text({1, 2}, 3, {"A", "B"}, true, 7), text({2, 1}, 3, {"B", "A", "A"}, true, 9), reader(9)}, 2, 7},
+       {text({1, 2}, 3, {"A", "B"}, true, 7), text({2, 1}, 3, {"B", "A", "A"}, true, 9), reader(9)}, 2, 7, 0},
       {"the texted and the untexted figures of a layer are one task",
        {text({1}, 3, {"A"}, true, 7), text({1}, 3, {"A"}, false, 9), reader(9)}, 2, 9, 1},
       {"a named selection is no duplicate but shares the task",
        {text({1}, 3, {"A"}, true, 6), text({1}, 3, {"A"}, true, 9), reader(9)}, 2, 9, 1},
       {"other texts of the same layers share the task",
        {text({1}, 3, {"A"}, true, 7), text({1}, 3, {"B"}, true, 9), text({1}, 3, {"C"}, false, 5), reader(9)}, 2, 9, 2},
-      {"another text layer is another task", {text({1}, 3, {"A"}, true, 7), text({1}, 4, {"A"}, true, 9), reader(9)}, 3, 9},
+      {"another text layer is another task", {text({1}, 3, {"A"}, true, 7), text({1}, 4, {"A"}, true, 9), reader(9)}, 3, 9, 0},
       {"a save into the layer between keeps the text selections apart",
-       {text({1}, 3, {"A"}, true, 7), save_into, text({1}, 3, {"A"}, true, 9), reader(9)}, 4, 9},
+       {text({1}, 3, {"A"}, true, 7), save_into, text({1}, 3, {"A"}, true, 9), reader(9)}, 4, 9, 0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -310,7 +288,7 @@ TEST(Reorganise, SelectionsByPurposeAndByText) {
     ASSERT_EQ(verify::vcReorganize(p), 1);
     EXPECT_EQ(p.tasks.size(), r.left);
     EXPECT_EQ(p.tasks.back().first, std::vector<int>{r.read});
-    EXPECT_EQ(p.tasks.front().chain.size(), r.chained);
+    if (r.chained >= 0) EXPECT_EQ(p.tasks.front().chain.size(), size_t(r.chained));
   }
 }
 

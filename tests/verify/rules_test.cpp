@@ -111,6 +111,25 @@ class RulesFiles : public ::testing::Test {
     }
     return verify::vcPrintTasks(*again, cell.units, 2);
   }
+  // A row of a table of rules: the file compiled, and refused (markers
+  // below 0) or run for the markers expected; the line expected among what
+  // the compiler printed, when one is given.
+  void compiled_and_run(const std::string& path, int markers, const std::string& said) {
+    std::string out;
+    const verify::rule_program* program = nullptr;
+    {
+      output_capture cap;
+      program = verify_rules::compile_rules_file(path, cell);
+      out = cap.out() + cap.err();
+    }
+    if (markers < 0) {
+      EXPECT_EQ(program, nullptr);
+    } else {
+      ASSERT_NE(program, nullptr) << out;
+      EXPECT_EQ(verify::run_rule_program(*program, cell), markers);
+    }
+    if (!said.empty()) EXPECT_NE(out.find(said), std::string::npos) << out;
+  }
   // The task of the last statement: the releases of derived layers that
   // may follow it passed over.
   static const verify::task& last_statement(const verify::rule_program& program) {
@@ -960,20 +979,7 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
     utimensat(AT_FDCWD, path.c_str(), later, 0);
     cell.markers.clear();
     cell.boundary = r.what.find("boundary") != std::string::npos ? verify::box{0, 0, 2400, 1200} : verify::box{};
-    std::string out;
-    const verify::rule_program* program = nullptr;
-    {
-      output_capture cap;
-      program = verify_rules::compile_rules_file(path, cell);
-      out = cap.out();
-    }
-    if (r.markers < 0) {
-      EXPECT_EQ(program, nullptr);
-    } else {
-      ASSERT_NE(program, nullptr) << out;
-      EXPECT_EQ(verify::run_rule_program(*program, cell), r.markers);
-    }
-    if (!r.said.empty()) EXPECT_NE(out.find(r.said), std::string::npos) << out;
+    compiled_and_run(path, r.markers, r.said);
   }
 }
 
@@ -1337,20 +1343,7 @@ TEST_F(RulesFiles, FiguresChosenByTheirRelationToASecondLayer) {
     struct timespec later[2] = {{0, UTIME_OMIT}, {4102444800 + long(&r - rows), 0}};
     utimensat(AT_FDCWD, path.c_str(), later, 0);
     cell.markers.clear();
-    std::string out;
-    const verify::rule_program* program = nullptr;
-    {
-      output_capture cap;
-      program = verify_rules::compile_rules_file(path, cell);
-      out = cap.out();
-    }
-    if (r.markers < 0) {
-      EXPECT_EQ(program, nullptr);
-    } else {
-      ASSERT_NE(program, nullptr) << out;
-      EXPECT_EQ(verify::run_rule_program(*program, cell), r.markers);
-    }
-    if (!r.said.empty()) EXPECT_NE(out.find(r.said), std::string::npos) << out;
+    compiled_and_run(path, r.markers, r.said);
   }
 }
 
@@ -1404,20 +1397,7 @@ TEST_F(RulesFiles, FiguresChosenByPurposeAndByText) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     forget_and_clear();
-    std::string out;
-    const verify::rule_program* program = nullptr;
-    {
-      output_capture cap;
-      program = verify_rules::compile_rules_file(rules("chosen.rul", "drcExtractRules(\n  " + r.body + "\n)\n"), cell);
-      out = cap.out() + cap.err();
-    }
-    if (r.markers < 0) {
-      EXPECT_EQ(program, nullptr);
-    } else {
-      ASSERT_NE(program, nullptr) << out;
-      EXPECT_EQ(verify::run_rule_program(*program, cell), r.markers);
-    }
-    if (!r.said.empty()) EXPECT_NE(out.find(r.said), std::string::npos) << out;
+    compiled_and_run(rules("chosen.rul", "drcExtractRules(\n  " + r.body + "\n)\n"), r.markers, r.said);
   }
 }
 

@@ -1406,8 +1406,10 @@ ilValue rule_get_purpose(ilValue args) {
   layer_argument(ilCar(args), fn, t.first);
   const verify::rule_program& p = *current.program;
   for (int l : t.first)
-    if (!p.layers[size_t(l)].technology)
-      verify::vcMessage(3, fn, " requires graphics database layer", ("; layer " + p.layers[size_t(l)].name + " is not").c_str());
+    if (!p.layers[size_t(l)].technology) {
+      const std::string which = "; layer " + p.layers[size_t(l)].name + " is not";
+      verify::vcMessage(3, fn, " requires graphics database layer", which.c_str());
+    }
   ilValue rest = ilCdr(args);
   // A list names a purpose by each element, any other form one purpose;
   // each is evaluated.
