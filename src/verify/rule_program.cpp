@@ -648,11 +648,10 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         for (int l : t.first) {
           const program_layer& on = program.layers[size_t(l)];
           if (!on.technology) continue;
-          for (const std::string& purpose : t.purposes)
-            for (int level = std::max(t.top_level, 0); level <= t.bottom_level; ++level) {
-              std::vector<sla_ring> found = host.purpose_figures(on.name, purpose, level);
-              drawn.insert(drawn.end(), found.begin(), found.end());
-            }
+          for (const std::string& purpose : t.purposes) {
+            const std::vector<sla_ring> found = host.purpose_figures(on.name, purpose, t.top_level, t.bottom_level);
+            drawn.insert(drawn.end(), found.begin(), found.end());
+          }
         }
         s.made[size_t(t.output)] = merge(drawn);
         break;

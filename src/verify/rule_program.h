@@ -350,10 +350,11 @@ class rule_host {
   // without them answers none.
   virtual std::vector<std::string> nets() const { return {}; }
   virtual std::vector<host_pin> pins() const { return {}; }
-  // The figures of a technology layer drawn on a purpose at a level of the
-  // cell's hierarchy (0 the cell itself), and the texts of a layer; a host
-  // without them answers none.
-  virtual std::vector<sla_ring> purpose_figures(const std::string&, const std::string&, int) const { return {}; }
+  // The figures of a technology layer drawn on a purpose from a level of
+  // the cell's hierarchy down to another (0 the cell itself, its instances
+  // 1, theirs 2 ...), and the texts of a layer; a host without them answers
+  // none.
+  virtual std::vector<sla_ring> purpose_figures(const std::string&, const std::string&, int, int) const { return {}; }
   virtual std::vector<host_text> texts(const std::string&) const { return {}; }
   // Internal units per user unit of the rules.
   virtual double scale() const = 0;

@@ -47,9 +47,13 @@ class fake_cell : public verify::rule_host {
   // texts of each layer.
   std::map<std::tuple<std::string, std::string, int>, std::vector<sla_ring>> purpose_layers;
   std::map<std::string, std::vector<verify::host_text>> layer_texts;
-  std::vector<sla_ring> purpose_figures(const std::string& l, const std::string& purpose, int level) const override {
-    auto it = purpose_layers.find({l, purpose, level});
-    return it == purpose_layers.end() ? std::vector<sla_ring>{} : it->second;
+  std::vector<sla_ring> purpose_figures(const std::string& l, const std::string& purpose, int top,
+                                        int bottom) const override {
+    std::vector<sla_ring> out;
+    for (const auto& [key, figures] : purpose_layers)
+      if (std::get<0>(key) == l && std::get<1>(key) == purpose && std::get<2>(key) >= top && std::get<2>(key) <= bottom)
+        out.insert(out.end(), figures.begin(), figures.end());
+    return out;
   }
   std::vector<verify::host_text> texts(const std::string& l) const override {
     auto it = layer_texts.find(l);

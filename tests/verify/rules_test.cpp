@@ -1370,6 +1370,8 @@ TEST_F(RulesFiles, FiguresChosenByPurposeAndByText) {
       {"one level", "saveDerived(geomGetPurpose(m1 \"pin\" 1))", -1, "error:  Illegal levels found in geomGetPurpose()."},
       {"levels that are not whole numbers", "saveDerived(geomGetPurpose(m1 \"pin\" 1 2.5))", -1,
        "error:  Illegal levels found in geomGetPurpose()."},
+      {"a level beyond 16 bits", "saveDerived(geomGetPurpose(m1 \"pin\" 0 2000000000))", -1,
+       "error:  Illegal levels found in geomGetPurpose()."},
       {"a purpose the technology lacks", "saveDerived(geomGetPurpose(m1 \"fill\"))", -1,
        "error:  Unknown purpose \"fill\" found in geomGetPurpose()."},
       {"no purpose", "saveDerived(geomGetPurpose(m1))", -1, "error:  Purpose string is required in geomGetPurpose()."},

@@ -1427,8 +1427,10 @@ ilValue rule_get_purpose(ilValue args) {
   }
   ilValue levels = rest == ilNil ? ilNil : ilCdr(rest);
   if (levels != ilNil) {
+    // A level is a 16-bit number.
+    auto level = [](ilValue v) { return ilIsFixnum(v) && std::fabs(ilGetNumber(v)) <= 32767; };
     const bool two = ilCdr(levels) != ilNil && ilCdr(ilCdr(levels)) == ilNil;
-    if (two && ilIsFixnum(ilCar(levels)) && ilIsFixnum(ilCar(ilCdr(levels)))) {
+    if (two && level(ilCar(levels)) && level(ilCar(ilCdr(levels)))) {
       t.top_level = int(ilGetNumber(ilCar(levels)));
       t.bottom_level = int(ilGetNumber(ilCar(ilCdr(levels))));
       t.levels_given = true;
