@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "geometry/polygon_borders.h"
 #include "runtime/kw.h"
 #include "runtime/messages.h"
 #include "verify/abstract_output.h"
@@ -25,6 +26,22 @@ int rule_program::layer_named(const std::string& name, bool technology) {
 }
 
 namespace {
+
+// Whether the point lies inside the figure or on its boundary: a ray to
+// the right crosses the boundary an odd number of times, counted exactly.
+bool ring_holds(const sla_ring& ring, sla_point p) {
+  bool inside = false;
+  for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+    const sla_point a = ring[j], b = ring[i];
+    if (point_on_segment(p, a, b)) return true;
+    if ((a.y > p.y) == (b.y > p.y)) continue;
+    // The crossing's x lies right of p when (b - a) x (p - a) has the
+    // sign of b.y - a.y.
+    const int64_t cross = (int64_t(b.x) - a.x) * (int64_t(p.y) - a.y) - (int64_t(b.y) - a.y) * (int64_t(p.x) - a.x);
+    if ((cross > 0) == (b.y > a.y)) inside = !inside;
+  }
+  return inside;
+}
 
 struct run_state {
   run_state(const rule_program& p, rule_host& h)
@@ -172,30 +189,20 @@ struct run_state {
     }
     return layer_index;
   }
-  // The technology layer a layer is made from: its own, or its task's
-  // first input's, back to the cell's.
-  std::string technology_root(int layer_index) {
-    for (int guard = 0; guard <= int(order.size()); ++guard) {
-      const program_layer& l = program.layers[size_t(layer_index)];
-      if (l.technology) return l.name;
-      const task* maker = nullptr;
-      for (const task* t : order)
-        if (t->output == layer_index) maker = t;
-      if (!maker || maker->first.empty()) return {};
-      layer_index = maker->first[0];
-    }
-    return {};
-  }
   // The nets that carry one of the names: those of the conductor figures
-  // that a pin of the net overlaps on the technology layer they are made
-  // from.
+  // that a pin of the net overlaps, on the connected layers that the pin
+  // tags give its technology layer.
   std::vector<int> nets_named(const std::vector<std::string>& names) {
     if (!nets_made) make_nets();
     std::vector<int> out;
     for (const host_pin& pin : host.pins()) {
       if (std::find(names.begin(), names.end(), pin.net) == names.end()) continue;
+      const std::vector<int>* tagged = nullptr;
+      for (const auto& [technology, connected] : program.pin_tags)
+        if (program.layers[size_t(technology)].name == pin.layer) tagged = &connected;
+      if (!tagged) continue;
       for (size_t i = 0; i < conductors.size(); ++i) {
-        if (technology_root(conductors[i]) != pin.layer) continue;
+        if (std::find(tagged->begin(), tagged->end(), conductors[i]) == tagged->end()) continue;
         const std::vector<sla_ring>& figures = get(conductors[i]).figures;
         conductor_index[i].near(bounds(pin.figure), true, [&](int f) {
           if (figures_overlap(pin.figure, figures[size_t(f)])) out.push_back(find(base[i] + f));
@@ -633,6 +640,35 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         for (size_t i = 0; i < a.figures.size(); ++i)
           if (nets[i] >= 0 && std::find(named.begin(), named.end(), nets[i]) != named.end())
             out.figures.push_back(std::move(a.figures[i]));
+        s.made[size_t(t.output)] = std::move(out);
+        break;
+      }
+      case task_kind::purpose_select: {
+        std::vector<sla_ring> drawn;
+        for (int l : t.first) {
+          const program_layer& on = program.layers[size_t(l)];
+          if (!on.technology) continue;
+          for (const std::string& purpose : t.purposes) {
+            const std::vector<sla_ring> found = host.purpose_figures(on.name, purpose, t.top_level, t.bottom_level);
+            drawn.insert(drawn.end(), found.begin(), found.end());
+          }
+        }
+        s.made[size_t(t.output)] = merge(drawn);
+        break;
+      }
+      case task_kind::text_select: {
+        layer a = s.group(t.first), out;
+        std::vector<sla_point> at;
+        const program_layer* on = t.second.empty() ? nullptr : &program.layers[size_t(t.second[0])];
+        // Only the cell's layers hold texts.
+        if (on && on->technology)
+          for (const host_text& text : host.texts(on->name))
+            if (std::find(t.texts.begin(), t.texts.end(), text.text) != t.texts.end()) at.push_back(text.at);
+        for (sla_ring& f : a.figures) {
+          bool carries = false;
+          for (size_t i = 0; i < at.size() && !carries; ++i) carries = ring_holds(f, at[i]);
+          if (carries == t.texted) out.figures.push_back(std::move(f));
+        }
         s.made[size_t(t.output)] = std::move(out);
         break;
       }

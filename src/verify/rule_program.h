@@ -71,10 +71,15 @@ struct program_layer {
 // device: a device an extraction recognises (extractDevice, extractMOS),
 // its layers in first (the recognition layer, then each terminal layer).
 // release: the derived layers in first, which no later task reads, freed.
+// purpose_select: the figures of technology layers drawn on the purposes
+// named, within a range of hierarchy levels (geomGetPurpose).
+// text_select: the figures of a layer that carry one of the texts of a text
+// layer (second), or that carry none of them (geomGetTexted,
+// geomGetUnTexted).
 enum class task_kind {
   combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
   vertex_count, net_select, edges, save, checkpoint, obstruction, note, fringe, calculation, measurement,
-  connectivity, device, release
+  connectivity, device, release, purpose_select, text_select
 };
 // How saveDerived writes a layer: each figure, each edge (edges and
 // all_edges), or the figures as tiles.
@@ -177,6 +182,15 @@ struct task {
   bool has_limit = false, keep = true;
   // net_select: the names of the nets chosen.
   std::vector<std::string> net_names;
+  // text_select: the texts asked for, and whether the figures that carry
+  // one are chosen (geomGetTexted) or those that carry none.
+  std::vector<std::string> texts;
+  bool texted = true;
+  // purpose_select: the purposes by the host's names, and the hierarchy
+  // levels searched (0 the cell itself), as given or by default.
+  std::vector<std::string> purposes;
+  int top_level = 0, bottom_level = 20;
+  bool levels_given = false;
   // edges: what chooses them (the length or angle in limit; adjacent: the
   // second layer; related: a relation to each layer list), whether whole
   // figures are asked for, runs of joined edges measured together, and the
@@ -262,6 +276,10 @@ struct rule_program {
   std::vector<int> sequence;
   bool display_shorts = false;
   std::vector<interconnect_save> interconnect;
+  // Each technology layer that feeds the connectivity with the connected
+  // layers built from it (the one bearing its name first): a pin drawn on
+  // the technology layer lies on their figures.
+  std::vector<std::pair<int, std::vector<int>>> pin_tags;
   // What the interconnect saves make of the connectivity, and what in them
   // would defeat a later short check; an output view records both.
   std::string connect_rules, connect_errors;
@@ -297,6 +315,12 @@ struct host_terminal {
   std::vector<host_pin> pins;
 };
 
+// A text of the cell: its string and the point it stands at.
+struct host_text {
+  std::string text;
+  sla_point at;
+};
+
 // A spacing property the technology stores: its type (2 integer, 3
 // floating point; any other is invalid and named by type_name) and value in
 // user units.
@@ -326,6 +350,12 @@ class rule_host {
   // without them answers none.
   virtual std::vector<std::string> nets() const { return {}; }
   virtual std::vector<host_pin> pins() const { return {}; }
+  // The figures of a technology layer drawn on a purpose from a level of
+  // the cell's hierarchy down to another (0 the cell itself, its instances
+  // 1, theirs 2 ...), and the texts of a layer; a host without them answers
+  // none.
+  virtual std::vector<sla_ring> purpose_figures(const std::string&, const std::string&, int, int) const { return {}; }
+  virtual std::vector<host_text> texts(const std::string&) const { return {}; }
   // Internal units per user unit of the rules.
   virtual double scale() const = 0;
   // The cell's boundary box in internal units; a host without one answers

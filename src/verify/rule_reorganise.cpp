@@ -240,21 +240,48 @@ int remove_geometry_duplicates(pass& w, const std::vector<size_t>& tasks) {
   });
 }
 
-// Duplicate removal of the net selections: both results unnamed, the same
-// names and the same layers, each as a set.
-void remove_net_duplicates(pass& w, const std::vector<size_t>& tasks) {
+// Names as a set: sorted, each once.
+std::vector<std::string> name_set(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+// Duplicate removal of a class of selections: of two tasks whose results
+// are both unnamed and that select the same, the second's readers read
+// the first's result; a save of an input between keeps them apart where
+// the class asks it.
+template <typename Same>
+void remove_unnamed_duplicates(pass& w, const std::vector<size_t>& tasks, bool saves_block, Same same) {
   rule_program& p = w.p;
-  auto names = [](std::vector<std::string> n) {
-    std::sort(n.begin(), n.end());
-    n.erase(std::unique(n.begin(), n.end()), n.end());
-    return n;
-  };
-  each_pair(w, tasks, [&](size_t, size_t at_s, task& r, task& s) {
-    if (!generated(p, r.output) || !generated(p, s.output) || r.net_names.size() != s.net_names.size() ||
-        names(r.net_names) != names(s.net_names) || sorted(r.first) != sorted(s.first))
+  each_pair(w, tasks, [&](size_t at_r, size_t at_s, task& r, task& s) {
+    if (!generated(p, r.output) || !generated(p, s.output) || sorted(r.first) != sorted(s.first) || !same(r, s) ||
+        (saves_block && w.blocked(at_r, at_s)))
       return pair_step::next;
     vcRetarget(p, at_s, s.output, r.output, p.tasks.size());
     return pair_step::joined;
+  });
+}
+
+// Purpose selections: the same levels and purposes.
+void remove_purpose_duplicates(pass& w, const std::vector<size_t>& tasks) {
+  remove_unnamed_duplicates(w, tasks, true, [](const task& r, const task& s) {
+    return r.top_level == s.top_level && r.bottom_level == s.bottom_level && r.levels_given == s.levels_given &&
+           r.purposes == s.purposes;
+  });
+}
+
+// Net selections: the same names as a set.
+void remove_net_duplicates(pass& w, const std::vector<size_t>& tasks) {
+  remove_unnamed_duplicates(w, tasks, false, [](const task& r, const task& s) {
+    return r.net_names.size() == s.net_names.size() && name_set(r.net_names) == name_set(s.net_names);
+  });
+}
+
+// Text selections: the same choice, text layer, and texts as a set.
+void remove_text_duplicates(pass& w, const std::vector<size_t>& tasks) {
+  remove_unnamed_duplicates(w, tasks, true, [](const task& r, const task& s) {
+    return r.texted == s.texted && r.second == s.second && name_set(r.texts) == name_set(s.texts);
   });
 }
 
@@ -333,6 +360,19 @@ int group_geometry(pass& w, const std::vector<size_t>& tasks) {
       kwPrint("%s%s\n", "Multiple functions are not allowed here", ". Please inform Malvory of this system error");
       return pair_step::fail;
     }
+    chain_into(r, s);
+    return pair_step::joined;
+  });
+}
+
+// Text grouping: selections of one layer by the texts of one text layer
+// become one task with a chain of results, which a run takes from one
+// gathering of the layer.
+void group_texts(pass& w, const std::vector<size_t>& tasks) {
+  each_pair(w, tasks, [&](size_t at_r, size_t at_s, task& r, task& s) {
+    if (r.output == s.output || r.second != s.second || sorted(r.first) != sorted(s.first) || !s.chain.empty() ||
+        w.blocked(at_r, at_s))
+      return pair_step::next;
     chain_into(r, s);
     return pair_step::joined;
   });
@@ -468,30 +508,32 @@ void vcRetarget(rule_program& p, size_t after, int from, int to, size_t end) {
     for (interconnect_save& save : p.interconnect)
       if (save.layer == from) save.layer = to;
     replace_in(p.sequence, from, to);
+    for (auto& tag : p.pin_tags) replace_in(tag.second, from, to);
   }
 }
 
-// Stand-in until the purpose and text selections (geomGetPurpose,
-// geomGetTexted, geomGetUnTexted) compile to tasks: their duplicate
-// removal and text grouping have nothing to take.
 int vcReorganize(rule_program& p) {
   pass w{p, std::vector<bool>(p.tasks.size(), false), {}};
   const std::vector<size_t> starts = segment_starts(p);
   for (size_t seg = 0; seg < starts.size(); ++seg) {
     const size_t end = seg + 1 < starts.size() ? starts[seg + 1] : p.tasks.size();
-    std::vector<size_t> checks, geometry, nets, devices, measurements;
+    std::vector<size_t> checks, geometry, purposes, nets, texts, devices, measurements;
     w.saves.clear();
     for (size_t i = starts[seg]; i < end; ++i) {
       const task& t = p.tasks[i];
       if (t.kind == task_kind::check && t.from != check_statement::test_route_overlap) checks.push_back(i);
       else if (t.kind == task_kind::save) w.saves.push_back(i);
+      else if (t.kind == task_kind::purpose_select) purposes.push_back(i);
       else if (t.kind == task_kind::net_select) nets.push_back(i);
+      else if (t.kind == task_kind::text_select) texts.push_back(i);
       else if (t.kind == task_kind::device) devices.push_back(i);
       else if (t.kind == task_kind::measurement) measurements.push_back(i);
       else if (geometry_class(operation_code(p, t))) geometry.push_back(i);
     }
     if (geometry.size() >= 2 && remove_geometry_duplicates(w, geometry) < 0) return -1;
+    if (purposes.size() >= 2) remove_purpose_duplicates(w, purposes);
     if (nets.size() >= 2) remove_net_duplicates(w, nets);
+    if (texts.size() >= 2) remove_text_duplicates(w, texts);
     if (checks.size() >= 2) merge_checks(w, checks);
     if (geometry.size() >= 2 && group_geometry(w, geometry) < 0) return -1;
     // Two rounds: a task grown by one join may then share a terminal layer
@@ -499,6 +541,7 @@ int vcReorganize(rule_program& p) {
     if (devices.size() >= 2)
       for (int round = 0; round < 2; ++round) merge_devices(w, devices);
     if (measurements.size() >= 2) merge_measurements(w, measurements);
+    if (texts.size() >= 2) group_texts(w, texts);
   }
   std::vector<task> kept;
   kept.reserve(p.tasks.size());

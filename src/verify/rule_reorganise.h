@@ -34,7 +34,7 @@ bool vcJoinDevices(task& r, task& s);
 
 // In every task after the one at the place given, up to the end place
 // (not included), the layer from is read as the layer to; the connectivity
-// among them reads it so too.
+// among them reads it so too, and the pin tags name it instead.
 void vcRetarget(rule_program& program, size_t after, int from, int to, size_t end);
 
 // The pass, run once a rules file has compiled: 1, or -1 when a step

@@ -357,6 +357,22 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
       }
       return out;
     }
+    case task_kind::text_select: {
+      // One line of a group of selections of one layer by its texts: each
+      // member of the chain writes its own.
+      out = "     " + out.substr(6) + (t.texted ? "geomGetTexted( " : "geomGetUnTexted( ") + a;
+      if (!t.second.empty()) out += p.layers[size_t(t.second[0])].name + " ";
+      for (const std::string& text : t.texts) out += "\"" + text + "\" ";
+      return out + ")\n";
+    }
+    case task_kind::purpose_select: {
+      out += "geomGetPurpose( " + a;
+      std::string purposes;
+      for (const std::string& purpose : t.purposes) purposes += "\"" + purpose + "\" ";
+      out += t.purposes.size() > 1 ? "( " + purposes + ") " : purposes;
+      if (t.levels_given) out += format("%d %d ", t.top_level, t.bottom_level);
+      return out + ")\n";
+    }
     case task_kind::obstruction:
       if (t.spacing) return out + "obsSpace( " + a + b + format("%g )\n", t.amount / scale);
       return out + "obsResize( " + a + format("%g )\n", t.amount / scale);

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,22 @@ class fake_cell : public verify::rule_host {
   std::vector<std::string> purpose_names;
   std::vector<verify::host_pin> pins() const override { return cell_pins; }
   std::vector<std::string> purposes() const override { return purpose_names; }
+  // Figures on a purpose, by layer, purpose and hierarchy level, and the
+  // texts of each layer.
+  std::map<std::tuple<std::string, std::string, int>, std::vector<sla_ring>> purpose_layers;
+  std::map<std::string, std::vector<verify::host_text>> layer_texts;
+  std::vector<sla_ring> purpose_figures(const std::string& l, const std::string& purpose, int top,
+                                        int bottom) const override {
+    std::vector<sla_ring> out;
+    for (const auto& [key, figures] : purpose_layers)
+      if (std::get<0>(key) == l && std::get<1>(key) == purpose && std::get<2>(key) >= top && std::get<2>(key) <= bottom)
+        out.insert(out.end(), figures.begin(), figures.end());
+    return out;
+  }
+  std::vector<verify::host_text> texts(const std::string& l) const override {
+    auto it = layer_texts.find(l);
+    return it == layer_texts.end() ? std::vector<verify::host_text>{} : it->second;
+  }
   double scale() const override { return units; }
   verify::box extent() const override { return boundary; }
   bool has_layer(const std::string& name) const override { return layers.count(name) != 0; }

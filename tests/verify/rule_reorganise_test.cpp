@@ -1,8 +1,11 @@
-// Which device tasks on one recognition layer join into one, and what the
-// joined task declares.
+// The passes over a compiled task list: which like tasks join into one and
+// what the joined task declares, and the pin tags of the connected layers.
 #include "verify/rule_reorganise.h"
 
 #include <gtest/gtest.h>
+
+#include "support/capture.h"
+#include "verify/pin_tags.h"
 
 #include <string>
 #include <vector>
@@ -33,6 +36,14 @@ verify::task combine(verify::combine_op op, std::vector<int> first, std::vector<
   t.second = std::move(second);
   t.output = output;
   t.text = "combine " + std::to_string(output);
+  return t;
+}
+
+// A task that reads the layer (a saveDerived of it).
+verify::task reader(int layer) {
+  verify::task t;
+  t.kind = verify::task_kind::save;
+  t.first = {layer};
   return t;
 }
 
@@ -168,6 +179,7 @@ TEST(Retarget, EveryLaterReaderReadsTheNewLayer) {
   verify::rule_program p = program_of({check, check, measured, calculated, antenna, chained, connect});
   p.vias = {{7, {7, 1}}};
   p.interconnect = {{7, 0}};
+  p.pin_tags = {{1, {7}}};
   verify::vcRetarget(p, 0, 7, 6, p.tasks.size());
   EXPECT_EQ(p.tasks[0].first, std::vector<int>{7}) << "the task given is left";
   EXPECT_EQ(p.tasks[1].first, std::vector<int>{6});
@@ -180,6 +192,7 @@ TEST(Retarget, EveryLaterReaderReadsTheNewLayer) {
   EXPECT_EQ(p.vias[0].cut, 6);
   EXPECT_EQ(p.vias[0].layers, (std::vector<int>{6, 1}));
   EXPECT_EQ(p.interconnect[0].layer, 6);
+  EXPECT_EQ(p.pin_tags[0].second, std::vector<int>{6});
   // The end place is not reached.
   verify::rule_program q = program_of({check, check, check});
   verify::vcRetarget(q, 0, 7, 6, 2);
@@ -206,17 +219,34 @@ TEST(Reorganise, DuplicatesAndJoins) {
     t.output = output;
     return t;
   };
-  auto reader = [](int layer) {
+  auto purpose = [](std::vector<int> first, std::vector<std::string> purposes, int output, bool levels = false) {
     verify::task t;
-    t.kind = verify::task_kind::save;
-    t.first = {layer};
+    t.kind = verify::task_kind::purpose_select;
+    t.first = std::move(first);
+    t.purposes = std::move(purposes);
+    if (levels) t.top_level = t.bottom_level = 1, t.levels_given = true;
+    t.output = output;
     return t;
   };
+  auto text = [](std::vector<int> first, int text_layer, std::vector<std::string> texts, bool texted, int output) {
+    verify::task t;
+    t.kind = verify::task_kind::text_select;
+    t.first = std::move(first);
+    t.second = {text_layer};
+    t.texts = std::move(texts);
+    t.texted = texted;
+    t.output = output;
+    return t;
+  };
+  // A saveDerived that writes technology layer 1.
+  verify::task save_into = reader(2);
+  save_into.output_layer = "L1";
   struct row {
     std::string what;
     std::vector<verify::task> tasks;
     size_t left;
-    int read;  // what the last task reads after the pass
+    int read;          // what the last task reads after the pass
+    int chained = -1;  // the tasks in the first task's chain, when asked
   };
   const row rows[] = {
       {"an intersection with its lists swapped is a duplicate",
@@ -233,6 +263,24 @@ TEST(Reorganise, DuplicatesAndJoins) {
        {measurement(84, 7), measurement(155, 9), reader(9)}, 2, 9},
       {"a device parameter is looked for only among parameters",
        {measurement(84, 7), reader(7), measurement(84, 9), reader(9)}, 4, 9},
+      {"the same purposes of the same layers are one selection",
+       {purpose({1, 2}, {"pin"}, 7), purpose({2, 1}, {"pin"}, 9), reader(9)}, 2, 7, 0},
+      {"other levels are another selection", {purpose({1}, {"pin"}, 7), purpose({1}, {"pin"}, 9, true), reader(9)}, 3, 9, 0},
+      {"other purposes are another selection", {purpose({1}, {"pin"}, 7), purpose({1}, {"net"}, 9), reader(9)}, 3, 9, 0},
+      {"a named selection is no duplicate", {purpose({1}, {"pin"}, 6), purpose({1}, {"pin"}, 9), reader(9)}, 3, 9, 0},
+      {"a save into the layer between keeps the purpose selections apart",
+       {purpose({1}, {"pin"}, 7), save_into, purpose({1}, {"pin"}, 9), reader(9)}, 4, 9, 0},
+      {"the same texts as a set are one selection",
+       {text({1, 2}, 3, {"A", "B"}, true, 7), text({2, 1}, 3, {"B", "A", "A"}, true, 9), reader(9)}, 2, 7, 0},
+      {"the texted and the untexted figures of a layer are one task",
+       {text({1}, 3, {"A"}, true, 7), text({1}, 3, {"A"}, false, 9), reader(9)}, 2, 9, 1},
+      {"a named selection is no duplicate but shares the task",
+       {text({1}, 3, {"A"}, true, 6), text({1}, 3, {"A"}, true, 9), reader(9)}, 2, 9, 1},
+      {"other texts of the same layers share the task",
+       {text({1}, 3, {"A"}, true, 7), text({1}, 3, {"B"}, true, 9), text({1}, 3, {"C"}, false, 5), reader(9)}, 2, 9, 2},
+      {"another text layer is another task", {text({1}, 3, {"A"}, true, 7), text({1}, 4, {"A"}, true, 9), reader(9)}, 3, 9, 0},
+      {"a save into the layer between keeps the text selections apart",
+       {text({1}, 3, {"A"}, true, 7), save_into, text({1}, 3, {"A"}, true, 9), reader(9)}, 4, 9, 0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -240,6 +288,7 @@ TEST(Reorganise, DuplicatesAndJoins) {
     ASSERT_EQ(verify::vcReorganize(p), 1);
     EXPECT_EQ(p.tasks.size(), r.left);
     EXPECT_EQ(p.tasks.back().first, std::vector<int>{r.read});
+    if (r.chained >= 0) EXPECT_EQ(p.tasks.front().chain.size(), size_t(r.chained));
   }
 }
 
@@ -305,6 +354,59 @@ TEST(Reorganise, GroupingStopsAtTwentyPartners) {
   // A geometric task without a result cannot run: the pass fails.
   verify::rule_program q = program_of({combine(verify::combine_op::and_, {1}, {2}, -1), combine(verify::combine_op::and_, {1}, {2}, 6)});
   EXPECT_EQ(verify::vcReorganize(q), -1);
+}
+
+TEST(PinTags, EachTechnologyLayerTagsTheConnectedLayersBuiltFromIt) {
+  using verify::combine_op;
+  using tags = std::vector<std::pair<int, std::vector<int>>>;
+  auto size = [](int from, int output) {
+    verify::task t;
+    t.kind = verify::task_kind::size;
+    t.first = {from};
+    t.amount = 1;
+    t.output = output;
+    return t;
+  };
+  verify::task connect;
+  connect.kind = verify::task_kind::connectivity;
+  struct row {
+    std::string what;
+    std::vector<verify::task> tasks;
+    std::vector<int> connected;  // the layers of a via statement over cut layer 4
+    tags want;
+  };
+  const row rows[] = {
+      {"a difference is built from its first layer only", {combine(combine_op::and_not, {0}, {1}, 5), connect}, {5},
+       {{0, {5}}}},
+      {"a union from each of its layers", {combine(combine_op::or_, {0, 1}, {}, 5), connect}, {5}, {{0, {5}}, {1, {5}}}},
+      {"an intersection from both its lists", {combine(combine_op::and_, {0}, {1}, 5), connect}, {5},
+       {{0, {5}}, {1, {5}}}},
+      {"through a chain of derivations", {combine(combine_op::and_, {0}, {1}, 6), size(6, 7), connect}, {7},
+       {{0, {7}}, {1, {7}}}},
+      {"a technology layer connected itself is its own", {size(0, 5), connect}, {0, 5}, {{0, {0, 5}}}},
+      {"the connected layer bearing the technology layer's name leads", {size(0, 5), size(0, 6), connect}, {5, 6},
+       {{0, {6, 5}}}},
+      {"the last maker before the connectivity counts", {size(1, 5), size(0, 5), connect, size(2, 5)}, {5}, {{0, {5}}}},
+      {"without a connectivity nothing is tagged", {size(0, 5)}, {5}, {}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    verify::rule_program p = program_of(r.tasks);
+    p.layers[6].name = "L0";
+    p.connections = {{4, r.connected}};
+    EXPECT_EQ(verify::vcMakePinTags(p), 1);
+    EXPECT_EQ(p.pin_tags, r.want);
+  }
+  // A layer both a via and a connected one is refused, and nothing tagged.
+  verify::rule_program p = program_of({size(0, 5), connect});
+  p.connections = {{4, {5}}};
+  p.labels = {{3, {4}}};
+  output_capture cap;
+  EXPECT_EQ(verify::vcMakePinTags(p), 0);
+  EXPECT_NE(cap.out().find("error:  Layer 'L4' is used as a via and a connected layer (in a 'via' or 'label' statement)."),
+            std::string::npos)
+      << cap.out();
+  EXPECT_TRUE(p.pin_tags.empty());
 }
 
 }  // namespace

@@ -111,6 +111,25 @@ class RulesFiles : public ::testing::Test {
     }
     return verify::vcPrintTasks(*again, cell.units, 2);
   }
+  // A row of a table of rules: the file compiled, and refused (markers
+  // below 0) or run for the markers expected; the line expected among what
+  // the compiler printed, when one is given.
+  void compiled_and_run(const std::string& path, int markers, const std::string& said) {
+    std::string out;
+    const verify::rule_program* program = nullptr;
+    {
+      output_capture cap;
+      program = verify_rules::compile_rules_file(path, cell);
+      out = cap.out() + cap.err();
+    }
+    if (markers < 0) {
+      EXPECT_EQ(program, nullptr);
+    } else {
+      ASSERT_NE(program, nullptr) << out;
+      EXPECT_EQ(verify::run_rule_program(*program, cell), markers);
+    }
+    if (!said.empty()) EXPECT_NE(out.find(said), std::string::npos) << out;
+  }
   // The task of the last statement: the releases of derived layers that
   // may follow it passed over.
   static const verify::task& last_statement(const verify::rule_program& program) {
@@ -874,6 +893,10 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
       {"a name that no pin carries", connect + "drc(geomGetNet(a \"X\") area > 0)", 0, ""},
       {"a cut on the net it joins", connect + "drc(geomGetNet(c \"GND\") area > 0)", 1, ""},
       {"a named net keeps its nets", connect + "drcAntenna(geomGetNet(a \"VDD\" \"GND\") gate(a) antenna(a))", 2, ""},
+      {"a pin on the second layer of a connected union",
+       "u = geomOr(m2 m1) c = geomAnd(cut cut) geomConnect(via(c u)) drc(geomGetNet(u \"VDD\") area > 0)", 1, ""},
+      {"a layer both a via and connected", "a = geomAnd(m1 m1) c = geomAnd(cut cut) geomConnect(via(c a) label(m2 c))",
+       -1, "error:  Layer 'c' is used as a via and a connected layer (in a 'via' or 'label' statement)."},
       {"a net of a layer without nets", connect + "drc(geomGetNet(m1 \"VDD\") area > 0)", -1,
        "error:  Layer 'm1' must be connected."},
       {"a net without a name", connect + "drc(geomGetNet(a) area > 0)", -1, "error:  Require text string in geomGetNet()."},
@@ -956,20 +979,7 @@ TEST_F(RulesFiles, WhatTheGeometryOperatorsTakeAndMake) {
     utimensat(AT_FDCWD, path.c_str(), later, 0);
     cell.markers.clear();
     cell.boundary = r.what.find("boundary") != std::string::npos ? verify::box{0, 0, 2400, 1200} : verify::box{};
-    std::string out;
-    const verify::rule_program* program = nullptr;
-    {
-      output_capture cap;
-      program = verify_rules::compile_rules_file(path, cell);
-      out = cap.out();
-    }
-    if (r.markers < 0) {
-      EXPECT_EQ(program, nullptr);
-    } else {
-      ASSERT_NE(program, nullptr) << out;
-      EXPECT_EQ(verify::run_rule_program(*program, cell), r.markers);
-    }
-    if (!r.said.empty()) EXPECT_NE(out.find(r.said), std::string::npos) << out;
+    compiled_and_run(path, r.markers, r.said);
   }
 }
 
@@ -1333,20 +1343,7 @@ TEST_F(RulesFiles, FiguresChosenByTheirRelationToASecondLayer) {
     struct timespec later[2] = {{0, UTIME_OMIT}, {4102444800 + long(&r - rows), 0}};
     utimensat(AT_FDCWD, path.c_str(), later, 0);
     cell.markers.clear();
-    std::string out;
-    const verify::rule_program* program = nullptr;
-    {
-      output_capture cap;
-      program = verify_rules::compile_rules_file(path, cell);
-      out = cap.out();
-    }
-    if (r.markers < 0) {
-      EXPECT_EQ(program, nullptr);
-    } else {
-      ASSERT_NE(program, nullptr) << out;
-      EXPECT_EQ(verify::run_rule_program(*program, cell), r.markers);
-    }
-    if (!r.said.empty()) EXPECT_NE(out.find(r.said), std::string::npos) << out;
+    compiled_and_run(path, r.markers, r.said);
   }
 }
 
@@ -1357,6 +1354,71 @@ namespace {
 // The abstract rules check a route layer built from m1 on the nets the
 // connectivity gives it: alone, against a wire layer, or not at all when
 // the statement is wrong, which the compiler says with the usage.
+TEST_F(RulesFiles, FiguresChosenByPurposeAndByText) {
+  struct row {
+    std::string what, body;
+    int markers;       // -1: the rules do not compile
+    std::string said;  // a line the compiler prints
+  };
+  const row rows[] = {
+      {"the figures of a purpose on every level", "saveDerived(geomGetPurpose(m1 \"pin\"))", 2, ""},
+      {"the figures of a purpose on the levels given", "saveDerived(geomGetPurpose(m1 \"pin\" 1 1))", 1, ""},
+      {"the figures of a list of purposes", "saveDerived(geomGetPurpose(geomCat(m1 m2) (\"pin\" \"net\")))", 3, ""},
+      {"a purpose as a value", "p = \"net\" saveDerived(geomGetPurpose(m2 p))", 1, ""},
+      {"reversed levels", "saveDerived(geomGetPurpose(m1 \"pin\" 3 1))", -1,
+       "error:  Hierarchy levels are reversed in geomGetPurpose()."},
+      {"one level", "saveDerived(geomGetPurpose(m1 \"pin\" 1))", -1, "error:  Illegal levels found in geomGetPurpose()."},
+      {"levels that are not whole numbers", "saveDerived(geomGetPurpose(m1 \"pin\" 1 2.5))", -1,
+       "error:  Illegal levels found in geomGetPurpose()."},
+      {"a level beyond 16 bits", "saveDerived(geomGetPurpose(m1 \"pin\" 0 2000000000))", -1,
+       "error:  Illegal levels found in geomGetPurpose()."},
+      {"a purpose the technology lacks", "saveDerived(geomGetPurpose(m1 \"fill\"))", -1,
+       "error:  Unknown purpose \"fill\" found in geomGetPurpose()."},
+      {"no purpose", "saveDerived(geomGetPurpose(m1))", -1, "error:  Purpose string is required in geomGetPurpose()."},
+      {"a derived layer has no purposes", "x = geomOr(m1) saveDerived(geomGetPurpose(x \"pin\"))", -1,
+       "error:  geomGetPurpose() requires graphics database layer; layer x is not."},
+      // The text VDD lies within m1's first figure, GND on the second's
+      // boundary; both are texts of m2.
+      {"the figures that carry a text", "saveDerived(geomGetTexted(m1 m2 \"VDD\"))", 1, ""},
+      {"a text on the boundary is carried", "saveDerived(geomGetTexted(m1 m2 \"GND\"))", 1, ""},
+      {"the figures that carry any of the texts", "saveDerived(geomGetTexted(m1 m2 \"VDD\" \"GND\"))", 2, ""},
+      {"the figures that carry none of the texts", "saveDerived(geomGetUnTexted(m1 m2 \"VDD\"))", 1, ""},
+      {"a text of another layer is not the text layer's", "saveDerived(geomGetTexted(m1 cut \"VDD\"))", 0, ""},
+      {"a text nobody wrote", "saveDerived(geomGetUnTexted(m1 m2 \"CLK\"))", 2, ""},
+      {"no texts", "saveDerived(geomGetTexted(m1 m2))", -1, "error:  Require text string in geomGetTexted()."},
+      {"a number after a text", "saveDerived(geomGetTexted(m1 m2 \"VDD\" 5))", -1,
+       "error:  Expecting text string in the geomGetTexted() command; instead of 5."},
+      {"no text layer", "saveDerived(geomGetUnTexted(m1))", -1, "error:  Require input for geomGetUnTexted()."},
+  };
+  cell.purpose_names = {"drawing", "pin", "net"};
+  cell.purpose_layers[{"m1", "pin", 0}] = {rect(0, 0, 100, 100)};
+  cell.purpose_layers[{"m1", "pin", 1}] = {rect(2000, 0, 2100, 100)};
+  cell.purpose_layers[{"m1", "pin", 21}] = {rect(2200, 0, 2300, 100)};
+  cell.purpose_layers[{"m2", "net", 0}] = {rect(0, 600, 100, 700)};
+  cell.layer_texts["m2"] = {{"VDD", {500, 150}}, {"GND", {2400, 500}}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    compiled_and_run(rules("chosen.rul", "drcExtractRules(\n  " + r.body + "\n)\n"), r.markers, r.said);
+  }
+}
+
+TEST_F(RulesFiles, SelectionsByPurposeAndByTextListBackAsTheSameRules) {
+  cell.purpose_names = {"drawing", "pin"};
+  const std::string listing = listing_of(
+      "listed.rul",
+      "drcExtractRules(\n a = geomGetPurpose(m1 (\"pin\" \"drawing\"))\n b = geomGetPurpose(geomCat(m1 m2) \"pin\" 0 2)\n"
+      " c = geomGetTexted(m1 m2 \"VDD\" \"GND\")\n d = geomGetUnTexted(a cut \"VDD\")\n"
+      " e = geomOr(a b c d)\n saveDerived(e)\n)\n");
+  EXPECT_NE(listing.find(";# 1\n      a = geomGetPurpose( \"m1\" ( \"pin\" \"drawing\" ) )\n"), std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("      b = geomGetPurpose( geomCat( \"m1\" \"m2\" ) \"pin\" 0 2 )\n"), std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("     c = geomGetTexted( \"m1\" m2 \"VDD\" \"GND\" )\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("     d = geomGetUnTexted( a cut \"VDD\" )\n"), std::string::npos) << listing;
+  EXPECT_EQ(relisted(listing), listing);
+}
+
 TEST_F(RulesFiles, ARouteLayerOfTheAbstractRulesIsChecked) {
   cell.layers["poly"] = {rect(0, 2000, 100, 2100)};
   struct row {
@@ -2153,6 +2215,15 @@ TEST_F(RulesFiles, LikeTasksFoldIntoOne) {
        "drc(m1 width < 4)\nsaveDerived(cut (\"m1\" \"drawing\"))\ndrc(m1 width < 4)", 3, 4, {}},
       {"sizings of one layer group into one task", "a = geomSize(m1 1)\nb = geomSize(m1 2)\ndrc(geomAnd(a b) width < 1)",
        3, 0, {";# 1\n      a = geomSize( \"m1\" 1 )\n      b = geomSize( \"m1\" 2 )\n;# 2\n"}},
+      {"a text selection made before is read where it is, and its check marks once",
+       "drc(geomGetUnTexted(m1 m2 \"VDD\") width < 4)\ndrc(geomGetUnTexted(m1 m2 \"VDD\") width < 4 \"again\")", 2, 1,
+       {";# 2\n      drc( T?2 width < 4 ) /* 1 */\n"}, "again"},
+      {"selections by the texts of one layer share a task",
+       "a = geomGetTexted(m1 m2 \"VDD\")\nb = geomGetUnTexted(m1 m2 \"VDD\")\ndrc(geomOr(a b) width < 4)", 3, 1,
+       {";# 1\n     a = geomGetTexted( \"m1\" m2 \"VDD\" )\n     b = geomGetUnTexted( \"m1\" m2 \"VDD\" )\n;# 2\n"}},
+      {"a purpose selection made before is read where it is",
+       "saveDerived(geomGetPurpose(m1 \"drawing\"))\nsaveDerived(geomGetPurpose(m1 \"drawing\") \"again\")", 3, 0,
+       {"      saveDerived( T?1 figures \"again\" ) /* 2 */\n"}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);

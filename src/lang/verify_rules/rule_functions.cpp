@@ -30,6 +30,7 @@
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "verify/design_host.h"
+#include "verify/pin_tags.h"
 #include "verify/rule_diagnostics.h"
 #include "verify/rule_release.h"
 #include "verify/rule_reorganise.h"
@@ -1355,6 +1356,92 @@ ilValue rule_get_net(ilValue args) {
   return add_rule_task(t, fn, true);
 }
 
+// A purpose named in the rules, checked against the technology's.
+bool purpose_argument(ilValue form, const char* fn) {
+  if (!ilIsString(form)) {
+    vcMessageKey("vcPurposeRequired", fn);
+    return false;
+  }
+  const std::vector<std::string> known = current.host ? current.host->purposes() : std::vector<std::string>{};
+  if (std::find(known.begin(), known.end(), ilGetString(form)) != known.end()) return true;
+  vcMessageKey("vcUnknownPurpose", ilGetString(form), fn);
+  return false;
+}
+
+// geomGetTexted, geomGetUnTexted(layer text-layer text ...): the figures of
+// the layer that carry one of the texts on the text layer, or none of
+// them; they keep the layer's nets.
+ilValue text_select_rule(ilValue args, const char* fn, bool texted) {
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t;
+  t.kind = verify::task_kind::text_select;
+  t.statement = verify::vcStatementCounter;
+  t.texted = texted;
+  const std::string name(fn, std::strlen(fn) - 2);
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text(name.c_str(), args));
+  layer_argument(ilCar(args), fn, t.first);
+  ilValue rest = ilCdr(args);
+  if (rest == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+  } else {
+    layer_argument(ilCar(rest), fn, t.second);
+    rest = ilCdr(rest);
+  }
+  text_list(rest, fn, t.texts);
+  return add_rule_task(t, fn, true);
+}
+ilValue rule_get_texted(ilValue args) { return text_select_rule(args, "geomGetTexted()", true); }
+ilValue rule_get_untexted(ilValue args) { return text_select_rule(args, "geomGetUnTexted()", false); }
+
+// geomGetPurpose(layer purpose|(purpose ...) [top bottom]): the figures of
+// technology layers drawn on the purposes, from the top hierarchy level to
+// the bottom one; they are new shapes, on no nets.
+ilValue rule_get_purpose(ilValue args) {
+  const char* fn = "geomGetPurpose()";
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t;
+  t.kind = verify::task_kind::purpose_select;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text("geomGetPurpose", args));
+  layer_argument(ilCar(args), fn, t.first);
+  const verify::rule_program& p = *current.program;
+  for (int l : t.first)
+    if (!p.layers[size_t(l)].technology) {
+      const std::string which = "; layer " + p.layers[size_t(l)].name + " is not";
+      verify::vcMessage(3, fn, " requires graphics database layer", which.c_str());
+    }
+  ilValue rest = ilCdr(args);
+  // A list names a purpose by each element, any other form one purpose;
+  // each is evaluated.
+  auto take_purpose = [&](ilValue form) {
+    ilValue value = ilNil;
+    evaluated(form, value);
+    if (purpose_argument(value, fn)) t.purposes.push_back(ilGetString(value));
+  };
+  if (rest == ilNil || ilCar(rest) == ilNil) {
+    vcMessageKey("vcPurposeRequired", fn);
+  } else if (ilIsListWord(ilCar(rest))) {
+    for (ilValue each = ilCar(rest); each != ilNil; each = ilCdr(each)) take_purpose(ilCar(each));
+  } else {
+    take_purpose(ilCar(rest));
+  }
+  ilValue levels = rest == ilNil ? ilNil : ilCdr(rest);
+  if (levels != ilNil) {
+    // A level is a 16-bit number.
+    auto level = [](ilValue v) { return ilIsFixnum(v) && std::fabs(ilGetNumber(v)) <= 32767; };
+    const bool two = ilCdr(levels) != ilNil && ilCdr(ilCdr(levels)) == ilNil;
+    if (two && level(ilCar(levels)) && level(ilCar(ilCdr(levels)))) {
+      t.top_level = int(ilGetNumber(ilCar(levels)));
+      t.bottom_level = int(ilGetNumber(ilCar(ilCdr(levels))));
+      t.levels_given = true;
+      if (t.bottom_level < t.top_level) verify::vcMessage(3, "Hierarchy levels are reversed in ", fn);
+    } else {
+      verify::vcMessage(3, "Illegal levels found in ", fn);
+    }
+  }
+  return add_rule_task(t, fn, false);
+}
+
 // geomGetVertex(layer keep|ignore range): the figures whose count of
 // vertices lies in the range (keep) or outside it (ignore); they keep their
 // layer's nets.
@@ -1726,18 +1813,6 @@ ilValue rule_off_grid(ilValue args) {
   leave_call();
   end_statement("offGrid", args);
   return ilSymT();
-}
-
-// A purpose named in the rules, checked against the technology's.
-bool purpose_argument(ilValue form, const char* fn) {
-  if (!ilIsString(form)) {
-    vcMessageKey("vcPurposeRequired", fn);
-    return false;
-  }
-  const std::vector<std::string> known = current.host ? current.host->purposes() : std::vector<std::string>{};
-  if (std::find(known.begin(), known.end(), ilGetString(form)) != known.end()) return true;
-  vcMessageKey("vcUnknownPurpose", ilGetString(form), fn);
-  return false;
 }
 
 // saveDerived(layer [label] [format] [view] [(layer "purpose")]): the
@@ -3178,11 +3253,14 @@ ilValue compile_block(ilValue body, bool abstract) {
   current.abstract = false;
   interconnect_summary(*current.program);
   // Stand-in until the optimiser driver (its message, the check labels and
-  // the removal of unneeded tasks) runs the passes: the reorganisation,
-  // the measurements' inputs and the release of derived layers run here in
-  // its order.  Rules with errors are not reorganised: they never run.
+  // the removal of unneeded tasks) runs the passes: the pin tags, the
+  // reorganisation, the measurements' inputs and the release of derived
+  // layers run here in its order.  Rules with errors are not reorganised:
+  // they never run.
   const bool runnable = verify::vcHighestSeverity <= 2 && verify::vcHighestSeverity >= 0;
-  if (runnable && verify::vcReorganize(*current.program) < 0) verify::vcHighestSeverity = -1;
+  if (runnable && verify::vcMakePinTags(*current.program) == 0) verify::vcHighestSeverity = -1;
+  if (runnable && verify::vcHighestSeverity >= 0 && verify::vcReorganize(*current.program) < 0)
+    verify::vcHighestSeverity = -1;
   verify::vcMeasureIndices(*current.program);
   if (runnable && verify::vcHighestSeverity >= 0 && verify::vcRemoveTemporaries(*current.program) < 0)
     verify::vcHighestSeverity = -1;
@@ -3222,7 +3300,8 @@ void register_rule_functions() {
       {"geomStretch", rule_stretch}, {"geomSizeInTub", rule_size_in_tub}, {"geomBkgnd", rule_bkgnd},
       {"geomStamp", rule_stamp},     {"buildRoute", rule_build_route}, {"offGrid", rule_off_grid},
       {"geomGetNon45", rule_get_non45}, {"geomGetNon90", rule_get_non90}, {"geomGetVertex", rule_get_vertex},
-      {"geomGetNet", rule_get_net},
+      {"geomGetNet", rule_get_net}, {"geomGetTexted", rule_get_texted}, {"geomGetUnTexted", rule_get_untexted},
+      {"geomGetPurpose", rule_get_purpose},
       {"geomGetLength", rule_get_length}, {"geomGetAngledEdge", rule_get_angled_edge},
       {"geomGetAdjacentEdge", rule_get_adjacent_edge}, {"geomGetEdge", rule_get_edge},
       {"checkLayer", rule_check_layer}, {"checkAllLayers", rule_check_all_layers},
