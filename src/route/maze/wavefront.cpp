@@ -343,13 +343,6 @@ void shell_sort_words_by_classes(std::vector<uint64_t>& table, int n, uint64_t l
     at[w & low] = static_cast<uint64_t>(groups - 1) << 32 | (w & low);
     walk[static_cast<size_t>(i)] = static_cast<uint32_t>(w & low);
   }
-  if (groups == n) {
-    // No two keys alike: the passes end in the one order by key, which the
-    // radix sort has found already.
-    for (int i = 0; i < n; ++i) spare[static_cast<size_t>(i + 1)] = table[sorted[static_cast<size_t>(i)] & low];
-    std::copy(spare.begin() + 1, spare.begin() + n + 1, table.begin() + 1);
-    return;
-  }
   // A pass walks the places by key, equal keys in place order (a counting
   // sort into the groups; the first pass has that walk already), and gives
   // each its class's next place.
