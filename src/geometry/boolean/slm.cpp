@@ -164,7 +164,7 @@ struct grid {
   void setup(long long xmin, long long xmax, long long ymin, long long ymax, size_t count) {
     double W = static_cast<double>(xmax - xmin + 1), H = static_cast<double>(ymax - ymin + 1);
     double n = static_cast<double>(count) + 1;
-    long long gg = std::max(1LL, static_cast<long long>(std::ceil(std::sqrt(W * H / (2 * n)))));
+    long long gg = std::max(1LL, static_cast<long long>(std::ceil(std::sqrt(W * H * 2 / n))));
     while (static_cast<double>((xmax - xmin) / gg + 1) * static_cast<double>((ymax - ymin) / gg + 1) > 4 * n + 64)
       gg *= 2;
     shift = 0;
