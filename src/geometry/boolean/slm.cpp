@@ -309,15 +309,24 @@ inline bool proper_crossing(const S& p, const S& q, i128& d1, i128& d2) {
   return true;
 }
 
-// How the segment a-b (a left of b) meets the unit square centred on h:
-// 2 it meets the half-open square, 1 only the closed one, 0 not at all.
-int square_contact(const pt& a, const pt& b, const pt& h) {
-  // With integer ends the segment meets no square beyond its columns, and a
-  // vertical or horizontal one meets a square exactly where the closed one.
-  if (h.x < a.x || h.x > b.x) return 0;
-  if ((h == a) | (h == b)) return 2;  // most vertices tested are the segment's own ends
-  if (a.x == b.x) return h.y >= a.y && h.y <= b.y ? 2 : 0;
-  if (a.y == b.y) return h.y == a.y ? 2 : 0;
+// How the segment a-b (a left of b, neither vertical nor horizontal) meets
+// the unit square centred on h, a point within its columns and not one of
+// its ends: 2 it meets the half-open square, 1 only the closed one, 0 not
+// at all.  (With integer ends the segment meets no square beyond its
+// columns; a vertical or horizontal one meets a square exactly where the
+// closed one, and the noding tests those, and the ends, from their boxes.)
+int slanted_square_contact(const pt& a, const pt& b, const pt& h) {
+  // Most squares tested lie well off the segment's whole line: h's offset
+  // across it, against the square's reach across it, refuses them with a
+  // few products.  The reach takes a hundredth of a unit more than the
+  // square's half side, well over the doubles' error (below 2^-50 of the
+  // products, the coordinates being 32-bit) and the margin of the test
+  // below, so only squares that test refuses are refused here.
+  {
+    const double dx = static_cast<double>(b.x - a.x), dy = static_cast<double>(b.y - a.y);
+    const double across = dy * static_cast<double>(h.x - a.x) - dx * static_cast<double>(h.y - a.y);
+    if (std::fabs(across) > 0.51 * dx + 0.5 * std::fabs(dy)) return 0;
+  }
   // Decided from doubles when the segment passes well clear of the
   // square's sides.
   double k = static_cast<double>(b.y - a.y) / static_cast<double>(b.x - a.x);
@@ -409,6 +418,16 @@ struct snapper {
     int32_t xl, xh, yl, yh;
   };
   std::vector<box> boxes;
+  // Per listing: whether its segment's left end is its low one, so that
+  // box and flag give both ends, read beside the boxes where the segments
+  // themselves lie apart.
+  std::vector<char> rises;
+  struct seg_ends {
+    pt a, b;
+  };
+  static seg_ends ends_of(const box& bx, bool up) {
+    return {{bx.xl, up ? bx.yl : bx.yh}, {bx.xh, up ? bx.yh : bx.yl}};
+  }
   std::vector<int> picks;  // the boxes of one cell that pass a filter
   // Per listing: whether it copies an earlier one of its cell, and the
   // next copy of the first.
@@ -717,17 +736,19 @@ struct snapper {
     G.fill_segments(strip, cell_items);
     // The boxes of each cell's segments side by side, as the cell lists them.
     boxes.resize(G.items.size());
+    rises.resize(G.items.size());
     for (size_t i = 0; i < G.items.size(); ++i) {
       const sseg& t = strip[G.items[i]];
       boxes[i] = {static_cast<int32_t>(t.a.x), static_cast<int32_t>(t.b.x), static_cast<int32_t>(std::min(t.a.y, t.b.y)),
                   static_cast<int32_t>(std::max(t.a.y, t.b.y))};
+      rises[i] = t.a.y <= t.b.y;
     }
     // The lists are read through plain pointers: the crossings written
     // on the way would otherwise make the compiler read every bound again.
     const box* const bxs = boxes.data();
     const int* const cell_start = G.start.data();
     const int* const listed = G.items.data();
-    const sseg* const segs = strip.data();
+    const char* const rise = rises.data();
     // Whether a box passes a filter follows no pattern: the boxes that pass
     // are picked without a branch (the index is written either way and
     // the count rises only for a pass), and only they are tested further.
@@ -745,10 +766,10 @@ struct snapper {
       const int cell_end = cell_start[c + 1];
       for (int i = cell_start[c]; i < cell_end; ++i) {
         if (copy[i]) continue;
-        const sseg& u = segs[listed[i]];
+        const seg_ends u = ends_of(bxs[i], rise[i]);
         int last = i;
         for (int j = i + 1; j < cell_end && bxs[j].xl == bxs[i].xl; ++j) {
-          const sseg& v = segs[listed[j]];
+          const seg_ends v = ends_of(bxs[j], rise[j]);
           if (copy[j] || !(u.a == v.a) || !(u.b == v.b)) continue;
           copy[j] = 1;
           next_copy[static_cast<size_t>(last)] = j;
@@ -769,10 +790,10 @@ struct snapper {
           pick[picked] = j;
           picked += !((bq.yh < bp.yl) | (bq.yl > bp.yh) | copy[j]);
         }
+        const seg_ends p = ends_of(bp, rise[i]);
         for (int t = 0; t < picked; ++t) {
           const int j = pick[t];
-          const sseg& p = segs[listed[i]];
-          const sseg& q = segs[listed[j]];
+          const seg_ends q = ends_of(bxs[j], rise[j]);
           // Segments sharing an end do not cross properly.
           if ((p.a == q.a) | (p.a == q.b) | (p.b == q.a) | (p.b == q.b)) continue;
           i128 d1, d2;
@@ -823,23 +844,48 @@ struct snapper {
       for (int at = hot_start[c]; at < hot_start[c + 1]; ++at) {
         const int k = hot_in_cell[at];
         const pt& h = hot[k];
-        for (; next < cell_end && bxs[next].xl <= h.x; ++next) {
-          span[spans] = next;
-          spans += !copy[next];
+        int picked = 0;
+        // A cell's vertices come in columns (the two ends of a side, the
+        // ends met at one x): one in the column of the last one joins no
+        // box and drops none, and only picks.
+        if (at > hot_start[c] && hot[hot_in_cell[at - 1]].x == h.x) {
+          for (int t = 0; t < spans; ++t) {
+            const int i = span[t];
+            const box& bx = bxs[i];
+            pick[picked] = i;
+            picked += !((h.y + 1 < bx.yl) | (h.y - 1 > bx.yh));
+          }
+        } else {
+          for (; next < cell_end && bxs[next].xl <= h.x; ++next) {
+            span[spans] = next;
+            spans += !copy[next];
+          }
+          int kept = 0;
+          for (int t = 0; t < spans; ++t) {
+            const int i = span[t];
+            const box& bx = bxs[i];
+            span[kept] = i;
+            kept += !(h.x > bx.xh);
+            pick[picked] = i;
+            picked += !((h.x > bx.xh) | (h.y + 1 < bx.yl) | (h.y - 1 > bx.yh));
+          }
+          spans = kept;
         }
-        int kept = 0, picked = 0;
-        for (int t = 0; t < spans; ++t) {
-          const int i = span[t];
-          const box& bx = bxs[i];
-          span[kept] = i;
-          kept += !(h.x > bx.xh);
-          pick[picked] = i;
-          picked += !((h.x > bx.xh) | (h.y + 1 < bx.yl) | (h.y - 1 > bx.yh));
-        }
-        spans = kept;
         for (int t = 0; t < picked; ++t) {
           const int i = pick[t];
-          int how = square_contact(segs[listed[i]].a, segs[listed[i]].b, h);
+          // Most vertices picked are one of the segment's ends.  (The box
+          // spans h's column: h.x lies between its ends' x.)
+          const seg_ends e = ends_of(bxs[i], rise[i]);
+          int how;
+          if ((h == e.a) | (h == e.b)) {
+            how = 2;
+          } else if (e.a.x == e.b.x) {
+            how = h.y >= e.a.y && h.y <= e.b.y ? 2 : 0;
+          } else if (e.a.y == e.b.y) {
+            how = h.y == e.a.y ? 2 : 0;
+          } else {
+            how = slanted_square_contact(e.a, e.b, h);
+          }
           if (!how) continue;
           for (int d = i; d >= 0; d = next_copy[static_cast<size_t>(d)]) contacts.push_back({listed[d], k, how});
         }
