@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <iterator>
 #include <list>
 #include <string>
 #include <vector>
@@ -35,13 +34,7 @@ std::list<line> shown;
 // Set when a ghost clear took every ghost away (the other tools' too).
 bool cleared_all = false;
 
-std::string text_of(const std::list<line>& lines) {
-  std::string out;
-  for (const line& l : lines)
-    out += "(" + std::to_string(l.x1) + " " + std::to_string(l.y1) + ")-(" + std::to_string(l.x2) + " " +
-           std::to_string(l.y2) + ") ";
-  return out;
-}
+std::vector<line> now_shown() { return {shown.begin(), shown.end()}; }
 
 // R1 at (500, 500) mil, its pads 40 mil either side; 10 units a mil.
 std::string board() {
@@ -114,12 +107,12 @@ TEST_F(PivotLine, OneLineRunsFromTheHeldPointToTheCursorUntilThePickEnds) {
   click(500, 500);
   ASSERT_EQ(variable("cursorcomp"), "Ref: R1");
   event(canvas_event::motion, 600, 578);
-  EXPECT_EQ(text_of(shown), "(0 0)-(100 100) (5000 5000)-(6000 5780) ");
+  EXPECT_EQ(now_shown(), (std::vector<line>{{0, 0, 100, 100}, {5000, 5000, 6000, 5780}}));
   event(canvas_event::motion, 400, 400);
-  EXPECT_EQ(text_of(shown), "(0 0)-(100 100) (5000 5000)-(4000 4000) ");
+  EXPECT_EQ(now_shown(), (std::vector<line>{{0, 0, 100, 100}, {5000, 5000, 4000, 4000}}));
   // The drop turns R1 and ends the pick: the line goes, the other stays.
   click(400, 400);
-  EXPECT_EQ(text_of(shown), "(0 0)-(100 100) ");
+  EXPECT_EQ(now_shown(), (std::vector<line>{{0, 0, 100, 100}}));
   EXPECT_FALSE(cleared_all);
   ghost_clear(other);
 }
@@ -131,11 +124,11 @@ TEST_F(PivotLine, AShiftPressBeginsAFreshPickWithoutTheLineOrTheTurn) {
   ASSERT_EQ(variable("delta_degree"), "DR: 45");
   ASSERT_EQ(shown.size(), 1u);
   event(canvas_event::press, 1200, 1300, 1);
-  EXPECT_EQ(text_of(shown), "");
+  EXPECT_TRUE(shown.empty());
   EXPECT_EQ(variable("delta_degree"), "");
   // The box of the fresh pick follows the drag; a motion turns nothing.
   event(canvas_event::motion, 1250, 1350, 1);
-  EXPECT_EQ(text_of(shown), "");
+  EXPECT_TRUE(shown.empty());
   EXPECT_EQ(variable("delta_degree"), "");
   EXPECT_FALSE(cleared_all);
 }
