@@ -10,6 +10,7 @@
 #include "database/component.h"
 #include "database/placement_hooks.h"
 #include "place/commands/pick_mode_lines.h"
+#include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "selection/user_mode.h"
 
@@ -36,7 +37,21 @@ struct plc_pick {
   int32_t point_x = 0, point_y = 0, now_x = 0, now_y = 0;
   double rotation = 0.0;
   int side = 0;
+  // The pivot mode's line from the point held to the cursor, so that the
+  // user sees what the turn faces; its ends are fixed, and it is taken away
+  // by itself, the ghosts of other tools left as they are.
+  void* pivot_line = nullptr;
 } pick;
+
+void drop_pivot_line() {
+  if (pick.pivot_line) ghost_clear(pick.pivot_line);
+  pick.pivot_line = nullptr;
+}
+
+void show_pivot_line(int32_t x, int32_t y) {
+  drop_pivot_line();
+  pick.pivot_line = ghost_add_line(pick.point_x, pick.point_y, x, y);
+}
 
 bool drawing_box() { return pick.state == pick_state::area || pick.state == pick_state::second_area; }
 
@@ -48,6 +63,18 @@ void begin_box(const canvas_event& e, pick_state state) {
   pick.start_x = pick.current_x = e.x;
   pick.start_y = pick.current_y = e.y;
   rubber_rect_init(wx, wy);
+}
+
+// A pick begun afresh at the pixel while another is held: what was held is
+// let go with its line and its turn, and the box starts there.  The mode it
+// was picked in needs no restoring, as a pick never outlives its mode.
+void pick_restart(const canvas_event& e) {
+  drop_pivot_line();
+  pick.picked = nullptr;
+  pick.items.clear();
+  pick.point_x = pick.point_y = pick.now_x = pick.now_y = 0;
+  plc_clear_delta_degree();
+  begin_box(e, pick_state::area);
 }
 
 void follow_box(const canvas_event& e) {
@@ -131,6 +158,7 @@ void cursor_read_out(const canvas_event& e) {
 
 void plc_pick_reset() {
   if (drawing_box()) rubber_clear();
+  drop_pivot_line();
   pick = plc_pick{};
   plc_clear_pick_status();
 }
@@ -248,7 +276,7 @@ void plc_pick_pivot_mode(const canvas_event& e) {
     if (pick.state == pick_state::moving) hold_picked(pick.picked);
   } else if (pick.state == pick_state::moving && e.type == canvas_event::press) {
     // Shift begins another pick where it was pressed.
-    if (e.modifiers & 1) begin_box(e, pick_state::area);
+    if (e.modifiers & 1) pick_restart(e);
     else pick.state = pick_state::drop;
   } else if (pick.state == pick_state::moving && e.type == canvas_event::motion && pick.picked) {
     // The component turns to face the cursor from the point it is held by,
@@ -260,6 +288,7 @@ void plc_pick_pivot_mode(const canvas_event& e) {
     const int target = (angle + lies - plc_snap_angle_to_increment(lies, step) + 360) % 360;
     pick.rotation = plc_snap_angle_to_increment(target, step) % 360;
     plc_status_delta_degree((static_cast<int>(pick.rotation) - lies + 360) % 360);
+    show_pivot_line(wx, wy);
   } else if (pick.state == pick_state::drop && e.type == canvas_event::release) {
     const double before = pick.picked->rotation / 100.0;
     plc_journal_relocate(0, 0, 0, pick.rotation - before + 360.0);

@@ -206,8 +206,10 @@ void plc_status_cursorcomp(const place_typ* component) {
                    2);
 }
 
+void plc_clear_delta_degree() { gui_set_variable("delta_degree", "", nullptr, 2); }
+
 void plc_clear_pick_status() {
-  gui_set_variable("delta_degree", "", nullptr, 2);
+  plc_clear_delta_degree();
   gui_set_variable("cursorcomp", "", nullptr, 2);
 }
 

@@ -65,9 +65,11 @@ void plc_start_pattern_mode();
 void plc_measure_connection_length(bool after);
 // The pick's status fields: "delta_degree" the turn the pivot mode would
 // give ("DR: N"), "cursorcomp" the component held ("Ref: NAME", the super
-// cluster's name for a member); the clear blanks both.
+// cluster's name for a member); the clear blanks both, the first clear the
+// turn alone.
 void plc_status_delta_degree(int degrees);
 void plc_status_cursorcomp(const place_typ* component);
+void plc_clear_delta_degree();
 void plc_clear_pick_status();
 // The step of the pivot mode in degrees.
 int plc_pivot_increment();
