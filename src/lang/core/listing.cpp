@@ -410,6 +410,16 @@ int iliVcodeDecompLineNumber(const iliFrame* frame) {
   return at < 0 ? 0 : iliVcodeLineAt(ilValue(f->b), at);
 }
 
+ilValue iliVcodeDecompWords(const ilValue* words, int count, int first, int last) {
+  // The words go into a function of their own behind an empty owner word,
+  // so that literal offsets, which count from each word, stay as they were.
+  std::vector<ilValue> copy(size_t(count) + 1, ilNil);
+  for (int i = 0; i < count; ++i) copy[size_t(i) + 1] = words[i];
+  ilValue scratch = ilMakeFunObj(FK_KLambda, 0);
+  ilSetFunObjCode(scratch, int(copy.size()), copy.data());
+  return iliVcodeDecomp(scratch, first + 1, last + 1, false);
+}
+
 ilValue iliVcodeFrameForm(const iliFrame& f) {
   int at = frame_position(f);
   if (at < 0) return 0;

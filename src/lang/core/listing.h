@@ -62,6 +62,9 @@ struct ilDecompCustom {
 // list is rebuilt.
 ilValue iliVcodeDecomp(ilValue fn, int first, int last, bool top_level,
                        const ilDecompCustom* custom = nullptr);
+// Rebuilds words first..last of code held outside a function object (the
+// value stack's top-level code); literal offsets must stay within count.
+ilValue iliVcodeDecompWords(const ilValue* words, int count, int first, int last);
 // The parameter list rebuilt from the head of the code vector.
 ilValue iliVcodeParams(ilValue funobj);
 
