@@ -239,14 +239,19 @@ TEST_F(lang_listing, ListingPrintsOneLinePerWordByClass) {
             "     7: Literal                  lit\n");
 }
 
+// (g (f)) in debug code, the outer form on line 10 and the inner on 11.
+ilValue nested_calls_fn() {
+  return make_fn(FK_KLambda, 0, 0, 0,
+                 {ilNil, I(V_CodeBegin, 0, 4), I(V_DebugEnterFun, 0, 1),
+                  I(V_DebugFormBegin, 0, 10), I(V_RefKGloFun, 0, 7), I(V_DebugFormBegin, 0, 11),
+                  I(V_RefKGloFun, 0, 4), I(V_Call, 0, 0), I(V_Call, 0, 1),
+                  I(V_DebugExitFun, 0, 1), S("f"), S("g")},
+                 1);
+}
+
 TEST_F(lang_listing, FormScannersBalanceDebugMarkers) {
-  // (f (g)) in debug code: the outer form's end is the outer call.
-  ilValue fn = make_fn(FK_KLambda, 0, 0, 0,
-                       {ilNil, I(V_CodeBegin, 0, 4), I(V_DebugEnterFun, 0, 1),
-                        I(V_DebugFormBegin, 0, 10), I(V_RefKGloFun, 0, 7), I(V_DebugFormBegin, 0, 11),
-                        I(V_RefKGloFun, 0, 6), I(V_Call, 0, 0), I(V_Call, 0, 1),
-                        I(V_DebugExitFun, 0, 1), S("f"), S("g")},
-                       1);
+  // The outer form's end is the outer call.
+  ilValue fn = nested_calls_fn();
   EXPECT_EQ(FindMatchingFormEnd(fn, 3), 8);
   EXPECT_EQ(FindMatchingFormEnd(fn, 5), 7);
   EXPECT_EQ(FindMatchingFormBegin(fn, 7), 5);
@@ -258,16 +263,10 @@ TEST_F(lang_listing, FormScannersBalanceDebugMarkers) {
             "*Error* INTERNAL: FindMatchingFormEnd starts at bad op");
 }
 
-// (f (g)) in debug code, the outer form on line 10 and the inner on 11: a
-// position inside a form finds that form's range and line, not the line of
-// the last inner form before it.
+// A position inside a form finds that form's range and line, not the line
+// of the last inner form before it.
 TEST_F(lang_listing, AFramePositionFindsItsFormAndLine) {
-  ilValue fn = make_fn(FK_KLambda, 0, 0, 0,
-                       {ilNil, I(V_CodeBegin, 0, 4), I(V_DebugEnterFun, 0, 1),
-                        I(V_DebugFormBegin, 0, 10), I(V_RefKGloFun, 0, 7), I(V_DebugFormBegin, 0, 11),
-                        I(V_RefKGloFun, 0, 4), I(V_Call, 0, 0), I(V_Call, 0, 1),
-                        I(V_DebugExitFun, 0, 1), S("f"), S("g")},
-                       1);
+  ilValue fn = nested_calls_fn();
   struct Case {
     int pos, first, last, line;
   };
