@@ -239,14 +239,19 @@ TEST_F(lang_listing, ListingPrintsOneLinePerWordByClass) {
             "     7: Literal                  lit\n");
 }
 
+// (g (f)) in debug code, the outer form on line 10 and the inner on 11.
+ilValue nested_calls_fn() {
+  return make_fn(FK_KLambda, 0, 0, 0,
+                 {ilNil, I(V_CodeBegin, 0, 4), I(V_DebugEnterFun, 0, 1),
+                  I(V_DebugFormBegin, 0, 10), I(V_RefKGloFun, 0, 7), I(V_DebugFormBegin, 0, 11),
+                  I(V_RefKGloFun, 0, 4), I(V_Call, 0, 0), I(V_Call, 0, 1),
+                  I(V_DebugExitFun, 0, 1), S("f"), S("g")},
+                 1);
+}
+
 TEST_F(lang_listing, FormScannersBalanceDebugMarkers) {
-  // (f (g)) in debug code: the outer form's end is the outer call.
-  ilValue fn = make_fn(FK_KLambda, 0, 0, 0,
-                       {ilNil, I(V_CodeBegin, 0, 4), I(V_DebugEnterFun, 0, 1),
-                        I(V_DebugFormBegin, 0, 10), I(V_RefKGloFun, 0, 7), I(V_DebugFormBegin, 0, 11),
-                        I(V_RefKGloFun, 0, 6), I(V_Call, 0, 0), I(V_Call, 0, 1),
-                        I(V_DebugExitFun, 0, 1), S("f"), S("g")},
-                       1);
+  // The outer form's end is the outer call.
+  ilValue fn = nested_calls_fn();
   EXPECT_EQ(FindMatchingFormEnd(fn, 3), 8);
   EXPECT_EQ(FindMatchingFormEnd(fn, 5), 7);
   EXPECT_EQ(FindMatchingFormBegin(fn, 7), 5);
@@ -256,6 +261,54 @@ TEST_F(lang_listing, FormScannersBalanceDebugMarkers) {
   EXPECT_EQ(iliVcodeNextFormEnd(fn, 2, 0), 9);
   EXPECT_EQ(error_of([&] { return ilMakeInt(FindMatchingFormEnd(fn, 4)); }),
             "*Error* INTERNAL: FindMatchingFormEnd starts at bad op");
+}
+
+// A position inside a form finds that form's range and line, not the line
+// of the last inner form before it.
+TEST_F(lang_listing, AFramePositionFindsItsFormAndLine) {
+  ilValue fn = nested_calls_fn();
+  struct Case {
+    int pos, first, last, line;
+  };
+  const Case cases[] = {
+      {7, 6, 7, 11},  // the inner call: its function and itself
+      {8, 4, 8, 10},  // the outer call takes the inner form as its argument
+      {4, 4, 4, 10},  // a value alone is one form
+      {5, 5, 6, 11},  // a form's marker: the line it carries
+  };
+  for (const Case& c : cases) {
+    int first = -1, last = -1;
+    iliVcodeFindForm(fn, c.pos, 1, &first, &last);
+    EXPECT_EQ(first, c.first) << "at " << c.pos;
+    EXPECT_EQ(last, c.last) << "at " << c.pos;
+    EXPECT_EQ(iliVcodeLineAt(fn, c.pos), c.line) << "at " << c.pos;
+  }
+  // The stopped frame reads its line from its saved position.
+  auto* code = reinterpret_cast<il::FunObjCell*>(fn)->code;
+  iliFrame* frame = iliPushKS(0, uintptr_t(code + 8), uintptr_t(fn));
+  iliPushKS(KS_BINDING, uintptr_t(S("g")), uintptr_t(ilNil));
+  EXPECT_EQ(iliVcodeDecompLineNumber(nullptr), 10);
+  EXPECT_EQ(show(iliVcodeFrameForm(*frame)), "(g (f))");
+  frame->a = uintptr_t(code + 7);
+  EXPECT_EQ(iliVcodeDecompLineNumber(frame), 11);
+  EXPECT_EQ(show(iliVcodeFrameForm(*frame)), "(f)");
+  iliPopKS();
+  iliPopKS();
+  // Above the stack's bottom there is no call frame to read.
+  iliPushKS(KS_BOTTOM, 0, 0);
+  capture_stdout();
+  capture_stderr();
+  int none = iliVcodeDecompLineNumber(nullptr);
+  std::string said = captured_stdout() + captured_stderr();
+  iliPopKS();
+  EXPECT_EQ(none, 0);
+  EXPECT_NE(said.find("iliVcodeDecompLineNumber: Not a call frame"), std::string::npos) << said;
+  // Code without debug markers has no lines.
+  ilValue plain = make_fn(FK_KLambda, 0, 0, 0,
+                          {ilNil, I(V_CodeBegin, 0, 4), I(V_RefKGloFun, 0, 4), I(V_Call, 0, 0),
+                           I(V_FunEnd, 0, 0), S("f")},
+                          1);
+  EXPECT_EQ(iliVcodeLineAt(plain, 3), 0);
 }
 
 TEST_F(lang_listing, DebugNamesComeFromTheOwnerWord) {

@@ -1038,21 +1038,25 @@ next:
           ilValue owner = frame && ilIsCellOf(frame->b, IL_FUNOBJ) ? iliFunCodeObject(frame->b) : 0;
           FunObjCell* oc = owner ? fun_cell(owner) : nullptr;
           long at = oc && oc->code ? long(pc - oc->code) : -1;
-          if (at < 1 || at + ilVOperand(w) >= long(oc->length)) {
-            // Stand-in until the decompiler rebuilds a call from a code range
-            // outside a function object (top-level code lives on the value
-            // stack), so that VerifyFun can call the rebuilt form anew.
-            ilErrorWithValue(funobj_name(acc), "is no longer a nlambda", acc);
-          }
           // The call was compiled as an ordinary one: rebuild its source form
           // from the function fetch up to the call word and run that form the
           // way its kind wants, then go on after the call.
           ilValue fn = acc;
-          ilValue form = iliVcodeDecomp(frame->b, int(at - 1), int(at + ilVOperand(w)), false);
+          ilValue form = 0;
+          if (oc && at >= 1 && at + ilVOperand(w) < long(oc->length)) {
+            form = iliVcodeDecomp(frame->b, int(at - 1), int(at + ilVOperand(w)), false);
+          } else if (!owner && pc > st->vs_base && pc + ilVOperand(w) <= st->vs_top) {
+            // Top-level code runs where it was compiled, on the value stack;
+            // its literals lie above it, below the stack's top.
+            int count = int(st->vs_top - (pc - 1)) + 1;
+            form = iliVcodeDecompWords(pc - 1, count, 0, 1 + ilVOperand(w));
+          } else {
+            ilErrorWithValue(funobj_name(acc), "is no longer a nlambda", acc);
+          }
           int kind = ilIsCellOf(fn, IL_BINARY) ? binary_cell(fn)->class_byte & 0x0F
                                                  : fun_cell(fn)->kind_shape & 0x0F;
           bool nlambda = kind == 2 || kind == 15;
-          if (ilStatusFlag("warnUseBeforeDef") && frame->b) {
+          if (ilStatusFlag("warnUseBeforeDef") && frame && frame->b) {
             ilValue name = ilIsListWord(form) ? car_of(form) : form;
             kwWarn(nlambda ? "%s is an NLambda, which should be defined/declared before its use\n"
                            : "%s is a Macro, which should be defined/loaded before its use\n",

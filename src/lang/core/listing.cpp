@@ -255,44 +255,179 @@ int FindFormLevel(ilValue f, int pos) {
   return level;
 }
 
+namespace {
+
+// What one code word does to the forms being built: how many it takes and
+// how many it leaves.  The backward and forward scans read forms by the same
+// rules, so that both agree on where a form begins and ends.
+struct WordForms {
+  int takes = 0, leaves = 1;
+  bool stops = false;   // a word no form reaches across
+  bool bad = false;     // a class no form is built of
+};
+
+WordForms word_forms(ilValue f, int i) {
+  ilValue* code = fun_cell(f)->code;
+  if (!is_word(code[i])) return {};  // an in-line literal is one form
+  ilVWord w = ilVWord(code[i]);
+  int op = ilVOpcode(w), b = ilVByte(w), operand = ilVOperand(w);
+  WordForms r;
+  switch (ilVOpClass(op)) {
+    case 0: r.leaves = operand; break;
+    case 7: case 8:
+      r.takes = 1;
+      // A loop's own assignment of its variable (carrying the loop's syntax
+      // code) stands for two of the loop's subforms, the variable and the
+      // value, as the decompiler reads it back.
+      if (b >= 22 && b <= 26) {
+        int base = ilVBaseOpcode(op);
+        if (base != V_DefKGloFun && base != V_DefSGloVar && base != V_SetSLexVar && base != V_AssignOp && base != V_GetProp)
+          r.takes = 0;
+      }
+      break;
+    case 23: case 28: r.takes = 1; break;
+    case 17: case 26: r.takes = b == 0 ? 1 : 0; break;
+    case 9: case 10: r.takes = 2; break;
+    case 11: case 16: case 18: case 24: r.takes = operand; break;
+    case 13: r.takes = b; break;
+    case 15: r.takes = operand + 1; break;
+    case 22: r.takes = 2 * b; break;
+    case 20: case 27: r.stops = true; break;
+    case 1: case 2: case 3: case 4: case 5: case 6: case 14: break;
+    default: r.bad = true;
+  }
+  return r;
+}
+
+bool is_class(ilValue f, int i, int cls) {
+  ilValue word = fun_cell(f)->code[i];
+  return is_word(word) && ilVOpClass(ilVOpcode(ilVWord(word))) == cls;
+}
+
+}  // namespace
+
 int iliVcodeBackScan(ilValue f, int pos, int count) {
   ilValue* code = fun_cell(f)->code;
   int i = pos;
   while (count > 0 && i > 0) {
     --i;
-    if (!is_word(code[i])) {  // an in-line literal pushes one form
-      count -= 1;
-      continue;
-    }
-    ilVWord w = ilVWord(code[i]);
-    int op = ilVOpcode(w), b = ilVByte(w), operand = ilVOperand(w);
-    switch (ilVOpClass(op)) {
-      case 0: count += 1 - operand; break;
-      case 7: case 8:
-        // A loop's own assignment of its variable (carrying the loop's
-        // syntax code) stands for two of the loop's subforms, the variable
-        // and the value, as the decompiler reads it back.
-        if (b >= 22 && b <= 26) {
-          int base = ilVBaseOpcode(op);
-          if (base != V_DefKGloFun && base != V_DefSGloVar && base != V_SetSLexVar && base != V_AssignOp && base != V_GetProp)
-            break;
-        }
-        count += 1;
-        break;
-      case 23: case 28: count += 1; break;
-      case 17: case 26: count += b == 0 ? 1 : 0; break;
-      case 9: case 10: count += 2; break;
-      case 11: case 16: case 18: case 24: count += operand; break;
-      case 13: count += b; break;
-      case 15: count += operand + 1; break;
-      case 22: count += 2 * b; break;
-      case 20: case 27: return i + 1;
-      case 1: case 2: case 3: case 4: case 5: case 6: case 14: break;
-      default: ilErrorWithValue("iliVcodeBackScan", "Bad instr type", ilMakeInt(op));
-    }
-    count -= 1;
+    WordForms r = word_forms(f, i);
+    if (r.bad) ilErrorWithValue("iliVcodeBackScan", "Bad instr type", ilMakeInt(ilVOpcode(ilVWord(code[i]))));
+    if (r.stops) return i + 1;
+    count += r.takes - r.leaves;
   }
   return i;
+}
+
+void iliVcodeFindForm(ilValue f, int pos, int forms, int* first, int* last) {
+  ilValue* code = fun_cell(f)->code;
+  int n = ilFunObjLength(f);
+  // Forms built from pos on, and those the words from pos on take from the
+  // code before pos.
+  int built = 0, earlier = 0;
+  int i = pos;
+  for (; i < n; ++i) {
+    // The end of the instructions closes the form with what it has; the rest
+    // lies before pos.
+    if (is_class(f, i, 21)) {
+      if (built < forms) earlier += forms - built;
+      i = i > pos ? i - 1 : pos;
+      break;
+    }
+    // Markers stand between forms: walking forward they take nothing.
+    if (is_class(f, i, 23) || is_class(f, i, 28)) continue;
+    WordForms r = word_forms(f, i);
+    if (r.bad) ilErrorWithValue("iliVcodeFindForm", "Bad instr type", ilMakeInt(ilVOpcode(ilVWord(code[i]))));
+    if (r.stops) {
+      i = i > pos ? i - 1 : pos;
+      break;
+    }
+    if (r.takes > built) {
+      earlier += r.takes - built;
+      built = 0;
+    } else {
+      built -= r.takes;
+    }
+    built += r.leaves;
+    if (built >= forms) break;
+  }
+  *last = i < n ? i : n - 1;
+  *first = earlier > 0 ? iliVcodeBackScan(f, pos, earlier) : pos;
+}
+
+int iliVcodeLineAt(ilValue f, int pos) {
+  ilValue code_obj = iliFunCodeObject(f);
+  if (!ilIsCellOf(code_obj, IL_FUNOBJ) || !fun_cell(code_obj)->code || pos < 0 || pos >= ilFunObjLength(code_obj))
+    return 0;
+  auto line_of = [&](int i) -> int {
+    ilValue word = fun_cell(code_obj)->code[i];
+    if (!is_word(word)) return -1;
+    int base = ilVBaseOpcode(ilVOpcode(ilVWord(word)));
+    if (base != V_DebugFormBegin && base != V_DebugEnterFun) return -1;
+    return int(uint16_t(ilVOperand(ilVWord(word))));
+  };
+  if (int line = line_of(pos); line >= 0) return line;
+  int first = 0, last = 0;
+  iliVcodeFindForm(code_obj, pos, 1, &first, &last);
+  if (int line = line_of(first); line >= 0) return line;
+  if (first > 0)
+    if (int line = line_of(first - 1); line >= 0) return line;
+  return 0;
+}
+
+namespace {
+
+// The nearest call frame at or below `from`; nullptr at the stack's bottom.
+const iliFrame* call_frame_at(const iliFrame* from) {
+  for (const iliFrame* f = from; f > iliES.ks_base; --f) {
+    if (f->type == KS_BOTTOM) break;
+    if (iliIsCallFrame(f->type)) return f;
+  }
+  return nullptr;
+}
+
+// The word index of a frame's saved position in its function's code; -1
+// when the frame has no function object or its position lies outside it.
+int frame_position(const iliFrame& f) {
+  if (!f.b || !ilIsCellOf(ilValue(f.b), IL_FUNOBJ) || !f.a) return -1;
+  ilValue code_obj = iliFunCodeObject(ilValue(f.b));
+  if (!ilIsCellOf(code_obj, IL_FUNOBJ)) return -1;
+  const FunObjCell* c = fun_cell(code_obj);
+  const ilValue* pc = reinterpret_cast<const ilValue*>(f.a);
+  if (!c->code || pc < c->code || pc >= c->code + c->length) return -1;
+  return int(pc - c->code);
+}
+
+}  // namespace
+
+int iliVcodeDecompLineNumber(const iliFrame* frame) {
+  const iliFrame* f = call_frame_at(frame ? frame : iliES.ks_top);
+  if (!f) {
+    ilPrintErr("iliVcodeDecompLineNumber: Not a call frame\n");
+    return 0;
+  }
+  int at = frame_position(*f);
+  return at < 0 ? 0 : iliVcodeLineAt(ilValue(f->b), at);
+}
+
+ilValue iliVcodeDecompWords(const ilValue* words, int count, int first, int last) {
+  // The words go into a function of their own behind an empty owner word,
+  // so that literal offsets, which count from each word, stay as they were.
+  std::vector<ilValue> copy(size_t(count) + 1, ilNil);
+  for (int i = 0; i < count; ++i) copy[size_t(i) + 1] = words[i];
+  ilValue scratch = ilMakeFunObj(FK_KLambda, 0);
+  ilSetFunObjCode(scratch, int(copy.size()), copy.data());
+  return iliVcodeDecomp(scratch, first + 1, last + 1, false);
+}
+
+ilValue iliVcodeFrameForm(const iliFrame& f) {
+  int at = frame_position(f);
+  if (at < 0) return 0;
+  ilValue code_obj = iliFunCodeObject(ilValue(f.b));
+  int first = 0, last = 0;
+  iliVcodeFindForm(code_obj, at, 1, &first, &last);
+  if (first < 0 || first > last) return 0;
+  return iliVcodeDecomp(ilValue(f.b), first, last, false);
 }
 
 // ---- names ---------------------------------------------------------------------

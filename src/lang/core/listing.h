@@ -9,6 +9,8 @@
 #include "lang/core/il.h"
 #include "lang/core/vcode.h"
 
+struct iliFrame;
+
 // ---- listing ----------------------------------------------------------------
 // The listing is appended to a string; the built-ins write it to the
 // output port.
@@ -34,6 +36,19 @@ int FindFormLevel(ilValue funobj, int pos);
 // The next form end from pos with `levels` open forms; -1 at a function end.
 int iliVcodeNextFormEnd(ilValue funobj, int pos, int levels);
 int iliVcodeBackScan(ilValue funobj, int pos, int count);
+// The code range first..last of the `forms` forms being evaluated at pos:
+// the words from pos on up to where they are built, with the earlier words
+// those take.
+void iliVcodeFindForm(ilValue funobj, int pos, int forms, int* first, int* last);
+// The source line of the form being evaluated at pos; 0 when the code has
+// no debug markers there.
+int iliVcodeLineAt(ilValue funobj, int pos);
+// The line of the nearest call frame at or below `frame` (nullptr: the top
+// of the stack).
+int iliVcodeDecompLineNumber(const iliFrame* frame);
+// The form a call frame is evaluating, rebuilt from its function object; 0
+// for a frame without one or whose position lies outside its code.
+ilValue iliVcodeFrameForm(const iliFrame& frame);
 
 // ---- decompiler --------------------------------------------------------------
 // Custom data: called for every rebuilt form with its word index, opcode and
@@ -47,6 +62,9 @@ struct ilDecompCustom {
 // list is rebuilt.
 ilValue iliVcodeDecomp(ilValue fn, int first, int last, bool top_level,
                        const ilDecompCustom* custom = nullptr);
+// Rebuilds words first..last of code held outside a function object (the
+// value stack's top-level code); literal offsets must stay within count.
+ilValue iliVcodeDecompWords(const ilValue* words, int count, int first, int last);
 // The parameter list rebuilt from the head of the code vector.
 ilValue iliVcodeParams(ilValue funobj);
 

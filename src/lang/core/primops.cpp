@@ -49,15 +49,7 @@ ilValue current_setarray_form() {
     // Top-level code runs in a call frame without a function: its form is
     // the evaluation frame's below it.
     if (!iliIsCallFrame(f->type) || !f->b) continue;
-    if (!ilIsCellOf(f->b, IL_FUNOBJ) || !f->a) return 0;
-    ilValue code_obj = iliFunCodeObject(f->b);
-    const FunObjCell* fc = reinterpret_cast<const FunObjCell*>(code_obj);
-    const ilValue* pc = reinterpret_cast<const ilValue*>(f->a);
-    if (!ilIsCellOf(code_obj, IL_FUNOBJ) || !fc->code || pc < fc->code || pc >= fc->code + fc->length) return 0;
-    int at = int(pc - fc->code);
-    int first = iliVcodeBackScan(code_obj, at + 1, 1);
-    if (first < 0 || first > at) return 0;
-    ilValue form = iliVcodeDecomp(f->b, first, at, false);
+    ilValue form = iliVcodeFrameForm(*f);
     return is_store_form(form) ? form : 0;
   }
   return 0;

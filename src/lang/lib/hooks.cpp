@@ -767,25 +767,13 @@ void restore_break(void* p) {
 
 ilValue trace_port() { return iliCheckOutputPort("ptport", "stdout"); }
 
-// The source line at a code position: that of the nearest form or entry
-// point at or before it; 0 when the code has none.
-int line_at(ilValue code, int index) {
-  for (int i = index; i >= 0; --i) {
-    int op = plain_op(code, i);
-    if (op == V_DebugFormBegin || op == V_DebugEnterFun)
-      return int(uint16_t(ilVOperand(ilVWord(reinterpret_cast<FunObjCell*>(code)->code[i]))));
-    if (op == V_CodeBegin) break;
-  }
-  return 0;
-}
-
 // With sourceTracing on: the line of the innermost debug-code frame at its
 // position, and the file its function was loaded from.  True when printed.
 bool print_source_line(iliFrame* frame, const ilValue* pc, ilValue port) {
   if (ilStatus("sourceTracing") == ilNil || !frame || !pc) return false;
   ilValue code = frame_code(frame);
   if (code == ilNil) return false;
-  int line = line_at(code, code_index(code, pc));
+  int line = iliVcodeLineAt(code, code_index(code, pc));
   if (line <= 0) return false;
   ilValue s = called_symbol(code), file = ilNil;
   if (is_symbol(s)) ilErrSet([&] { return ilCallBuiltin(ilIntern("getLoadFile"), 1, &s); }, false, &file);

@@ -833,23 +833,6 @@ ilValue bi_print_error(int n, ilValue* a) {
   return ilNil;
 }
 
-// The form a call frame is evaluating: the code range that ends at its saved
-// position (the call in progress), rebuilt from its function object.  0 for
-// a frame without a function object or whose position lies outside its code.
-ilValue call_frame_form(const iliFrame& f) {
-  if (!f.b || !ilIsCellOf(f.b, IL_FUNOBJ) || !f.a) return 0;
-  ilValue code_obj = iliFunCodeObject(f.b);
-  if (!ilIsCellOf(code_obj, IL_FUNOBJ)) return 0;
-  const FunObjCell* c = reinterpret_cast<const FunObjCell*>(code_obj);
-  if (!c->code) return 0;
-  const ilValue* pc = reinterpret_cast<const ilValue*>(f.a);
-  if (pc < c->code || pc >= c->code + c->length) return 0;
-  int at = int(pc - c->code);
-  int first = iliVcodeBackScan(code_obj, at + 1, 1);
-  if (first < 0 || first > at) return 0;
-  return iliVcodeDecomp(f.b, first, at, false);
-}
-
 // A call frame stopped at its function's entry point (a break on entering
 // it) is running no form yet.
 bool stopped_at_entry(const iliFrame& f) {
@@ -909,7 +892,7 @@ bool titled_frame(const iliFrame& f, ilValue port) {
       value(name);
       puts(" points to ");
     }
-    ilValue form = stopped_at_entry(f) ? 0 : call_frame_form(f);
+    ilValue form = stopped_at_entry(f) ? 0 : iliVcodeFrameForm(f);
     if (stopped_at_entry(f)) {
       puts("entry of ");
       value(name);
@@ -1125,7 +1108,7 @@ ilValue stack_trace(int n, ilValue* a, bool where) {
     if (entry) {
       prints = true;
     } else if (call) {
-      form = call_frame_form(f);
+      form = iliVcodeFrameForm(f);
       prints = form != 0;
     } else if (type == KS_EVAL || type == KS_NATIVE_EVAL || type == KS_DEBUG_CALL) {
       form = ilValue(f.b);
@@ -1205,7 +1188,7 @@ ilValue bi_get_calling_function(int n, ilValue* a) {
     if (ilIsCellOf(ilValue(f->b), IL_FUNOBJ)) {
       name = iliGetDebugName(ilValue(f->b));
     } else {
-      ilValue form = call_frame_form(*f);
+      ilValue form = iliVcodeFrameForm(*f);
       if (form && ilIsListWord(form)) name = car_of(form);
     }
     return name == ilIntern("unknown") ? ilNil : name;

@@ -1,0 +1,21 @@
+procedure(lcLeaf(a b) a + b)
+sstatus(debugMode t)
+procedure(lcCaller(x)
+  lcLeaf(
+    x + 1
+    x * 2)
+  x)
+procedure(lcInner(x)
+  let((s)
+    s = list(x
+      lcLeaf(x 3))
+    s))
+sstatus(debugMode nil)
+sstatus(sourceTracing t)
+breakpt(lcLeaf)
+lcCaller(1)
+continue()
+lcInner(2)
+continue()
+unbreakpt(lcLeaf)
+sstatus(sourceTracing nil)
