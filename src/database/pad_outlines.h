@@ -51,9 +51,8 @@ int outline_holding(const shape_typ* piece, int layer, const std::vector<term_ou
 // drawn with an aperture, whose pieces cover their copper.  Its `exact`
 // corners are where the copper is.
 const term_outline* bare_outline_of_piece(const shape_typ* piece, int layer, int* index = nullptr);
-// Whether the router meets the outline by its copper: a four-cornered pad
-// with bare edges, turned off the axes.  Its checks between passes measure
-// such a pad against its outline, as the user's check does.
+// Whether the router's search may meet the outline by its copper: a
+// four-cornered pad with bare edges, turned off the axes.
 bool outline_met_by_copper(const term_outline& o);
 // Whether the piece is the round or oblong piece of a pad (or keepout) of
 // a part turned off the axes, drawn about a centre (or axis ends) on the

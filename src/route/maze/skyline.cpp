@@ -402,8 +402,8 @@ std::vector<std::pair<const term_typ*, int>> outlines_met;
 // Set while the scan looks past its box for pads whose outlines reach it.
 bool outlines_only = false;
 
-// Whether an end of the connection is a pin of a part turned off the axes
-// whose box holds bare slanted copper.
+// Whether the terminal is a pin of a part turned off the axes whose box
+// holds bare slanted copper.
 bool turned_pin(const term_typ* t) {
   const std::vector<term_outline>* list = t && t->component() ? term_outlines(t) : nullptr;
   if (!list) return false;
