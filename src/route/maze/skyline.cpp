@@ -645,6 +645,14 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
     if (f == first_run::ignore) return;
     if (f == first_run::outside_own_pad) {
       halo = clearance + first_run_half_width(child, layer);
+      // A turned neighbour keeps its full clearance even over the pin's own
+      // box: the box of a turned pin holds far more than its copper, and
+      // the neighbour's corners stand in it.  Met by its copper, the
+      // neighbour leaves the way off the pin open along the pin.
+      if (outline) {
+        add_turned_outline(s, *outline, outline_index, clearance, halo, parent, child);
+        return;
+      }
       if (add_outside_own_pad(s, clearance, halo, layer)) return;
     }
     passed = f == first_run::pass;
