@@ -439,8 +439,8 @@ bool beside_turned_end(const term_typ* n, int32_t halo) {
 // more conflicts and unrouted connections in twice the time.  Its index
 // through `index`.
 const term_outline* met_turned_outline(const shape_typ* s, int layer, int32_t halo, int* index) {
-  if (!skyline.first_run_off_pin || is_ic_mode() || route_control.diagonal_routing || s->objKind() != OBJ_TERM ||
-      s->shapeKind() != RECTANGLE || !beside_turned_end(s->term(), halo))
+  if (is_ic_mode() || route_control.diagonal_routing || s->objKind() != OBJ_TERM || s->shapeKind() != RECTANGLE ||
+      !beside_turned_end(s->term(), halo))
     return nullptr;
   return bare_outline_of_piece(s, layer, index);
 }
