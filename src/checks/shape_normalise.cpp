@@ -333,9 +333,8 @@ bool stretch_on_turned_copper(const term_typ* t, int zlo, int zhi, const outline
 // Whether the trim took away wire copper that lies off the copper of a
 // turned pad of the terminal: the pad's box, which the trim cuts at, holds
 // far more than the pad, and the copper beside the pad within that box is
-// the wire's own, to be measured as the user's editor measures it.  The
-// router's checks between passes measure it too, so that the rip-up sees
-// what the check a user asks for will find.
+// the wire's own, to be measured as the user's editor measures it.  Only
+// the check a user asks for measures it so (see `trimming_pads`).
 bool trim_leaves_turned_copper(const shape_typ& w, const term_typ* t, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (w.shapeKind() != PATH || is_ic_mode() || !term_outlines(t)) return false;
   const double h = w.diameter / 2.0;
@@ -352,7 +351,7 @@ void trim_noting_pads(shape_typ& w, const term_typ* t, trimming_pads& pads, Trim
   const int32_t x1 = w.xpt, y1 = w.ypt, x2 = w.xsize, y2 = w.ysize;
   trim(&w, t);
   if (!t || (!w.isDeleted() && w.xpt == x1 && w.ypt == y1 && w.xsize == x2 && w.ysize == y2)) return;
-  if (trim_leaves_turned_copper(w, t, x1, y1, x2, y2)) pads.leaks = true;
+  if (pads.apart && trim_leaves_turned_copper(w, t, x1, y1, x2, y2)) pads.leaks = true;
   box_typ b;
   term_layer_bbox(t, w.zlo, w.zhi, &b);
   if (b.xlo <= b.xhi) pads.add(b);
