@@ -439,9 +439,6 @@ bool beside_turned_end(const term_typ* n, int32_t halo) {
 // more conflicts and unrouted connections in twice the time.  Its index
 // through `index`.
 const term_outline* met_turned_outline(const shape_typ* s, int layer, int32_t halo, int* index) {
-  const probe_typ* strip = maze.child_head;
-  if (!strip || strip->bends != 0 || strip->vias != 0 || !strip->psource || strip->psource->objKind() != OBJ_TERM)
-    return nullptr;
   if (is_ic_mode() || route_control.diagonal_routing || s->objKind() != OBJ_TERM || s->shapeKind() != RECTANGLE ||
       !beside_turned_end(s->term(), halo))
     return nullptr;
