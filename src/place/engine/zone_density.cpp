@@ -668,12 +668,20 @@ int density_analysis(int) {
   char token[kTokenBuffer];
   int code = 0;
   if (read_token(&code, token) == 0 && strcasecmp(token, "off") == 0) {
+    set_layer_view_toggle(analysis_display_layer(), false);
     select_analysis_view("view_analysis_off");
     return 0;
   }
   select_analysis_view("view_density");
   const bool wires = any_routed_wire();
-  if (may_reuse(wires)) return 0;
+  if (may_reuse(wires)) {
+    // Shown already, the view was repainted when it was selected.
+    if (layer_typ* l = analysis_display_layer(); !layer_visible(l)) {
+      set_layer_view_toggle(l, true);
+      repaint_whole_view();
+    }
+    return 0;
+  }
   record_layers(wires);
   plc_engine_state& e = plc_engine;
   if (!(e.place_options & kNoAnalysisSetUp)) {
@@ -689,6 +697,7 @@ int density_analysis(int) {
   supply_compute_layers();
   density_compute(e.zone_rows, e.zone_cols);
   e.place_state_flags &= ~kPlacementChanged;
+  set_layer_view_toggle(analysis_display_layer(), true);
   // The view was selected before the zones it shows were measured.
   repaint_whole_view();
   return 0;
