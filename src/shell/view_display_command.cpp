@@ -210,7 +210,11 @@ int cmd_view(bool repaint) {
   }
   for (layer_typ* l : layers) set_layer_view_toggle(l, on);
   if (histogram) v.histogram = on;
-  if (density) select_analysis_view(on ? "view_density" : kAnalysisOff);
+  if (density) {
+    // Leaving the view hid its display layer; asked for again, it shows.
+    if (on) set_layer_view_toggle(analysis_display_layer(), true);
+    select_analysis_view(on ? "view_density" : kAnalysisOff);
+  }
   if (force_vector) v.force_vector = on;
   if (repaint && !layers.empty()) repaint_whole_view();
   return 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "database/display/colour_table.h"
+#include "database/layers.h"
 #include "gui/draw/gcell_view_draw.h"
 #include "gui/draw/view_colours.h"
 #include "gui/draw/view_redraw.h"
@@ -16,6 +17,7 @@
 #include "place/engine/place_engine_state.h"
 #include "place/engine/zone_density.h"
 #include "platform/null_canvas.h"
+#include "runtime/display_hooks.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
@@ -69,6 +71,27 @@ TEST_F(density_view, TheViewColoursEachZoneByItsSupply) {
     EXPECT_EQ(fills_at(slot_rgb(colour_category::kHighlight), 600, 800), 0) << "an open zone";
     EXPECT_EQ(wrote("Lowest Congestion"), s.shown);
     EXPECT_EQ(wrote("Highest Congestion"), s.shown);
+  }
+}
+
+// The analysis display layer carries the view: the analysis shows it, and
+// leaving the view, by "off" or for another analysis view, hides it until
+// the view is asked for again.
+TEST_F(density_view, TheAnalysisDisplayLayerShowsTheView) {
+  struct step {
+    const char* line;
+    bool shown;
+  } steps[] = {{"density_analysis", true},          {"view color_analysis_off", false},
+               {"view density", true},              {"density_analysis off", false},
+               {"density_analysis", true},          {"density_analysis", true}};
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.line);
+    canvas->forget_operations();
+    ASSERT_EQ(run_line(s.line), 0);
+    const layer_typ* layer = find_builtin_layer("Density");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer_visible(layer), s.shown);
+    EXPECT_EQ(fills_at(ramp_color(1.0), 100, 100), s.shown ? 1 : 0) << "the kept-out quarter";
   }
 }
 

@@ -16,6 +16,7 @@
 #include "route/global/conduits.h"
 #include "route/global/congestion.h"
 #include "runtime/controls.h"
+#include "runtime/display_hooks.h"
 
 namespace {
 
@@ -114,7 +115,8 @@ void draw_groute_analysis() {
     conduit_analysis_command(0, 0, false);
   } else if (std::strcmp(view, "view_groute_layer_direction") == 0) {
     draw_gcell_directions();
-  } else if (std::strcmp(view, "view_density") == 0) {
+  } else if (std::strcmp(view, "view_density") == 0 && layer_visible(analysis_display_layer())) {
+    // The layer panel's toggle of the analysis display layer hides it too.
     draw_density_view(plc_engine.zone_rows, plc_engine.zone_cols);
   }
   set_world_fill(0);

@@ -46,6 +46,12 @@ struct corner_inset_state {
   int32_t half_keepout = 0, inset = 0;
 };
 
+struct outline_segment {
+  int32_t x1, y1, x2, y2;
+  bool slanted() const { return x1 != x2 && y1 != y2; }
+  bool descending() const { return (int64_t{x2} - x1) * (int64_t{y2} - y1) < 0; }
+};
+
 struct analysis_state {
   std::vector<saved_layer> layers;
   bool layers_saved = false;
@@ -53,6 +59,10 @@ struct analysis_state {
   bool had_wires = false;
   std::vector<plc_supply_zone> zones;
   corner_inset_state inset;
+  // The edges of a wholly slanted board outline, whose vertices trim the
+  // zones they fall in; empty for a wholly straight one, and left as it was
+  // by a mixed one.
+  std::vector<outline_segment> outline;
 };
 
 analysis_state& state() {
@@ -367,12 +377,6 @@ plc_layer_supply supply_of_layer(const box_typ& zone, const std::vector<supply_o
 
 namespace {
 
-struct outline_segment {
-  int32_t x1, y1, x2, y2;
-  bool slanted() const { return x1 != x2 && y1 != y2; }
-  bool descending() const { return (int64_t{x2} - x1) * (int64_t{y2} - y1) < 0; }
-};
-
 // The board outline's edges in chain order.
 std::vector<outline_segment> outline_segments() {
   std::vector<outline_segment> edges;
@@ -420,8 +424,11 @@ void supply_mark_outline_zones(int32_t zone_height, int32_t zone_width) {
   const std::vector<outline_segment> edges = outline_segments();
   bool straight = false, slanted = false;
   for (const outline_segment& e : edges) (e.slanted() ? slanted : straight) = true;
-  // A wholly straight outline runs along the zone grid's own edges; only
-  // the slanted edges of a mixed one cut zones whose cuts would miss them.
+  // A wholly straight outline runs along the zone grid's own edges; a
+  // wholly slanted one trims the zones its vertices fall in; only the
+  // slanted edges of a mixed one cut zones whose cuts would miss them.
+  if (!straight) state().outline = edges;
+  else if (!slanted) state().outline.clear();
   if (!straight || !slanted) return;
   std::vector<std::vector<outline_segment>> runs;
   std::vector<outline_segment> run;
@@ -452,6 +459,61 @@ void supply_mark_outline_zones(int32_t zone_height, int32_t zone_width) {
     }
 }
 
+box_typ supply_trimmed_box(const box_typ& zone, const std::vector<std::pair<int32_t, int32_t>>& vertices,
+                           const std::vector<supply_obstacle>& obstacles) {
+  if (vertices.size() < 2) return zone;
+  const auto& [ax, ay] = vertices[vertices.size() - 2];
+  const auto& [bx, by] = vertices.back();
+  if (ax == bx || ay == by) return zone;
+  // A rising outline leaves the upper-left or the lower-right corner
+  // outside, a falling one the lower-left or the upper-right.
+  const bool rises = (bx > ax) == (by > ay);
+  const std::pair<int32_t, int32_t> first{zone.xlo, rises ? zone.yhi : zone.ylo};
+  const std::pair<int32_t, int32_t> second{zone.xhi, rises ? zone.ylo : zone.yhi};
+  const supply_obstacle* decider = nullptr;
+  for (const supply_obstacle& o : obstacles)
+    if (o.keepout && (o.box.contains(first.first, first.second) || o.box.contains(second.first, second.second))) {
+      decider = &o;
+      break;
+    }
+  if (!decider) return zone;
+  const bool moves_first = decider->box.contains(first.first, first.second);
+  const bool moves_left = moves_first, moves_low = moves_first != rises;
+  const auto moved = [&](const std::pair<int32_t, int32_t>& v) {
+    box_typ b = zone;
+    (moves_left ? b.xlo : b.xhi) = v.first;
+    (moves_low ? b.ylo : b.yhi) = v.second;
+    return b;
+  };
+  const auto area = [](const box_typ& b) {
+    const int64_t w = int64_t{b.xhi} - b.xlo, h = int64_t{b.yhi} - b.ylo;
+    return w > 0 && h > 0 ? w * h : 0;
+  };
+  // The later of equal boxes wins; with none of any size the vertex
+  // before the last stands.
+  const std::pair<int32_t, int32_t>* best = &vertices[vertices.size() - 2];
+  int64_t best_area = 0;
+  for (const auto& v : vertices)
+    if (const int64_t a = area(moved(v)); a > 0 && a >= best_area) best = &v, best_area = a;
+  return moved(*best);
+}
+
+namespace {
+
+// The outline's vertices that fall in the zone, edges included, one for
+// each x.
+std::vector<std::pair<int32_t, int32_t>> outline_vertices_in(const box_typ& zone) {
+  std::vector<std::pair<int32_t, int32_t>> found;
+  for (const outline_segment& e : state().outline) {
+    if (!zone.contains(e.x1, e.y1)) continue;
+    if (std::none_of(found.begin(), found.end(), [&](const auto& v) { return v.first == e.x1; }))
+      found.push_back({e.x1, e.y1});
+  }
+  return found;
+}
+
+}  // namespace
+
 void supply_compute_layers() {
   const std::vector<supply_layer> layers = supply_layers();
   if (layers.empty()) return;
@@ -464,9 +526,9 @@ void supply_compute_layers() {
   const corner_inset_state& inset = corner_inset();
   for (plc_supply_zone& z : state().zones) {
     if (z.flags & kSupplyCovered) continue;
-    const box_typ box(z.xlo, z.ylo, z.xhi, z.yhi);
-    const bool inside = bounds.contains(box.xlo, box.ylo) && bounds.contains(box.xhi, box.yhi);
-    const bool outside = !box.meets(bounds);
+    box_typ box(z.xlo, z.ylo, z.xhi, z.yhi);
+    bool inside = bounds.contains(box.xlo, box.ylo) && bounds.contains(box.xhi, box.yhi);
+    bool outside = !box.meets(bounds);
     for (const supply_layer& l : layers) {
       z.layers.insert(z.layers.begin(), plc_layer_supply{});
       plc_layer_supply r;
@@ -482,9 +544,21 @@ void supply_compute_layers() {
             break;
           }
         }
+        std::vector<supply_obstacle> obstacles = layer_obstacles(box, l.layer);
+        if (!state().outline.empty() && !(z.flags & kSupplyTrimmed)) {
+          z.flags |= kSupplyTrimmed;
+          const std::vector<std::pair<int32_t, int32_t>> vertices = outline_vertices_in(box);
+          if (!vertices.empty()) {
+            box = supply_trimmed_box(box, vertices, obstacles);
+            z.xlo = box.xlo, z.ylo = box.ylo, z.xhi = box.xhi, z.yhi = box.yhi;
+            z.supply_h = z.supply_v = 0;
+            inside = bounds.contains(box.xlo, box.ylo) && bounds.contains(box.xhi, box.yhi);
+            outside = !box.meets(bounds);
+            obstacles = outside ? std::vector<supply_obstacle>{} : layer_obstacles(box, l.layer);
+          }
+        }
         const bool vias = l.layer == first || l.layer == last;
-        r = supply_of_layer(box, layer_obstacles(box, l.layer), l.direction, l.pitch, l.clearance, vias,
-                            inset.half_keepout);
+        r = supply_of_layer(box, obstacles, l.direction, l.pitch, l.clearance, vias, inset.half_keepout);
       }
       r.layer = l.layer, r.direction = l.direction;
       z.layers.front() = r;
@@ -594,12 +668,20 @@ int density_analysis(int) {
   char token[kTokenBuffer];
   int code = 0;
   if (read_token(&code, token) == 0 && strcasecmp(token, "off") == 0) {
+    set_layer_view_toggle(analysis_display_layer(), false);
     select_analysis_view("view_analysis_off");
     return 0;
   }
   select_analysis_view("view_density");
   const bool wires = any_routed_wire();
-  if (may_reuse(wires)) return 0;
+  if (may_reuse(wires)) {
+    // Shown already, the view was repainted when it was selected.
+    if (layer_typ* l = analysis_display_layer(); !layer_visible(l)) {
+      set_layer_view_toggle(l, true);
+      repaint_whole_view();
+    }
+    return 0;
+  }
   record_layers(wires);
   plc_engine_state& e = plc_engine;
   if (!(e.place_options & kNoAnalysisSetUp)) {
@@ -615,6 +697,7 @@ int density_analysis(int) {
   supply_compute_layers();
   density_compute(e.zone_rows, e.zone_cols);
   e.place_state_flags &= ~kPlacementChanged;
+  set_layer_view_toggle(analysis_display_layer(), true);
   // The view was selected before the zones it shows were measured.
   repaint_whole_view();
   return 0;

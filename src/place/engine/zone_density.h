@@ -20,6 +20,7 @@ struct plc_layer_supply {
 };
 
 // Supply zone flags.
+constexpr uint8_t kSupplyTrimmed = 1;
 constexpr uint8_t kSupplyCoverTested = 2;
 constexpr uint8_t kSupplyEdgeZone = 4;
 constexpr uint8_t kSupplyCovered = 8;
@@ -67,6 +68,15 @@ plc_layer_supply supply_by_sampling(const box_typ& zone, const std::vector<suppl
 // that the slanted edges of a board outline with both slanted and straight
 // edges pass through.
 void supply_mark_outline_zones(int32_t zone_height, int32_t zone_width);
+
+// The zone box trimmed to a slanted board outline whose vertices (in the
+// order collected) fall in it: where a keepout of the obstacles holds the
+// corner that the last two vertices' slope points at, or else the opposite
+// one, that corner moves to the vertex leaving the largest box.  Unchanged
+// with fewer than two vertices, a level or upright last step, or no keepout
+// on either corner.
+box_typ supply_trimmed_box(const box_typ& zone, const std::vector<std::pair<int32_t, int32_t>>& vertices,
+                           const std::vector<supply_obstacle>& obstacles);
 
 // The supply of every supply zone on every routing layer.
 void supply_compute_layers();

@@ -258,7 +258,16 @@ void draw_bundle_cell_info(bool) {
 
 const char* current_analysis_view() { return analysis_view.c_str(); }
 
+layer_typ* analysis_display_layer() {
+  if (layer_typ* l = find_builtin_layer("Density")) return l;
+  layer_typ* l = get_layer("Density", 1);
+  layer_panel_refresh();
+  set_layer_view_toggle(l, false);
+  return l;
+}
+
 void select_analysis_view(const char* name) {
+  if (analysis_view == "view_density" && analysis_view != name) set_layer_view_toggle(analysis_display_layer(), false);
   if (analysis_view != "view_analysis_off" && analysis_view != name)
     gui_set_variable(analysis_view.c_str(), "off", nullptr, 2);
   analysis_view = name;

@@ -52,8 +52,11 @@ void draw_bundle_cell_info(bool force);
 // "view_groute_layer_direction" or "view_analysis_off".
 const char* current_analysis_view();
 // Switches the previous view's variable off and the new one's on, then
-// repaints.
+// repaints.  Leaving "view_density" hides the analysis display layer.
 void select_analysis_view(const char* name);
+// The display layer "Density" whose view toggle shows the placement
+// analyses; made hidden the first time it is asked for.
+struct layer_typ* analysis_display_layer();
 // Sets the view's variable on and back off, so that a toggle snaps back
 // after a refused request.
 void snap_back_view_toggle(const char* name);

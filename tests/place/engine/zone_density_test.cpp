@@ -167,6 +167,51 @@ TEST(ZoneSupply, PadViasTakeWiresFromTheInnerLayers) {
   plc_supply_zones().clear();
 }
 
+// A zone from (0, 0) to (100, 100) that the outline's vertices fall in.
+TEST(ZoneSupply, AZoneIsTrimmedToItsOutlineVertices) {
+  using vertex = std::pair<int32_t, int32_t>;
+  const supply_obstacle upper_left{box_typ(-10, 90, 10, 110), true, false};
+  const supply_obstacle lower_right{box_typ(90, -10, 110, 10), true, false};
+  const supply_obstacle lower_left{box_typ(-5, -5, 5, 5), true, false};
+  const supply_obstacle upper_right{box_typ(95, 95, 105, 105), true, false};
+  const supply_obstacle middle{box_typ(40, 40, 60, 60), true, false};
+  const supply_obstacle pad_on_upper_left{box_typ(-10, 90, 10, 110), false, true};
+  const std::vector<vertex> rising{{20, 10}, {60, 50}};
+  const std::vector<vertex> falling{{30, 80}, {70, 20}};
+  struct row {
+    const char* what;
+    std::vector<vertex> vertices;
+    std::vector<supply_obstacle> obstacles;
+    box_typ trimmed;
+  };
+  const row rows[] = {
+      // Upper-left to (20, 10) leaves 80 x 10, to (60, 50) 40 x 50.
+      {"rising, kept out upper left", rising, {upper_left}, box_typ(60, 0, 100, 50)},
+      // Lower-right to (20, 10) leaves 20 x 90, to (60, 50) 60 x 50.
+      {"rising, kept out lower right", rising, {lower_right}, box_typ(0, 50, 60, 100)},
+      // Lower-left to (30, 80) leaves 70 x 20, to (70, 20) 30 x 80.
+      {"falling, kept out lower left", falling, {lower_left}, box_typ(70, 20, 100, 100)},
+      // Upper-right to (30, 80) leaves 30 x 80, to (70, 20) 70 x 20.
+      {"falling, kept out upper right", falling, {upper_right}, box_typ(0, 0, 30, 80)},
+      {"the first keepout on a corner decides", rising, {lower_right, upper_left}, box_typ(0, 50, 60, 100)},
+      // 50 x 40 and 40 x 50.
+      {"of equal boxes the later vertex's", {{50, 40}, {60, 50}}, {upper_left}, box_typ(60, 0, 100, 50)},
+      {"no box of any size: the vertex before the last", {{40, 0}, {100, 60}}, {upper_left},
+       box_typ(40, 0, 100, 0)},
+      {"a level last step", {{20, 50}, {80, 50}}, {upper_left}, box_typ(0, 0, 100, 100)},
+      {"one vertex", {{50, 50}}, {upper_left}, box_typ(0, 0, 100, 100)},
+      {"no keepout on either corner", rising, {middle}, box_typ(0, 0, 100, 100)},
+      {"a pad on the corner", rising, {pad_on_upper_left}, box_typ(0, 0, 100, 100)},
+  };
+  for (const row& r : rows) {
+    const box_typ got = supply_trimmed_box(box_typ(0, 0, 100, 100), r.vertices, r.obstacles);
+    EXPECT_EQ(got.xlo, r.trimmed.xlo) << r.what;
+    EXPECT_EQ(got.ylo, r.trimmed.ylo) << r.what;
+    EXPECT_EQ(got.xhi, r.trimmed.xhi) << r.what;
+    EXPECT_EQ(got.yhi, r.trimmed.yhi) << r.what;
+  }
+}
+
 struct BoardSupply : ::testing::Test {
   std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
   std::filesystem::path folder = load_design_text(kept_out_quarter_board(), "kv_zone_supply");
@@ -251,6 +296,40 @@ TEST_F(BoardSupply, ZonesTheSlantedEdgeCutAreSampled) {
   }
   std::error_code ec;
   std::filesystem::remove_all(chamfered, ec);
+}
+
+
+// The same board inside an outline of slanted edges only, two of whose
+// vertices, (550, 600) and (530, 950), fall in the upper zone from x 497 to
+// 568.  The outline falls there, and a keepout on both layers holds the
+// zone's lower-left corner: that corner moves to (550, 600), which leaves
+// 18 x 400 against 38 x 50.  TOP then passes (400 - 5) / 10 = 39 wires and
+// BOTTOM (18 - 5) / 10 = 1, a tenth of each the other way.  Untrimmed, the
+// keepout only nibbles at the zone's side: 49 and 6 as in the open zones.
+TEST_F(BoardSupply, ZonesOfAWhollySlantedOutlineAreTrimmedToItsVertices) {
+  unbuild_zone_indexes();
+  std::string text = kept_out_quarter_board();
+  const std::string rect = "(boundary (rect pcb 0 0 1000 1000))";
+  text.replace(text.find(rect), rect.size(),
+               "(boundary (path pcb 0 500 0 1000 500 550 600 530 950 400 1000 0 500 500 0))\n"
+               "    (keepout (rect TOP 480 480 510 520))\n"
+               "    (keepout (rect BOTTOM 480 480 510 520))");
+  const std::filesystem::path slanted = load_design_text(text, "kv_zone_slanted");
+  ASSERT_EQ(run_line("density_analysis"), 0);
+  const plc_supply_zone* z = zone_at(560, 800);
+  ASSERT_NE(z, nullptr);
+  EXPECT_EQ(z->xlo, 550);
+  EXPECT_EQ(z->ylo, 600);
+  EXPECT_EQ(z->xhi, 568);
+  EXPECT_EQ(z->yhi, 1000);
+  EXPECT_EQ(z->supply_h, 39 + 0);
+  EXPECT_EQ(z->supply_v, 3 + 1);
+  // The zone grid's own zone shows the trimmed box.
+  const plc_zone& grid = plc_zone_grid.zones[0][2][8];
+  EXPECT_EQ(grid.box[0], 550);
+  EXPECT_EQ(grid.box[1], 600);
+  std::error_code ec;
+  std::filesystem::remove_all(slanted, ec);
 }
 
 }  // namespace
