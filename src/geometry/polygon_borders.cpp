@@ -204,6 +204,34 @@ bool constrain_border_move(sla_point a, sla_point b, int32_t dx, int32_t dy, int
   return true;
 }
 
+void align_border_move(const sla_ring& ring, int edge, int32_t reach, int32_t* cx, int32_t* cy) {
+  const int n = static_cast<int>(ring.size());
+  if (n < 3 || edge < 0 || edge >= n) return;
+  const sla_point a = ring[edge], b = ring[(edge + 1) % n];
+  const int64_t ex = static_cast<int64_t>(b.x) - a.x, ey = static_cast<int64_t>(b.y) - a.y;
+  // The level of a point across the border, and the move (per axis) one
+  // level step takes: a diagonal's level changes by two per unit moved.
+  int sx = 0, sy = 0, step = 1;
+  if (ex == 0 && ey != 0) sx = 1;
+  else if (ey == 0 && ex != 0) sy = 1;
+  else if (ex == ey) sx = 1, sy = -1, step = 2;
+  else if (ex == -ey) sx = 1, sy = 1, step = 2;
+  else return;
+  auto level = [&](int64_t x, int64_t y) { return sx * x + sy * y; };
+  const int64_t moved = level(static_cast<int64_t>(a.x) + *cx, static_cast<int64_t>(a.y) + *cy);
+  bool found = false;
+  int64_t best = 0;
+  for (int i = 0; i < n; ++i) {
+    if (i == edge || i == (edge + 1) % n) continue;
+    const int64_t d = level(ring[i].x, ring[i].y) - moved;
+    if (d % step != 0 || std::llabs(d / step) > reach) continue;
+    if (!found || std::llabs(d) < std::llabs(best)) found = true, best = d;
+  }
+  if (!found) return;
+  *cx += static_cast<int32_t>(sx * (best / step));
+  *cy += static_cast<int32_t>(sy * (best / step));
+}
+
 bool move_ring_border(const sla_ring& ring, int edge, int32_t dx, int32_t dy, sla_ring* out) {
   const int n = static_cast<int>(ring.size());
   if (n < 3 || edge < 0 || edge >= n) return false;

@@ -89,6 +89,12 @@ int border_push_direction(sla_point a, sla_point b, int32_t dx, int32_t dy);
 // other axis for an upright border, the other diagonal for a 45-degree one
 // (the diagonal share halved arithmetically); false for another border.
 bool constrain_border_move(sla_point a, sla_point b, int32_t dx, int32_t dy, int32_t* cx, int32_t* cy);
+// The constrained move (cx, cy) of edge `edge` adjusted so that the moved
+// border runs through the nearest other vertex of the ring lying within
+// `reach` of it across the border (the first on a tie), the border's own
+// ends never; left as it is when none is that close or (a diagonal border)
+// the vertex lies off the half-unit steps the border moves by.
+void align_border_move(const sla_ring& ring, int edge, int32_t reach, int32_t* cx, int32_t* cy);
 // The ring with edge `edge` pushed by the constrained (dx, dy): the edge
 // replaced by the chain from its start out to the moved edge and back to
 // its end, normalised.  Moving edge 0 first makes the last edge the start.

@@ -113,6 +113,33 @@ TEST(PolygonBorders, ABorderMovesParallelToItself) {
   }
 }
 
+TEST(PolygonBorders, AMovedBorderLinesUpWithANearbyCorner) {
+  // An L: the notch's corner (100, 50) and the outer corners at 0 and 100.
+  const sla_ring ell{{0, 0}, {100, 0}, {100, 50}, {60, 50}, {60, 100}, {0, 100}};
+  const sla_ring cut_triangle{{0, 0}, {100, 0}, {100, 10}, {10, 100}, {0, 100}};
+  struct row {
+    const char* what;
+    sla_ring ring;
+    int edge;
+    int32_t cx, cy;
+    int32_t want_x, want_y;
+  };
+  const row rows[] = {
+      {"upright border 3 short of the outer side", ell, 3, 37, 0, 40, 0},
+      {"upright border too far from any corner", ell, 3, 30, 0, 30, 0},
+      {"its own ends do not hold it", ell, 3, 2, 0, 2, 0},
+      {"level border 4 short of the notch", ell, 4, 0, -46, 0, -50},
+      {"diagonal border a step off the corners' line", cut_triangle, 2, -4, -4, -5, -5},
+      {"an all-angle border", sla_ring{{0, 0}, {100, 30}, {0, 100}}, 0, 0, 3, 0, 3},
+  };
+  for (const row& r : rows) {
+    int32_t cx = r.cx, cy = r.cy;
+    align_border_move(r.ring, r.edge, 5, &cx, &cy);
+    EXPECT_EQ(cx, r.want_x) << r.what;
+    EXPECT_EQ(cy, r.want_y) << r.what;
+  }
+}
+
 TEST(PolygonBorders, PushDirectionFollowsTheBorderAndTheDrag) {
   struct row {
     sla_point a, b;

@@ -3,6 +3,8 @@
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "database/interactive/polygon.h"
+#include "runtime/display_hooks.h"
+#include "runtime/variables.h"
 
 edit_polygon_state EPS;
 
@@ -30,7 +32,26 @@ int ep_vertex_count() {
   return n;
 }
 
-void update_edit_polygon_menu() { ++menu_updates; }
+void update_edit_polygon_menu() {
+  ++menu_updates;
+  switch (EPS.state) {
+    case EPRPB:
+      gui_set_menu("edit_polygon_menu");
+      gui_set_variable("create_new_polygon", "off", nullptr, 2);
+      break;
+    case EPCreateNew:
+      gui_set_menu("edit_polygon_menu");
+      gui_set_variable("create_new_polygon", "on", nullptr, 2);
+      gui_set_variable("polygon_closable", ep_vertex_count() > 2 ? "on" : "off", nullptr, 2);
+      break;
+    case EPMovePolygon:
+    case EPMovePolygonBorder:
+      gui_set_menu("move_route_menu");
+      break;
+    default:
+      gui_set_menu(nullptr);
+  }
+}
 long long edit_polygon_menu_updates() { return menu_updates; }
 
 shape_typ* polygon_head_shape(shape_typ* s) {

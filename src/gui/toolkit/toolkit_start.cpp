@@ -53,7 +53,8 @@ constexpr const char* kMenubar = R"((menubar
 // (the router's, placement, polygon editing, data preparation), each with
 // the views a right click asks for most; the menu the route and polygon
 // moves install while they hold something, which keeps the views within
-// reach during a move; and the one a do file's branch runs under.
+// reach during a move; the one a polygon edit under way installs, whose
+// Cancel takes it back; and the one a do file's branch runs under.
 // The views, under each mode menu alike.
 constexpr const char* kPopupViews = R"(
     (choice (label "Zoom All") (command "zoom all"))
@@ -66,10 +67,16 @@ constexpr const char* kPopupMoves = R"(  (menu move_route_menu
     (label "Move")
     (choice (label "Zoom In") (command "zoom in"))
     (choice (label "Zoom Out") (command "zoom out")))
+  (menu edit_polygon_menu
+    (label "Edit Polygon")
+    (choice (label "Cancel") (command "edit_poly_abort"))
+    (separator 1)
+    (choice (label "Zoom In") (command "zoom in"))
+    (choice (label "Zoom Out") (command "zoom out")))
   (menu pause_menu
     (label "Paused")
     (choice (label "Repaint") (command "repaint")))
-  (dynamic_menus (dynamic move_route_menu) (dynamic pause_menu)))
+  (dynamic_menus (dynamic move_route_menu) (dynamic edit_polygon_menu) (dynamic pause_menu)))
 )";
 
 // Built once and kept: the definition table holds the text itself.

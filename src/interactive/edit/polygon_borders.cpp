@@ -72,6 +72,12 @@ void reset_border_tool() {
   set_canvas_cursor(0);
 }
 
+// A border command ends with the popup menu of the state it leaves.
+void finish_border_command() {
+  update_edit_polygon_menu();
+  finish_undoable_command();
+}
+
 // Whether a border is being moved; the word named is traced when not.
 bool moving_border(const char* word) {
   if (EPS.state == EPMovePolygonBorder) return true;
@@ -151,11 +157,14 @@ bool picked_border(size_t* area, int* edge, sla_ring* ring) {
 }
 
 // The mouse point constrained to the picked border's push direction, from
-// the pick coordinate.
+// the pick coordinate, and brought level with a corner of the polygon
+// within 5 pixels: a hand-dragged border lines up with the outline.
 sla_point constrained_drop(const sla_ring& ring, int edge, sla_point m) {
   const sla_point a = ring[edge], b = ring[(edge + 1) % ring.size()];
   int32_t cx = 0, cy = 0;
   if (!constrain_border_move(a, b, m.x - EPS.pick_x, m.y - EPS.pick_y, &cx, &cy)) return {EPS.pick_x, EPS.pick_y};
+  const int32_t reach = static_cast<int32_t>(std::lround(5 * runner::view_units_per_pixel()));
+  align_border_move(ring, edge, reach, &cx, &cy);
   return {EPS.pick_x + cx, EPS.pick_y + cy};
 }
 
@@ -197,6 +206,14 @@ void show_alignment_guides(int32_t x, int32_t y) {
   for (const alignment_guide& g : alignment_guides(sla_point{x, y}, ring, path))
     ghost_add_wire(x, y, g.to.x, g.to.y, width, colour_category::kGuide, false);
   ghost_flush();
+}
+
+// The edges of the outline as ghost wires of the pending set.
+void add_outline_ghost(const sla_ring& ring, int32_t width, int colour, bool highlight) {
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const sla_point a = ring[i], b = ring[(i + 1) % ring.size()];
+    ghost_add_wire(a.x, a.y, b.x, b.y, width, colour, highlight);
+  }
 }
 
 // Whether the drawn path takes (x, y) as its next vertex; illegalVertex
@@ -272,7 +289,7 @@ int edit_pick_poly_border(int32_t x, int32_t y) {
   irtu_EPAddVertex(x, y);
   // New vertices snap on the routing layer: one the polygon lies on.
   set_active_layer_from_term(term);
-  finish_undoable_command();
+  finish_border_command();
   return 0;
 }
 
@@ -312,7 +329,7 @@ int edit_poly_border_add_pt(int32_t x, int32_t y) {
   if (!on_border) {
     begin_undoable_command("edit_poly_border_add_pt");
     irtu_EPAddVertex(x, y);
-    finish_undoable_command();
+    finish_border_command();
     return 0;
   }
   term_border_at(term, path.front().x, path.front().y, &begin_area, &begin_edge, nullptr);
@@ -321,7 +338,7 @@ int edit_poly_border_add_pt(int32_t x, int32_t y) {
   if (path.size() == 2 && begin_area == end_area && begin_edge == end_edge) {
     begin_undoable_command("edit_poly_border_add_pt");
     reset_border_tool();
-    finish_undoable_command();
+    finish_border_command();
     return 0;
   }
   // A path ending on another area of the terminal joins no outline.
@@ -341,7 +358,7 @@ int edit_poly_border_add_pt(int32_t x, int32_t y) {
     store_candidate(choice.candidates[0], 0);
     store_candidate(choice.candidates[1], 1);
     irtu_EPSetState(EPRPBSelect);
-    finish_undoable_command();
+    finish_border_command();
     emit_message("clickPolygonToKeep");
     return 0;
   }
@@ -350,6 +367,7 @@ int edit_poly_border_add_pt(int32_t x, int32_t y) {
     reset_border_tool();
     return replace_border_area(term, begin_area, kept, quiet);
   });
+  update_edit_polygon_menu();
   if (made) repaint_view(2);
   return 0;
 }
@@ -364,10 +382,7 @@ int ghost_poly_border_select(int32_t x, int32_t y) {
     const sla_ring ring = stored_candidate(array);
     if (!outline_holds(ring, sla_point{x, y})) continue;
     const int32_t width = static_cast<int32_t>(std::lround(8 * runner::view_units_per_pixel()));
-    for (size_t i = 0; i < ring.size(); ++i) {
-      const sla_point a = ring[i], b = ring[(i + 1) % ring.size()];
-      ghost_add_wire(a.x, a.y, b.x, b.y, width, colour_category::kHighlight, true);
-    }
+    add_outline_ghost(ring, width, colour_category::kHighlight, true);
     break;
   }
   ghost_flush();
@@ -407,7 +422,7 @@ int RPBSelectPolygon(int32_t x, int32_t y) {
   replace_polygon_area(term, area, kept);
   prompt_polygon_to_keep(false);
   const bool violation = list_has_conflict(term->shape, 0, 0);
-  finish_undoable_command();
+  finish_border_command();
   if (violation) emit_message("violationInSel");
   repaint_view(2);
   return 0;
@@ -421,7 +436,7 @@ int edit_poly_abort() {
   // A border move had taken the mouse over; the drop would have given it back.
   if (EPS.state == EPMovePolygonBorder) irtu_SetGUIEventFns(before_border_move, gui_current_mouse_behavior());
   reset_border_tool();
-  finish_undoable_command();
+  finish_border_command();
   ghost_clear(nullptr);
   return 0;
 }
@@ -471,14 +486,28 @@ int MovePolygonBorderPick(int32_t x, int32_t y) {
   irtu_EPSetLastCoordinate(x, y);
   before_border_move = gui_current_mouse_behavior();
   irtu_SetGUIEventFns(border_drag_behavior(), before_border_move);
-  finish_undoable_command();
+  finish_border_command();
   return 0;
 }
 
 int GhostPolygonBorderDrop(int32_t x, int32_t y) {
   declare_undo_neutral();
   if (!moving_border("GhostPolygonBorderDrop")) return 0;
+  size_t area = 0;
+  int edge = 0;
+  sla_ring ring, moved;
+  if (!picked_border(&area, &edge, &ring) ||
+      !move_ring_border(ring, edge, x - EPS.pick_x, y - EPS.pick_y, &moved) ||
+      !border_move_fits(EPS.pTerm, area, ring, edge, sla_point{x, y}))
+    return 0;
   show_pointer_point(x, y);
+  // The outline where the drop would put it, in its layer's colour; a
+  // position that does not fit leaves the last one shown.
+  ghost_clear(nullptr);
+  const int colour = signal_layer_category(EPS.pTerm->zlo);
+  const int32_t width = std::max<int32_t>(1, static_cast<int32_t>(std::lround(runner::view_units_per_pixel())));
+  add_outline_ghost(moved, width, colour, false);
+  ghost_flush();
   return 0;
 }
 
@@ -508,7 +537,8 @@ int MovePolygonBorderDrop(int32_t x, int32_t y) {
   }
   irtu_SetGUIEventFns(before_border_move, gui_current_mouse_behavior());
   reset_border_tool();
-  finish_undoable_command();
+  finish_border_command();
+  ghost_clear(nullptr);
   if (fits) repaint_view(2);
   return 0;
 }

@@ -26,6 +26,7 @@ struct ghost_wire_item {
 };
 std::vector<ghost_wire_item> border_ghosts;
 int border_cursor = -1;
+std::string border_menu = "(unset)";
 
 // Each item as text, its two ends in order so that the outline's starting
 // vertex and direction do not matter; sorted.
@@ -84,6 +85,7 @@ struct BorderEditGhosts : ::testing::Test {
     };
     display_hooks.ghost_clear = [](void*) { border_ghosts.clear(); };
     display_hooks.set_canvas_cursor = [](int index) { border_cursor = index; };
+    display_hooks.gui_set_menu = [](const char* name) { border_menu = name ? name : "(none)"; };
   }
   void TearDown() override {
     display_hooks = saved_hooks;
@@ -145,6 +147,51 @@ TEST_F(BorderEditGhosts, ChoosingShowsTheOutlineUnderThePointer) {
     border_ghosts.push_back(ghost_wire_item{0, 0, 1, 1, 1, 0, false});
     ghost_poly_border_select(c.x, c.y);
     EXPECT_EQ(ghost_texts(border_ghosts), c.outline);
+  }
+}
+
+TEST_F(BorderEditGhosts, DraggingABorderShowsWhereTheDropPutsIt) {
+  MovePolygonBorderPick(16000, 3000);
+  ASSERT_EQ(EPS.state, EPMovePolygonBorder);
+  const int layer = signal_layer_category(0);
+  const std::vector<std::string> out_to_17000 =
+      outline_edges({{10000, 1000}, {17000, 1000}, {17000, 5000}, {10000, 5000}}, 1, layer, false);
+  struct drag_case {
+    const char* what;
+    int32_t x, y;
+    std::vector<std::string> outline;
+  } cases[] = {
+      {"dragged out", 17000, 3000, out_to_17000},
+      {"through the opposite border: the last fitting outline stays", 9000, 3000, out_to_17000},
+      {"dragged in", 12000, 3000, outline_edges({{10000, 1000}, {12000, 1000}, {12000, 5000}, {10000, 5000}}, 1, layer, false)},
+  };
+  for (const drag_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GhostPolygonBorderDrop(c.x, c.y);
+    EXPECT_EQ(ghost_texts(border_ghosts), c.outline);
+    EXPECT_EQ(EPS.state, EPMovePolygonBorder);
+  }
+  edit_poly_abort();
+  EXPECT_TRUE(border_ghosts.empty());
+}
+
+TEST_F(BorderEditGhosts, AnEditUnderWayOffersItsMenu) {
+  struct step {
+    const char* what;
+    void (*act)();
+    const char* menu;
+  } steps[] = {
+      {"a re-shape path begun", [] { edit_pick_poly_border(13000, 5000); }, "edit_polygon_menu"},
+      {"a vertex added", [] { edit_poly_border_add_pt(13000, 7000); }, "edit_polygon_menu"},
+      {"cancelled", [] { edit_poly_abort(); }, "(none)"},
+      {"a border picked for moving", [] { MovePolygonBorderPick(16000, 3000); }, "move_route_menu"},
+      {"dropped", [] { MovePolygonBorderDrop(17000, 3000); }, "(none)"},
+  };
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.what);
+    border_menu = "(unset)";
+    s.act();
+    EXPECT_EQ(border_menu, s.menu);
   }
 }
 
