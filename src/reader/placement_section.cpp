@@ -714,26 +714,29 @@ int stored_place_rotation(double degrees) {
   return static_cast<int>(value * 100.0 + 1e-9);
 }
 
-int parse_place_mirror(int* code, bool command_form) {
-  char token[kTokenBuffer];
-  int token_code;
-  if (read_token(&token_code, token, TOKEN_STRIP_QUOTES) != 0) return 1;
+int place_mirror_code(const char* word, int* code, bool command_form) {
   int value;
-  if (word_is(token, "y")) value = 1;
-  else if (word_is(token, "x")) value = 2;
-  else if (word_is(token, "xy")) value = 3;
-  else if (word_is(token, "off")) value = 4;
-  else if (command_form && word_is(token, "reset")) value = 8;
-  else {
-    unread_token();
-    return 1;
-  }
+  if (word_is(word, "y")) value = 1;
+  else if (word_is(word, "x")) value = 2;
+  else if (word_is(word, "xy")) value = 3;
+  else if (word_is(word, "off")) value = 4;
+  else if (command_form && word_is(word, "reset")) value = 8;
+  else return 1;
   if (command_form && !is_ic_mode()) {
     emit_message("mirrorIcOnly");
     value = 0;
   }
   *code = value;
   return 0;
+}
+
+int parse_place_mirror(int* code, bool command_form) {
+  char token[kTokenBuffer];
+  int token_code;
+  if (read_token(&token_code, token, TOKEN_STRIP_QUOTES) != 0) return 1;
+  if (place_mirror_code(token, code, command_form) == 0) return 0;
+  unread_token();
+  return 1;
 }
 
 int read_place(const placement_read_mode& mode, image_typ* image, place_typ** out) {

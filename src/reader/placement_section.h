@@ -55,6 +55,8 @@ int read_placement_file(const char* path, int flags);
 // Reads a mirror word: "y" 1, "x" 2, "xy" 3, "off" 4, and in the command
 // form "reset" 8.  0 when one was read.
 int parse_place_mirror(int* code, bool command_form);
+// The same for a word already read.
+int place_mirror_code(const char* word, int* code, bool command_form);
 
 // The rotation a place statement stores, in hundredths of a degree, from
 // the angle read: rounded by 1e-6 away from zero, whole degrees modulo 360

@@ -17,6 +17,7 @@
 #include "interactive/route/routing_ghosts.h"
 #include "place/commands/pick_mode_lines.h"
 #include "place/commands/place_ops.h"
+#include "reader/placement_section.h"
 #include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
@@ -77,6 +78,7 @@ const mode_word kCutPolygon[] = {{"polygon", 0, 16}, {}};
 constexpr int kMeasureMode = 0;
 constexpr int kRepairNetMode = 28;
 constexpr int kConvertMode = 43;
+constexpr int kMirrorMode = 63;
 constexpr int kAlignMode = 58;
 constexpr int kSpacingMode = 59;
 constexpr int kSmallPatternMode = 56;
@@ -376,11 +378,14 @@ int cmd_mode(bool paused) {
   int extra = 0, mode = 0;
   if (parse_mode_name(words[0], words[1], words[2], line.c_str(), paused, &extra, &mode, false) != 0) return 1;
   if (extra == 2) return 0;
+  // The mirror mode is entered only with the mirror it gives.
+  int mirror = 0;
+  const bool mirror_given = mode == kMirrorMode && place_mirror_code(words[1], &mirror, true) == 0;
   static const int kNotByCommand[] = {7, 25, 26, 27, 43, 52, 53, 63, 94, 95, 96, 97, 98};
   // The convert mode is entered by its word in the IC layout, where its
   // commands are; nothing else enters it.
   const bool convert_mode = mode == kConvertMode && is_ic_mode();
-  if (extra != 1 && !convert_mode)
+  if (extra != 1 && !convert_mode && !mirror_given)
     for (int refused : kNotByCommand)
       if (mode == refused) {
         emit_message("unknownObjectType", "command", line.c_str());
@@ -396,6 +401,7 @@ int cmd_mode(bool paused) {
   // turns by steps of N degrees.
   plc_cancel_pick();
   if (mode == 69) plc_settings.pivot_increment = std::max(1, std::atoi(words[1]));
+  if (mirror_given) plc_settings.default_mirror = mirror;
   run_as_undoable_command("mode", [&] { set_select_mode(mode); });
   return 0;
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kAlignMode = 55, kFlipMode = 60, kLockMode = 62, kMoveMode = 64, kMoveSuperMode = 65, kPlaceMode = 66,
+constexpr int kAlignMode = 55, kFlipMode = 60, kLockMode = 62, kMirrorMode = 63, kMoveMode = 64, kMoveSuperMode = 65, kPlaceMode = 66,
               kPlaceListMode = 67, kPivotMode = 69, kTradeMode = 70, kFirstSwapMode = 71, kLastSwapMode = 74;
 // A box no wider and no taller than this many pixels is a click.
 constexpr int kClickPixels = 16;
@@ -191,6 +191,16 @@ void plc_pick_flip_mode(const canvas_event& e) {
   cursor_read_out(e);
 }
 
+void plc_pick_mirror_mode(const canvas_event& e) {
+  area_step(e);
+  // A refused mirror ends the pick all the same.
+  if (pick.state == pick_state::moving) {
+    plc_journal_relocate(0, 0, 0, 0.0, plc_default_mirror());
+    finish_pick(pick.items);
+  }
+  cursor_read_out(e);
+}
+
 void plc_pick_trade_mode(const canvas_event& e) {
   if (pick.state == pick_state::idle || pick.state == pick_state::area) {
     area_step(e);
@@ -312,11 +322,9 @@ void plc_pick_dispatch(const canvas_event& e) {
     return;
   }
   if (mode == kFlipMode) return plc_pick_flip_mode(e);
-  // Stand-in until the place list ("mode place list" and its list) and the
-  // mirror mode's handler with its default mirror code exist: the place-list
-  // mode offers the components as the place mode does, and the mirror mode
-  // (63) goes to the installed behaviour below, as the modes whose tools
-  // install one (56 to 59, 64, 68) do by right.
+  if (mode == kMirrorMode) return plc_pick_mirror_mode(e);
+  // Stand-in until the place list ("mode place list" and its list) exists:
+  // the place-list mode offers the components as the place mode does.
   if (mode == kPlaceMode || mode == kPlaceListMode) return plc_pick_place_mode(e);
   if (mode == kPivotMode) return plc_pick_pivot_mode(e);
   if (mode == kTradeMode) return plc_pick_trade_mode(e);

@@ -21,6 +21,9 @@ void plc_pick_place_mode(const canvas_event& e);
 void plc_pick_pivot_mode(const canvas_event& e);
 // The flip mode: the components of the box go to their other side at once.
 void plc_pick_flip_mode(const canvas_event& e);
+// The mirror mode: the components of the box are mirrored at once by the
+// mirror "mode mirror M" gave.
+void plc_pick_mirror_mode(const canvas_event& e);
 // The trade mode: a box holding two components trades them at once;
 // otherwise a second box picks the partner.
 void plc_pick_trade_mode(const canvas_event& e);

@@ -12,6 +12,7 @@
 #include "place/commands/place_ops.h"
 #include "place/model/floor_plan_model.h"
 #include "place/commands/placement_pair_filter.h"
+#include "place/files/placement_file.h"
 #include "place/model/place_conflicts.h"
 #include "runtime/layout_mode.h"
 #include "runtime/units.h"
@@ -149,14 +150,19 @@ void plc_unselect_moved(const std::vector<place_typ*>& components) {
   unselect.flush();
 }
 
-void plc_journal_relocate(int32_t dx, int32_t dy, int flip, double turn) {
+void plc_journal_relocate(int32_t dx, int32_t dy, int flip, double turn, int mirror) {
   turn = std::fmod(turn + 360.0, 360.0);
   if (turn < 0) turn += 360.0;
-  char text[128];
+  // The file's mirror words, less their leading blank, and the command's
+  // own "reset".
+  const char* suffix = mirror == 8 ? "(mirror reset)" : placement_mirror_text(mirror);
+  if (*suffix == ' ') ++suffix;
+  char text[160];
   if (std::fabs(turn - std::trunc(turn)) <= 1e-6)
-    std::snprintf(text, sizeof text, "relocate %7.4f %7.4f %i %d ", user(dx), user(dy), flip, static_cast<int>(turn));
+    std::snprintf(text, sizeof text, "relocate %7.4f %7.4f %i %d %s", user(dx), user(dy), flip, static_cast<int>(turn),
+                  suffix);
   else
-    std::snprintf(text, sizeof text, "relocate %7.4f %7.4f %i %.2f ", user(dx), user(dy), flip, turn);
+    std::snprintf(text, sizeof text, "relocate %7.4f %7.4f %i %.2f %s", user(dx), user(dy), flip, turn, suffix);
   run_command(text);
 }
 
@@ -214,6 +220,7 @@ void plc_clear_pick_status() {
 }
 
 int plc_pivot_increment() { return plc_settings.pivot_increment; }
+int plc_default_mirror() { return plc_settings.default_mirror; }
 
 int plc_snap_angle_to_increment(int angle, int increment) {
   if (angle == 0 || increment <= 1) return angle;

@@ -42,8 +42,11 @@ int plc_standalone_count(const std::vector<place_typ*>& components);
 // Unless keep-selected, "unselect comp" lines for those still selected.
 void plc_unselect_moved(const std::vector<place_typ*>& components);
 // "relocate DX DY FLIP TURN " of the selected set (the offset in design
-// units, the turn in degrees: whole ones printed as an integer).
-void plc_journal_relocate(int32_t dx, int32_t dy, int flip, double turn);
+// units, the turn in degrees: whole ones printed as an integer), with
+// "(mirror M)" after it for a mirror code other than 0.
+void plc_journal_relocate(int32_t dx, int32_t dy, int flip, double turn, int mirror = 0);
+// The mirror code the mirror mode gives.
+int plc_default_mirror();
 // "place NAME X Y front|back ROTATION ".
 void plc_journal_place(const place_typ* component, int32_t x, int32_t y, int side, double rotation);
 // The next component for the place mode to offer: the first of the list

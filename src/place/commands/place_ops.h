@@ -279,6 +279,8 @@ struct plc_settings_typ {
   // The step the pivot mode turns by, in degrees ("mode pivot N"; 1 when
   // none is given).
   int pivot_increment = 1;
+  // The mirror code the mirror mode gives what it picks ("mode mirror M").
+  int default_mirror = 0;
   // A cell's IO frame is passed over when picking and moving.
   bool skip_io_frame = false;
   uint32_t display_flags = 0;
