@@ -95,4 +95,26 @@ TEST_F(density_view, TheAnalysisDisplayLayerShowsTheView) {
   }
 }
 
+
+// The analysis fits the view to the placement: the board 0..1000 (no
+// placement boundary of its own; Q1 and Q2 lie inside), widened by
+// 1000 / 32 = 31 in x and 1000 / 16 = 62 in y, and the shown density lowers
+// the bottom by a tenth of the board's height for its legend.  Without a
+// canvas the view keeps the box as it is; "zoom all" comes back to it
+// (a zoom in by 2 about the centre (500, 450) between).
+TEST_F(density_view, TheAnalysisFitsTheViewToThePlacement) {
+  attach_view_canvas(nullptr);
+  struct step {
+    const char* line;
+    const char* window;
+  } steps[] = {{"density_analysis", "-31 -162 1031 1062"},
+               {"zoom in 2", "235 144 766 756"},
+               {"zoom all", "-31 -162 1031 1062"}};
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.line);
+    ASSERT_EQ(run_line(s.line), 0);
+    EXPECT_EQ(view_fixture::shown(), s.window);
+  }
+}
+
 }  // namespace

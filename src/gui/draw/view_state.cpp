@@ -116,9 +116,22 @@ void view_zoom_dynamic(const view_box& given) {
   record_if_moved(before);
 }
 
+view_box world_window() {
+  const view_state_rec& s = view_state();
+  const view_box d = design_box_now();
+  return s.world_set && same_box(s.world_basis, d) ? s.world : d;
+}
+
+void set_world_window(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  view_state_rec& s = view_state();
+  s.world = view_box{xlo, ylo, xhi, yhi};
+  s.world_basis = design_box_now();
+  s.world_set = !box_is_empty(s.world);
+}
+
 // The base view: the zoom history above it is forgotten.
 void view_zoom_all() {
-  const view_box d = design_box_now();
+  const view_box d = world_window();
   if (box_is_empty(d)) return;
   view_zoom_base(d.xlo, d.ylo, d.xhi, d.yhi);
   push_last_window(current_view_box());

@@ -48,6 +48,10 @@ struct view_state_rec {
   bool irdrop_labels = false, port_texting_labels = false;
   bool groute_layer_dir = false, gcell_information = false, groute_blocked_pins = false;
   bool row_column = false, dlp_violations = false;
+  // The box "zoom all" shows when the placement widened it, with the
+  // design's bounds it was made over: a design of other bounds shows its own.
+  view_box world, world_basis;
+  bool world_set = false;
 };
 
 view_state_rec& view_state();
@@ -73,6 +77,10 @@ double view_zoom_factor();
 // Each view shown is recorded; view_zoom_previous goes back to the one
 // before the last, so that asked again it returns to where it was.
 void view_zoom_box(const view_box& box);
+// What "zoom all" shows: the design's bounds, unless set_world_window
+// widened them for the placement's displays.
+view_box world_window();
+void set_world_window(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
 void view_zoom_all();
 void view_zoom_center(int32_t x, int32_t y);
 // The "zoom coord" line that shows a world box (corners in either order),

@@ -19,6 +19,7 @@
 #include "place/engine/halo_sizing.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/zone_grid.h"
+#include "place/model/fit_view.h"
 #include "reader/shape_descriptor.h"
 #include "route/global/congestion.h"
 #include "rules/layer_rules.h"
@@ -698,7 +699,8 @@ int density_analysis(int) {
   density_compute(e.zone_rows, e.zone_cols);
   e.place_state_flags &= ~kPlacementChanged;
   set_layer_view_toggle(analysis_display_layer(), true);
-  // The view was selected before the zones it shows were measured.
-  repaint_whole_view();
+  // The fit's zoom repaints the view, selected before the zones it shows
+  // were measured.
+  plc_fit_view();
   return 0;
 }
