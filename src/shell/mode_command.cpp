@@ -79,6 +79,7 @@ constexpr int kMeasureMode = 0;
 constexpr int kRepairNetMode = 28;
 constexpr int kConvertMode = 43;
 constexpr int kMirrorMode = 63;
+constexpr int kPlaceMode = 66, kPlaceListMode = 67;
 constexpr int kAlignMode = 58;
 constexpr int kSpacingMode = 59;
 constexpr int kSmallPatternMode = 56;
@@ -402,6 +403,9 @@ int cmd_mode(bool paused) {
   plc_cancel_pick();
   if (mode == 69) plc_settings.pivot_increment = std::max(1, std::atoi(words[1]));
   if (mirror_given) plc_settings.default_mirror = mirror;
+  // "mode place list" offers the components of the place sequence, in its
+  // order; "mode place" the next unplaced one.
+  if (mode == kPlaceMode || mode == kPlaceListMode) plc_set_place_list(mode == kPlaceListMode);
   run_as_undoable_command("mode", [&] { set_select_mode(mode); });
   return 0;
 }

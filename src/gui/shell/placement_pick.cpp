@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kAlignMode = 55, kFlipMode = 60, kLockMode = 62, kMirrorMode = 63, kMoveMode = 64, kMoveSuperMode = 65, kPlaceMode = 66,
-              kPlaceListMode = 67, kPivotMode = 69, kTradeMode = 70, kFirstSwapMode = 71, kLastSwapMode = 74;
+              kPlaceListMode = 67, kPushMode = 68, kPivotMode = 69, kTradeMode = 70, kFirstSwapMode = 71, kLastSwapMode = 74;
 // A box no wider and no taller than this many pixels is a click.
 constexpr int kClickPixels = 16;
 
@@ -253,15 +253,23 @@ void plc_pick_align_mode(const canvas_event& e) {
   cursor_read_out(e);
 }
 
+namespace {
+
+// The cursor in design units; while a component is held, snapped so that
+// the grid holds the point it is held by, not the cursor.
+void held_cursor(const canvas_event& e, int32_t* wx, int32_t* wy) {
+  pixel_to_world(e.x, e.y, wx, wy);
+  if (pick.state == pick_state::idle || pick.state == pick_state::area || !pick.picked) return;
+  const int32_t off_x = pick.point_x - pick.picked->x, off_y = pick.point_y - pick.picked->y;
+  *wx = placement_calls::plc_snap_nearest(nullptr, *wx - off_x, 0) + off_x;
+  *wy = placement_calls::plc_snap_nearest(nullptr, *wy - off_y, 1) + off_y;
+}
+
+}  // namespace
+
 void plc_pick_place_mode(const canvas_event& e) {
   int32_t wx = 0, wy = 0;
-  pixel_to_world(e.x, e.y, &wx, &wy);
-  if (pick.state != pick_state::idle && pick.state != pick_state::area && pick.picked) {
-    // The grid holds the point the component is held by, not the cursor.
-    const int32_t off_x = pick.point_x - pick.picked->x, off_y = pick.point_y - pick.picked->y;
-    wx = placement_calls::plc_snap_nearest(nullptr, wx - off_x, 0) + off_x;
-    wy = placement_calls::plc_snap_nearest(nullptr, wy - off_y, 1) + off_y;
-  }
+  held_cursor(e, &wx, &wy);
   if (pick.state == pick_state::idle) {
     place_next();
   } else if (pick.state == pick_state::moving && (e.type == canvas_event::press || e.type == canvas_event::motion)) {
@@ -274,6 +282,27 @@ void plc_pick_place_mode(const canvas_event& e) {
     plc_journal_place(c, pick.now_x - (pick.point_x - c->x), pick.now_y - (pick.point_y - c->y), pick.side,
                       pick.rotation);
     place_next();
+  }
+  cursor_read_out(e);
+}
+
+void plc_pick_push_mode(const canvas_event& e) {
+  int32_t wx = 0, wy = 0;
+  held_cursor(e, &wx, &wy);
+  if (pick.state == pick_state::idle || pick.state == pick_state::area) {
+    area_step(e);
+    if (pick.state == pick_state::moving) hold_picked(pick.picked);
+  } else if (pick.state == pick_state::moving && (e.type == canvas_event::press || e.type == canvas_event::motion)) {
+    if (e.type == canvas_event::press) pick.state = pick_state::drop;
+    pick.now_x = wx, pick.now_y = wy;
+  } else if (pick.state == pick_state::drop && e.type == canvas_event::release) {
+    place_typ* c = pick.picked;
+    const int32_t x = c->x, y = c->y;
+    plc_journal_push(pick.now_x - pick.point_x, pick.now_y - pick.point_y);
+    // A push that moved nothing leaves the group held where it was, to be
+    // dropped again.
+    if (c->x != x || c->y != y) finish_pick(pick.items);
+    else pick.state = pick_state::moving;
   }
   cursor_read_out(e);
 }
@@ -323,9 +352,8 @@ void plc_pick_dispatch(const canvas_event& e) {
   }
   if (mode == kFlipMode) return plc_pick_flip_mode(e);
   if (mode == kMirrorMode) return plc_pick_mirror_mode(e);
-  // Stand-in until the place list ("mode place list" and its list) exists:
-  // the place-list mode offers the components as the place mode does.
   if (mode == kPlaceMode || mode == kPlaceListMode) return plc_pick_place_mode(e);
+  if (mode == kPushMode) return plc_pick_push_mode(e);
   if (mode == kPivotMode) return plc_pick_pivot_mode(e);
   if (mode == kTradeMode) return plc_pick_trade_mode(e);
   if (mode == kAlignMode) return plc_pick_align_mode(e);

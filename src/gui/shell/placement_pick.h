@@ -12,9 +12,14 @@ void plc_pick_dispatch(const canvas_event& e);
 // 3 pins, 4 terminators): the press starts a box, the drag draws it and the
 // release locks or unlocks, or swaps, what it holds.
 void plc_pick_lock_swap_mode(const canvas_event& e, int kind);
-// The place modes: the next component neither placed nor locked follows
-// the cursor, snapped to the grid; press and release place it there.
+// The place modes: the next component to place (in the place-list mode the
+// next of the place list) follows the cursor, snapped to the grid; press
+// and release place it there.
 void plc_pick_place_mode(const canvas_event& e);
+// The push mode: a box picks the group, which follows the cursor, snapped
+// to the grid; press and release push it there, its neighbours pushed out
+// of its way.
+void plc_pick_push_mode(const canvas_event& e);
 // The pivot mode: a box picks the group, the cursor turns it about the
 // point it is held by in steps of the pivot increment; press and release
 // turn it so.

@@ -1,17 +1,20 @@
-// "push NAME DX DY": moves a component along one axis (y unless the x part
-// of the offset is the larger) and pushes every unlocked component in its
-// way ahead of it, in a chain, far enough to keep the place rules' spacing.
+// "push NAME DX DY" and the push mode's "edit_push DX DY": moves a
+// component (or the selected ones) along one axis (y unless the x part of
+// the offset is the larger) and pushes every unlocked component in its way
+// ahead of it, in a chain, far enough to keep the place rules' spacing.
 // A locked component stops the push: then the component goes as far as the
 // chain can go.  The command table makes the whole push one undo step.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "checks/conflict_check.h"
 #include "database/component.h"
 #include "database/keywords.h"
 #include "geometry/box.h"
+#include "place/commands/pick_mode_lines.h"
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "place/model/floor_plan_model.h"
@@ -108,6 +111,33 @@ class pusher {
   std::map<place_typ*, int32_t> moves_;
 };
 
+// The components go by the offset along its larger axis, as far as the
+// chain ahead of them lets them go, all by the same distance; true when
+// they moved.
+bool push_components(const std::vector<place_typ*>& set, int32_t dx, int32_t dy) {
+  const push_way way = push_way_of(dx, dy);
+  const int32_t wanted = static_cast<int32_t>(std::llabs(way.along_x ? dx : dy));
+  pusher p(way);
+  auto reaches = [&](int32_t distance) {
+    p.reset();
+    for (place_typ* c : set)
+      if (!p.push(c, distance, 0)) return false;
+    return true;
+  };
+  // The farthest the chain can go: halving between where the components
+  // stand and where they were asked to go.
+  int32_t good = 0, bad = wanted;
+  if (reaches(wanted)) good = wanted;
+  while (bad - good > 1) {
+    const int32_t middle = good + (bad - good) / 2;
+    (reaches(middle) ? good : bad) = middle;
+  }
+  if (good == 0 || !reaches(good)) return false;
+  p.apply();
+  plc_after_move();
+  return true;
+}
+
 }  // namespace
 
 int plc_push_word(const char*) {
@@ -129,21 +159,25 @@ int plc_push_word(const char*) {
     emit_message("CompLocked", c->name());
     return 0;
   }
-  const push_way way = push_way_of(dx, dy);
-  const int32_t wanted = static_cast<int32_t>(std::llabs(way.along_x ? dx : dy));
-  pusher p(way);
-  // The farthest the chain can go: halving between where the component
-  // stands and where it was asked to go.
-  int32_t good = 0, bad = wanted;
-  if (p.push(c, wanted, 0)) good = wanted;
-  while (bad - good > 1) {
-    const int32_t middle = good + (bad - good) / 2;
-    p.reset();
-    (p.push(c, middle, 0) ? good : bad) = middle;
+  push_components({c}, dx, dy);
+  return 0;
+}
+
+// "edit_push DX DY": the push mode's drop.  The selected unlocked
+// components go together, pushing what lies ahead of them; the selected
+// ones do not push each other.
+int plc_edit_push_word(const char*) {
+  int dx = 0, dy = 0;
+  const bool offset = read_dimension(&dx) == 0 && read_dimension(&dy) == 0;
+  plc_pass_over_statement();
+  if (!offset) return 0;
+  std::vector<place_typ*> set;
+  for (place_typ* c : plc_selected_unlocked_components())
+    if (c->pimage) set.push_back(c);
+  if (set.empty()) {
+    emit_message("selectionRequired", "edit_push");
+    return 0;
   }
-  p.reset();
-  if (good == 0 || !p.push(c, good, 0)) return 0;
-  p.apply();
-  plc_after_move();
+  push_components(set, dx, dy);
   return 0;
 }

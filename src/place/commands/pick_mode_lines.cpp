@@ -176,7 +176,39 @@ void plc_journal_place(const place_typ* component, int32_t x, int32_t y, int sid
   run_command((std::string("place ") + component->name() + text).c_str());
 }
 
+void plc_journal_push(int32_t dx, int32_t dy) {
+  char text[64];
+  std::snprintf(text, sizeof text, "edit_push %7.4f %7.4f ", user(dx), user(dy));
+  run_command(text);
+}
+
+void plc_set_place_list(bool on) {
+  plc_settings.place_list = on;
+  plc_place_list() = on ? plc_place_sequence() : std::vector<std::string>{};
+}
+
+namespace {
+
+// The list's first component that may still be placed leaves it, and with
+// it the members of its super cluster, which move with it; components
+// placed, locked or deleted since the list was made are passed over.
+place_typ* take_from_place_list() {
+  std::vector<std::string>& list = plc_place_list();
+  while (!list.empty()) {
+    place_typ* c = find_component(list.front().c_str());
+    list.erase(list.begin());
+    if (!c || (c->state_word & place_state::kPlaced) || plc_component_locked(c)) continue;
+    if (const macro_typ* super = plc_super_cluster_of(c))
+      for (const place_typ* m : plc_cluster_members(*super)) std::erase(list, std::string(m->name()));
+    return c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 place_typ* plc_next_to_place() {
+  if (plc_settings.place_list) return take_from_place_list();
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
     if (!(c->state_word & place_state::kPlaced) && !plc_component_locked(c)) return c;
   return nullptr;

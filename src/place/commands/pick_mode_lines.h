@@ -49,9 +49,18 @@ void plc_journal_relocate(int32_t dx, int32_t dy, int flip, double turn, int mir
 int plc_default_mirror();
 // "place NAME X Y front|back ROTATION ".
 void plc_journal_place(const place_typ* component, int32_t x, int32_t y, int side, double rotation);
-// The next component for the place mode to offer: the first of the list
-// that is neither placed nor locked; none when every one is.
+// The next component for the place modes to offer.  In the place-list
+// mode it is taken out of the place list (the members of its super cluster
+// with it), passing over what was placed or locked since; otherwise it is
+// the first of the design that is neither placed nor locked.  None when
+// nothing is left.
 place_typ* plc_next_to_place();
+// The place-list flag; turned on, the place list becomes the place
+// sequence as "sequence" gave it, turned off it is emptied.
+void plc_set_place_list(bool on);
+// "edit_push DX DY " (the offset in design units): the selected components
+// go by it, pushing their neighbours aside.
+void plc_journal_push(int32_t dx, int32_t dy);
 // The point a component is picked and moved by: the centre of its box while
 // parts are worked by their centre, else its origin.
 void plc_pick_point(const place_typ* component, int32_t* x, int32_t* y);

@@ -68,6 +68,7 @@ constexpr word_row kWords[] = {
     {"move_with_vector", "move_with_vector", B, L, 0, plc_move_with_vector_word, false},
     {"place", "place", B, L, 6, plc_place_word, true},
     {"push", "push", B, L, 6, plc_push_word, true},
+    {"edit_push", "edit_push", B, L, 6, plc_edit_push_word, true},
     {"relocate", "relocate", B, L, 6, plc_relocate_word, true},
     {"room_rule", "room_rule", B, G, 2, plc_room_rule_word, false},
     {"sequence", "sequ", B, L, 0, plc_sequence_word, false},
@@ -157,7 +158,7 @@ bool keeps_meta_mode(const char* word) {
 }
 
 bool keeps_pick(const char* word) {
-  for (const char* w : {"relocate", "move_with_vector", "ghost", "init_pushcomp", "ghost_pushcomp"})
+  for (const char* w : {"relocate", "edit_push", "move_with_vector", "ghost", "init_pushcomp", "ghost_pushcomp"})
     if (std::strcmp(word, w) == 0) return true;
   return false;
 }
@@ -181,8 +182,10 @@ int plc_cmd_parser(const char* typed) {
   // A pick begun before the command would finish on components the command
   // has placed, traded or locked since: it ends here, and the place modes
   // offer their next component themselves.  A relocation is how the pivot,
-  // flip and mirror modes finish their own pick, and the ghost and push
-  // words drive the one in progress, so those keep it.
+  // flip and mirror modes finish their own pick, the push mode's push is
+  // how it finishes its own (a refused one leaves the group held for
+  // another drop), and the ghost and push words drive the one in progress,
+  // so those keep it.
   if (!keeps_pick(r->word)) reset_placement_pick();
   const int graphics = undo_graphics_mode;
   undo_graphics_mode = 2;

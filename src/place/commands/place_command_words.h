@@ -139,3 +139,4 @@ int plc_cut_keepout_word(const char* word);
 int plc_keepout_cut_setting(bool image_type);
 int plc_align_word(const char* word);
 int plc_push_word(const char* word);
+int plc_edit_push_word(const char* word);

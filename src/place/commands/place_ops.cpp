@@ -68,7 +68,7 @@ struct place_lists {
   std::vector<plc_swap_record> swaps[2];
   std::map<const term_typ*, std::string> before_swap;
   std::vector<plc_net_pin_change> net_pin_changes;
-  std::vector<std::string> sequence;
+  std::vector<std::string> sequence, place_list;
 };
 place_lists& lists() {
   static auto* l = new place_lists;
@@ -100,6 +100,7 @@ std::vector<const term_typ*> plc_pins_named_before_swap() {
 
 std::vector<plc_net_pin_change>& plc_net_pin_changes() { return lists().net_pin_changes; }
 std::vector<std::string>& plc_place_sequence() { return lists().sequence; }
+std::vector<std::string>& plc_place_list() { return lists().place_list; }
 
 std::string plc_pin_record_name(const term_typ* pin) {
   const place_typ* c = pin->component();
@@ -159,6 +160,7 @@ void plc_clear_lists() {
   l.before_swap.clear();
   l.net_pin_changes.clear();
   l.sequence.clear();
+  l.place_list.clear();
 }
 
 namespace {

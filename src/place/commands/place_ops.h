@@ -168,6 +168,8 @@ std::string plc_pin_record_name(const term_typ* pin);
 // The order "sequence" gave the components to place in, by name (a
 // component may be deleted after it).
 std::vector<std::string>& plc_place_sequence();
+// What the place-list mode has still to offer, by name, the next first.
+std::vector<std::string>& plc_place_list();
 
 // Empties every list above.
 void plc_clear_lists();
@@ -281,6 +283,9 @@ struct plc_settings_typ {
   int pivot_increment = 1;
   // The mirror code the mirror mode gives what it picks ("mode mirror M").
   int default_mirror = 0;
+  // The place modes offer the components of the place list alone ("mode
+  // place list"), not the next unplaced one.
+  bool place_list = false;
   // A cell's IO frame is passed over when picking and moving.
   bool skip_io_frame = false;
   uint32_t display_flags = 0;
