@@ -140,9 +140,11 @@ TEST_F(MouseModes, ARefusedPushKeepsTheGroupHeldForADropFromTheSamePoint) {
   EXPECT_EQ(at("U1"), (std::pair<int32_t, int32_t>{5000, 5000}));
   drop_at(500, 600);
   EXPECT_EQ(journal, (std::vector<std::string>{"select comp U1", "edit_push  0.0000  0.0000 ",
-                                               "edit_push  0.0000 100.0000 ", "unselect comp U1"}));
-  // U1 went the whole way and C1, in its way, went ahead of it.
+                                               "edit_push  0.0000 100.0000 "}));
+  // U1 went the whole way, still selected, and C1, in its way, went ahead
+  // of it.
   EXPECT_EQ(at("U1"), (std::pair<int32_t, int32_t>{5000, 6000}));
+  EXPECT_TRUE(find_component("U1")->isSelected());
   EXPECT_GT(at("C1").second, 7000);
   EXPECT_EQ(at("C1").first, 5000);
 }
@@ -154,8 +156,7 @@ TEST_F(MouseModes, APushedBoxMovesEveryComponentItHoldsByTheDrag) {
   event(canvas_event::release, 1650, 600);
   // R1 is held by its centre.
   drop_at(1200 + 120, 500 + 80);
-  EXPECT_EQ(journal, (std::vector<std::string>{"select comp R1 R2", "edit_push 120.0000 80.0000 ",
-                                               "unselect comp R1 R2"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"select comp R1 R2", "edit_push 120.0000 80.0000 "}));
   // Along the larger part of the drag, the two together; U1 and C1 stay.
   EXPECT_EQ(at("R1"), (std::pair<int32_t, int32_t>{13200, 5000}));
   EXPECT_EQ(at("R2"), (std::pair<int32_t, int32_t>{16200, 5000}));

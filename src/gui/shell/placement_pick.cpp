@@ -299,10 +299,15 @@ void plc_pick_push_mode(const canvas_event& e) {
     place_typ* c = pick.picked;
     const int32_t x = c->x, y = c->y;
     plc_journal_push(pick.now_x - pick.point_x, pick.now_y - pick.point_y);
-    // A push that moved nothing leaves the group held where it was, to be
-    // dropped again.
-    if (c->x != x || c->y != y) finish_pick(pick.items);
-    else pick.state = pick_state::moving;
+    // The pushed group stays selected, as the push leaves it.  A push that
+    // moved nothing leaves the group held where it was, to be dropped
+    // again.
+    if (c->x != x || c->y != y) {
+      plc_measure_connection_length(true);
+      plc_cancel_pick();
+    } else {
+      pick.state = pick_state::moving;
+    }
   }
   cursor_read_out(e);
 }

@@ -18,7 +18,7 @@ void plc_pick_lock_swap_mode(const canvas_event& e, int kind);
 void plc_pick_place_mode(const canvas_event& e);
 // The push mode: a box picks the group, which follows the cursor, snapped
 // to the grid; press and release push it there, its neighbours pushed out
-// of its way.
+// of its way, and the group stays selected.
 void plc_pick_push_mode(const canvas_event& e);
 // The pivot mode: a box picks the group, the cursor turns it about the
 // point it is held by in steps of the pivot increment; press and release
