@@ -7,6 +7,7 @@
 // cursor.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,13 +33,13 @@ class target_band_index {
     ++stamp_;
     auto visit = [&](const std::vector<entry>& sorted, bool by_x, int32_t v) {
       auto key = [by_x](const entry& e) { return by_x ? e.x : e.y; };
-      size_t lo = 0, hi = sorted.size();
+      std::size_t lo = 0, hi = sorted.size();
       while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
+        const std::size_t mid = (lo + hi) / 2;
         if (static_cast<int64_t>(key(sorted[mid])) < static_cast<int64_t>(v) - tolerance) lo = mid + 1;
         else hi = mid;
       }
-      for (size_t i = lo; i < sorted.size() && static_cast<int64_t>(key(sorted[i])) <= static_cast<int64_t>(v) + tolerance;
+      for (std::size_t i = lo; i < sorted.size() && static_cast<int64_t>(key(sorted[i])) <= static_cast<int64_t>(v) + tolerance;
            ++i) {
         const int o = sorted[i].object;
         if (seen_[o] == stamp_) continue;

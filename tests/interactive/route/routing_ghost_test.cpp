@@ -420,10 +420,22 @@ TEST(RouteTargets, LargeNetsSkipTheOrderChecksAndKeepBandIndexes) {
         graphics_level = saved_graphics;
       });
     };
-    if (std::string(c.snap) == "ortho") {
-      EXPECT_EQ(guides_at(58000, 4050), (std::vector<std::vector<int32_t>>{{last_x, 4000, 58000, 4000, 0}}));
-      EXPECT_EQ(guides_at(pad_50 + 60, 12000), (std::vector<std::vector<int32_t>>{{pad_50, 4000, pad_50, 12000, 0}}));
+    trace_output_on = true;
+    std::string moving;
+    {
+      output_capture cap;
+      if (std::string(c.snap) == "ortho") {
+        EXPECT_EQ(guides_at(58000, 4050), (std::vector<std::vector<int32_t>>{{last_x, 4000, 58000, 4000, 0}}));
+        EXPECT_EQ(guides_at(pad_50 + 60, 12000),
+                  (std::vector<std::vector<int32_t>>{{pad_50, 4000, pad_50, 12000, 0}}));
+      } else {
+        guides_at(58000, 4050);
+        guides_at(pad_50 + 60, 12000);
+      }
+      moving = cap.out();
     }
+    trace_output_on = false;
+    EXPECT_EQ(moving.find("## Skipping"), std::string::npos) << "the motions leave the net as it was: " << moving;
     run_line("edit_abort");
     run_line("edit_snap_angle diag");
     reset_irt_state();
