@@ -33,8 +33,8 @@ namespace {
 
 bool live_wire(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
-// Junctions the route made on its way are no places to end it; a fixed
-// one stands for the user's own choice.
+// The bare junctions of the wiring are no places to end a route on; a
+// fixed one stands for the user's own choice.
 bool counts_as_target(const term_typ* t) { return !(t->node() == XYZ && !t->fixed()); }
 
 // The terminals of the net the routed wiring joins to `from` (the route's
@@ -44,9 +44,10 @@ struct wired_to {
   const term_typ* root(const term_typ* t) {
     auto it = parent.find(t);
     if (it == parent.end()) return parent[t] = t;
-    while (it->second != t) {
-      t = it->second;
-      it = parent.find(t);
+    // Halving the path on the way keeps a long run of wires cheap to walk.
+    while (parent[t] != t) {
+      parent[t] = parent[parent[t]];
+      t = parent[t];
     }
     return t;
   }
@@ -115,7 +116,8 @@ bool build_target_terminals(route_target_set& set, const net_typ* net, const ter
   set.own_terms = static_cast<int>(set.terms.size());
   set.terms.insert(set.terms.end(), rest.begin(), rest.end());
   if (targets > kOrderCheckTerminals && orthogonal_snap()) {
-    for (size_t i = 0; i < set.terms.size(); ++i) set.term_index.add(set.terms[i]->x, set.terms[i]->y, static_cast<int>(i));
+    for (size_t i = 0; i < set.terms.size(); ++i)
+      set.term_index.add(set.terms[i]->x, set.terms[i]->y, static_cast<int>(i));
     set.term_index.finish(static_cast<int>(set.terms.size()));
   }
   return true;

@@ -39,8 +39,8 @@ class target_band_index {
         if (static_cast<int64_t>(key(sorted[mid])) < static_cast<int64_t>(v) - tolerance) lo = mid + 1;
         else hi = mid;
       }
-      for (std::size_t i = lo; i < sorted.size() && static_cast<int64_t>(key(sorted[i])) <= static_cast<int64_t>(v) + tolerance;
-           ++i) {
+      const int64_t top = static_cast<int64_t>(v) + tolerance;
+      for (std::size_t i = lo; i < sorted.size() && key(sorted[i]) <= top; ++i) {
         const int o = sorted[i].object;
         if (seen_[o] == stamp_) continue;
         seen_[o] = stamp_;

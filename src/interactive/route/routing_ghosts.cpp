@@ -1,6 +1,7 @@
 #include "interactive/route/routing_ghosts.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "database/display/colour_table.h"
@@ -288,8 +289,6 @@ struct alignment_pick {
   }
 };
 
-int64_t magnitude(int64_t v) { return v < 0 ? -v : v; }
-
 // The alignment guides at the cursor: each vertex of the net (terminal
 // places and segment ends) the cursor lies level with, within half the
 // route's width plus its width, horizontally, vertically and, unless the
@@ -306,17 +305,19 @@ void draw_alignment_guides(const irt_edit_state* s, int32_t x, int32_t y) {
   auto test = [&](int32_t px, int32_t py) {
     if (px == s->cur_x && py == s->cur_y) return;
     const int64_t dx = static_cast<int64_t>(x) - px, dy = static_cast<int64_t>(y) - py;
-    if (magnitude(dx) <= tolerance && magnitude(dy) <= tolerance) return;
-    if (magnitude(dy) <= tolerance) across.offer(magnitude(dx), magnitude(dy), px, py, x, py);
-    if (magnitude(dx) <= tolerance) along.offer(magnitude(dy), magnitude(dx), px, py, px, y);
+    if (std::abs(dx) <= tolerance && std::abs(dy) <= tolerance) return;
+    if (std::abs(dy) <= tolerance) across.offer(std::abs(dx), std::abs(dy), px, py, x, py);
+    if (std::abs(dx) <= tolerance) along.offer(std::abs(dy), std::abs(dx), px, py, px, y);
     if (!diagonals) return;
-    if (magnitude(dx - dy) <= tolerance) {
+    if (std::abs(dx - dy) <= tolerance) {
       const int64_t t = (dx + dy) / 2;
-      rising.offer(magnitude(t), magnitude(dx - dy), px, py, static_cast<int32_t>(px + t), static_cast<int32_t>(py + t));
+      rising.offer(std::abs(t), std::abs(dx - dy), px, py, static_cast<int32_t>(px + t),
+                   static_cast<int32_t>(py + t));
     }
-    if (magnitude(dx + dy) <= tolerance) {
+    if (std::abs(dx + dy) <= tolerance) {
       const int64_t t = (dx - dy) / 2;
-      falling.offer(magnitude(t), magnitude(dx + dy), px, py, static_cast<int32_t>(px + t), static_cast<int32_t>(py - t));
+      falling.offer(std::abs(t), std::abs(dx + dy), px, py, static_cast<int32_t>(px + t),
+                    static_cast<int32_t>(py - t));
     }
   };
   if (set->shape_index.built() && !diagonals) {

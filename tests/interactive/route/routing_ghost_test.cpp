@@ -338,7 +338,8 @@ TEST_F(RoutingGhost, TheGuideRunsToTheNearestTerminalNotYetReached) {
 std::string pad_row_design(int pads, int zigzag) {
   std::string text = two_layer_board_head(board_head{.width = 6000, .height = 1500}) + "  )\n";
   text += "  (placement (component ROW (place U1 0 0 front 0)))\n  (library\n    (image ROW";
-  for (int i = 1; i <= pads; ++i) text += " (pin pad " + std::to_string(i) + " " + std::to_string(80 + 20 * i) + " 400)";
+  for (int i = 1; i <= pads; ++i)
+    text += " (pin pad " + std::to_string(i) + " " + std::to_string(80 + 20 * i) + " 400)";
   text += ")\n    (padstack pad (shape (rect TOP -4 -4 4 4)) (attach off))\n";
   text += "    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))\n  )\n";
   text += "  (network (net N (pins";
@@ -346,7 +347,8 @@ std::string pad_row_design(int pads, int zigzag) {
   text += ")))\n";
   if (zigzag > 0) {
     text += "  (wiring (wire (path TOP 4";
-    for (int i = 0; i <= zigzag; ++i) text += " " + std::to_string(100 + 10 * i) + " " + std::to_string(i % 2 ? 200 : 210);
+    for (int i = 0; i <= zigzag; ++i)
+      text += " " + std::to_string(100 + 10 * i) + " " + std::to_string(i % 2 ? 200 : 210);
     text += ") (net N)))\n";
   }
   return text + ")\n";
