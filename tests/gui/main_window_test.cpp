@@ -2001,6 +2001,57 @@ TEST_F(route_ghost_run, TheGuideRunsToTheTargetsMark) {
   quit_from_menu();
 }
 
+// The alignment guide of a route under way: from SIG1's pad R1-2 (540,
+// 500 mil) a click lays the route to (800, 500); the pointer then stands on
+// the diagonal at (550, 750), ten mil right of R1-2's column, and a grey
+// line runs up that column from the pad to the pointer's row.  At (500,
+// 800), level with nothing, there is none.  Zoomed to (400, 300) to (1300,
+// 900) a mil is 0.85 pixels, and (850, 600) is the canvas centre.
+TEST_F(route_ghost_run, TheAlignmentGuideRunsUpTheColumnThePointerIsLevelWith) {
+  ASSERT_EQ(height, 708);
+  const int cx = canvas_centre_x(width), cy = canvas_centre_y(height);
+  const int rows = 2 * (cy - kCanvasTop);
+  pick_and_zoom("zoom coord 400 300 1300 900", rows);
+  auto at = [&](double mx, double my) {
+    return std::make_pair(cx + static_cast<int>(std::lround((mx - 850) * 0.85)),
+                          cy - static_cast<int>(std::lround((my - 600) * 0.85)));
+  };
+  const auto [rx, ry] = at(800, 500);
+  choose(w, rx, ry);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The target's mark shows from the second motion on.
+  const auto [ux, uy] = at(500, 800);
+  point_at(ux + 20, uy);
+  point_at(ux, uy);
+  const std::vector<uint32_t> unaligned = canvas_rows(rows);
+  const auto [ax, ay] = at(550, 750);
+  point_at(ax, ay);
+  const std::vector<uint32_t> aligned = canvas_rows(rows);
+  // R1-2's column in the canvas, between the pointer's row and the pad,
+  // clear of the band, the crosshair and the line to the target.
+  const int column = cx + static_cast<int>(std::lround((540 - 850) * 0.85));
+  int guided_rows = 0, beside = 0;
+  for (int y = 150; y < 300; ++y) {
+    bool changed = false;
+    for (int x = column - 2; x <= column + 2; ++x) {
+      const size_t i = static_cast<size_t>(y) * width + x;
+      changed = changed || aligned[i] != unaligned[i];
+    }
+    guided_rows += changed;
+    const size_t off = static_cast<size_t>(y) * width + column - 30;
+    beside += aligned[off] != unaligned[off];
+  }
+  EXPECT_GT(guided_rows, 140) << "the guide up R1-2's column";
+  EXPECT_EQ(beside, 0) << "nothing else changes beside it";
+  point_at(ux, uy);
+  EXPECT_LE(differing_share(canvas_rows(rows), unaligned), 0.0001) << "the guide is taken away";
+  choose(w, width / 2, height - kCommandLineFromFoot);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  quit_from_menu();
+  const std::vector<std::string> journal = journal_commands(scratch.path());
+  EXPECT_NE(std::find(journal.begin(), journal.end(), "edit_irt_pt 800 500"), journal.end());
+}
+
 // A polygon cut by mouse, as a user makes it: in the cut-polygon mode a
 // drag of a tall, narrow box down the middle of SIG1's plane journals one
 // "cut_polygon" line with the box, and the plane stands as two pieces with

@@ -1,6 +1,7 @@
 #include "interactive/route/routing_ghosts.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "database/display/colour_table.h"
@@ -15,6 +16,7 @@
 #include "interactive/route/click_route.h"
 #include "interactive/route/command_coords.h"
 #include "interactive/route/edit_widths.h"
+#include "interactive/route/route_targets.h"
 #include "interactive/route/snap.h"
 #include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
@@ -128,8 +130,10 @@ struct ghost_wire {
 
 int layer_colour(int layer) { return signal_layer_category(layer); }
 
-// The ghost guides are drawn in the highlight colour.
+// The ghost guides are drawn in the highlight colour, the alignment guides
+// in a slot of their own.
 constexpr int kGuideColour = colour_category::kHighlight;
+constexpr int kAlignmentGuideColour = 65;
 
 ghost_wire box_wire(const ghost_item& it, int colour) {
   const int32_t w = it.x2 - it.x1, h = it.y2 - it.y1;
@@ -182,6 +186,9 @@ void paint_items() {
         break;
       case ghost_item_kind::guide:
         give({it.x1, it.y1, it.x2, it.y2, 0, kGuideColour, false});
+        break;
+      case ghost_item_kind::alignment:
+        give({it.x1, it.y1, it.x2, it.y2, 0, kAlignmentGuideColour, false});
         break;
       case ghost_item_kind::target:
         ghost_set_target_params(it.width, kGuideColour);
@@ -241,18 +248,16 @@ void target_mark(int32_t x, int32_t y, int32_t tx, int32_t ty) {
 }
 
 // The ghost guides of the route to the cursor: the line from the cursor
-// to the target with the target's mark, and the net's other unrouted
+// to the target (the terminal of the net nearest to the cursor that the
+// route's wiring does not reach yet) with its mark, and the net's other unrouted
 // connections as the click would leave them (an end on the route's moving
 // end at the cursor).  The connection the route stands for is the line to
 // the target; complete and protected connections have no guide.
 void draw_ghost_guides(const irt_edit_state* s, int32_t x, int32_t y) {
   const wire_typ* route = s->guide_wire && s->guide_wire->state() != WIRE_DELETED ? s->guide_wire : nullptr;
-  if (route) {
-    const term_typ* target = route->otherEnd(s->current_term);
-    if (target) {
-      add_item(ghost_item_kind::guide, x, y, target->x, target->y, 0, s->layer);
-      target_mark(x, y, target->x, target->y);
-    }
+  if (const term_typ* target = find_target_term(x, y)) {
+    add_item(ghost_item_kind::guide, x, y, target->x, target->y, 0, s->layer);
+    target_mark(x, y, target->x, target->y);
   }
   const net_typ* net = irt_state_net(s);
   if (!net) return;
@@ -268,6 +273,68 @@ void draw_ghost_guides(const irt_edit_state* s, int32_t x, int32_t y) {
     end(w->termTo(), &x2, &y2);
     add_item(ghost_item_kind::guide, x1, y1, x2, y2, 0, s->layer);
   }
+}
+
+// One alignment guide per direction: the candidate nearest to the cursor
+// along it, of equally near ones the one most exactly level with it.
+// Guides of one direction would overlap, and drawn by exclusive-or the
+// overlap would vanish.
+struct alignment_pick {
+  bool found = false;
+  int64_t distance = 0, offset = 0;
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  void offer(int64_t d, int64_t off, int32_t px, int32_t py, int32_t ex, int32_t ey) {
+    if (found && (d > distance || (d == distance && off >= offset))) return;
+    found = true, distance = d, offset = off, x1 = px, y1 = py, x2 = ex, y2 = ey;
+  }
+};
+
+// The alignment guides at the cursor: each vertex of the net (terminal
+// places and segment ends) the cursor lies level with, within half the
+// route's width plus its width, horizontally, vertically and, unless the
+// snap angle is orthogonal, along either diagonal.  The route's fixed point
+// is left out (the leg runs through it), and so is a vertex next to the
+// cursor both ways, which would line up every way at once.
+void draw_alignment_guides(const irt_edit_state* s, int32_t x, int32_t y) {
+  route_target_set* set = route_targets_of(s);
+  if (!set) return;
+  const int32_t width = route_width_at(s, x, y);
+  const int64_t tolerance = width / 2 + (s->edit_width > 0 ? s->edit_width : width);
+  const bool diagonals = irt_globals().snap_angle != 1;
+  alignment_pick across, along, rising, falling;
+  auto test = [&](int32_t px, int32_t py) {
+    if (px == s->cur_x && py == s->cur_y) return;
+    const int64_t dx = static_cast<int64_t>(x) - px, dy = static_cast<int64_t>(y) - py;
+    if (std::abs(dx) <= tolerance && std::abs(dy) <= tolerance) return;
+    if (std::abs(dy) <= tolerance) across.offer(std::abs(dx), std::abs(dy), px, py, x, py);
+    if (std::abs(dx) <= tolerance) along.offer(std::abs(dy), std::abs(dx), px, py, px, y);
+    if (!diagonals) return;
+    if (std::abs(dx - dy) <= tolerance) {
+      const int64_t t = (dx + dy) / 2;
+      rising.offer(std::abs(t), std::abs(dx - dy), px, py, static_cast<int32_t>(px + t),
+                   static_cast<int32_t>(py + t));
+    }
+    if (std::abs(dx + dy) <= tolerance) {
+      const int64_t t = (dx - dy) / 2;
+      falling.offer(std::abs(t), std::abs(dx + dy), px, py, static_cast<int32_t>(px + t),
+                    static_cast<int32_t>(py - t));
+    }
+  };
+  if (set->shape_index.built() && !diagonals) {
+    // A net with many targets: only what lies in the bands level with the
+    // cursor.
+    const auto tol = static_cast<int32_t>(tolerance);
+    set->term_index.for_each_in_bands(x, y, tol, [&](int i) { test(set->terms[i]->x, set->terms[i]->y); });
+    set->shape_index.for_each_in_bands(x, y, tol, [&](int i) {
+      test(set->shapes[i].x1, set->shapes[i].y1);
+      test(set->shapes[i].x2, set->shapes[i].y2);
+    });
+  } else {
+    for (const term_typ* t : set->terms) test(t->x, t->y);
+    for (const target_segment& seg : set->shapes) test(seg.x1, seg.y1), test(seg.x2, seg.y2);
+  }
+  for (const alignment_pick* p : {&across, &along, &rising, &falling})
+    if (p->found) add_item(ghost_item_kind::alignment, p->x1, p->y1, p->x2, p->y2, 0, s->layer);
 }
 
 int read_point_and(int (*fn)(int32_t, int32_t)) {
@@ -310,6 +377,7 @@ const routing_ghost_view& routing_ghost() { return view; }
 
 void routing_ghost_reset() {
   clear_items();
+  forget_route_targets();
   view.site_shown = false;
 }
 
@@ -348,10 +416,9 @@ int ghost_edit(int32_t x, int32_t y) {
     cross_cursor(x, y);
     if (const irt_edit_state* s = control_state()) {
       control_wire_feedback(s, x, y);
+      draw_alignment_guides(s, x, y);
       draw_ghost_guides(s, x, y);
     }
-    // Stand-in until the alignment guides: no lines to the vertices the
-    // cursor lines up with.
     paint_items();
   }
   // Stand-in until the region-boundary crossing test: no report of a
@@ -376,7 +443,10 @@ int ghost_finish_target(int32_t x, int32_t y) {
     // "edit_finish" to the connection's own target.
     trial_edit([] { return irt_trial_finish(); });
     cross_cursor(x, y);
-    if (const irt_edit_state* after = control_state()) draw_ghost_guides(after, x, y);
+    if (const irt_edit_state* after = control_state()) {
+      draw_ghost_guides(after, x, y);
+      draw_alignment_guides(after, x, y);
+    }
     paint_items();
   }
   show_pointer_point(x, y);

@@ -25,6 +25,8 @@ enum class ghost_item_kind {
   target,    // the mark of the route's target at (x2, y2), its arrows on the
              // side of (x1, y1); width the arrows' distance, layer_lo the
              // orientation (1 vertical, 2 horizontal, 5 and 6 diagonal)
+  alignment,  // the cursor level with a vertex of the net at (x1, y1): the
+              // line through it to (x2, y2), the cursor's place on that line
 };
 
 struct ghost_item {
@@ -52,7 +54,7 @@ struct routing_ghost_view {
   int32_t site_x = 0, site_y = 0;
 };
 const routing_ghost_view& routing_ghost();
-// Forgets the ghost items and the highlighted site.
+// Forgets the ghost items, the highlighted site and the route-target sets.
 void routing_ghost_reset();
 
 // Set while a ghost edit of wires runs.

@@ -8,12 +8,17 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "database/interactive/irt_state.h"
+#include "interactive/route/route_targets.h"
 #include "interactive/route/routing_ghosts.h"
+#include "runtime/run_flags.h"
+#include "database/term.h"
+#include "support/capture.h"
 #include "runtime/display_hooks.h"
 #include "runtime/shell_state.h"
 #include "support/command_line.h"
@@ -241,6 +246,204 @@ TEST_F(RoutingGhost, TheNetsOtherConnectionsAreGuidesAsTheClickLeavesThem) {
   run_line("edit_abort");
   reset_irt_state();
   std::filesystem::remove_all(three);
+}
+
+// The wires a motion gives the view in one colour, as the view's hooks
+// receive them.
+std::vector<std::vector<int32_t>> given_wires;
+int given_colour = 0;
+
+std::vector<std::vector<int32_t>> wires_given_in(int colour, const std::function<void()>& motion) {
+  const display_hooks_table saved = display_hooks;
+  given_wires.clear();
+  given_colour = colour;
+  display_hooks.ghost_add_wire = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int c, bool) {
+    if (c == given_colour) given_wires.push_back({x1, y1, x2, y2, width});
+  };
+  motion();
+  display_hooks = saved;
+  return given_wires;
+}
+
+// The alignment guides (colour 65, a line of no width): from the vertex of
+// the net the pointer lies level with, within one and a half route widths
+// (150 units), to the pointer's place on that line.  Net A: the route
+// stands on R1-1 (460, 500 mil), the target R2-1 is at (500, 960).
+TEST_F(RoutingGhost, AlignmentGuidesRunFromTheVerticesThePointerIsLevelWith) {
+  struct alignment_case {
+    const char* what;
+    const char* snap;
+    const char* route_point;  // a click made before the motion, or none
+    int32_t x, y;
+    std::vector<std::vector<int32_t>> guides;
+  } cases[] = {
+      {"half a width above R2-1's row", "diag", nullptr, 7000, 9650, {{5000, 9600, 7000, 9600, 0}}},
+      {"a width right of R2-1's column", "diag", nullptr, 5100, 7000, {{5000, 9600, 5000, 7000, 0}}},
+      {"on R2-1's rising diagonal", "diag", nullptr, 4000, 8600, {{5000, 9600, 4000, 8600, 0}}},
+      {"the diagonal with the snap kept orthogonal", "ortho", nullptr, 4000, 8600, {}},
+      {"level with nothing", "diag", nullptr, 7000, 7000, {}},
+      {"two widths off R2-1's row", "diag", nullptr, 7000, 9800, {}},
+      // The route's first corner R1-1, its pad and its wire's end in one
+      // place: one guide.
+      {"level with where the route began", "diag", "edit_irt_pt 460 800", 6000, 5050, {{4600, 5000, 6000, 5000, 0}}},
+      // The route's fixed point is where the leg runs from: no guide.
+      {"level with the fixed point", "diag", "edit_irt_pt 460 800", 6000, 8000, {}},
+  };
+  for (const alignment_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_irt_state();
+    ASSERT_EQ(run_line(std::string("edit_snap_angle ") + c.snap), 0);
+    ASSERT_EQ(run_line("edit_pick 460 500"), 0);
+    if (c.route_point) ASSERT_EQ(run_line(c.route_point), 0);
+    EXPECT_EQ(wires_given_in(65, [&] { ghost_to(c.x, c.y); }), c.guides);
+    run_line("edit_abort");
+  }
+  run_line("edit_snap_angle diag");
+}
+
+// The line to the target runs to the terminal of the net nearest to the
+// pointer that the route does not reach yet.  Net B: R1-1 (460, 500 mil)
+// picked, R2-1 (500, 960) and U1-2 (1150, 775).
+TEST_F(RoutingGhost, TheGuideRunsToTheNearestTerminalNotYetReached) {
+  const std::string design = two_layer_board_head(board_head{}) + "  )\n" + small_board_parts("via30") +
+                             "  (network (net B (pins R1-1 R2-1 U1-2)))\n)\n";
+  const std::filesystem::path three = load_design_text(design, "routing_ghost_nearest");
+  struct nearest_case {
+    const char* what;
+    int32_t x, y;
+    int32_t tx, ty;
+  } cases[] = {
+      {"near U1-2", 11000, 7000, 11500, 7750},
+      {"near R2-1", 5500, 9000, 5000, 9600},
+      {"on the picked pad: the nearest other", 4600, 5000, 5000, 9600},
+  };
+  reset_irt_state();
+  ASSERT_EQ(run_line("edit_pick 460 500"), 0);
+  for (const nearest_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ghost_to(c.x, c.y);
+    const ghost_item* guide = first_of(routing_ghost(), ghost_item_kind::guide);
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ((std::vector<int32_t>{guide->x1, guide->y1, guide->x2, guide->y2}),
+              (std::vector<int32_t>{c.x, c.y, c.tx, c.ty}));
+  }
+  run_line("edit_abort");
+  reset_irt_state();
+  std::filesystem::remove_all(three);
+}
+
+// A net of pads in a row, U1-1 to U1-n 20 mil apart at y 400 mil from x
+// 100 mil, and, when asked for, a wire of `zigzag` pieces of its own
+// below them.
+std::string pad_row_design(int pads, int zigzag) {
+  std::string text = two_layer_board_head(board_head{.width = 6000, .height = 1500}) + "  )\n";
+  text += "  (placement (component ROW (place U1 0 0 front 0)))\n  (library\n    (image ROW";
+  for (int i = 1; i <= pads; ++i)
+    text += " (pin pad " + std::to_string(i) + " " + std::to_string(80 + 20 * i) + " 400)";
+  text += ")\n    (padstack pad (shape (rect TOP -4 -4 4 4)) (attach off))\n";
+  text += "    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))\n  )\n";
+  text += "  (network (net N (pins";
+  for (int i = 1; i <= pads; ++i) text += " U1-" + std::to_string(i);
+  text += ")))\n";
+  if (zigzag > 0) {
+    text += "  (wiring (wire (path TOP 4";
+    for (int i = 0; i <= zigzag; ++i)
+      text += " " + std::to_string(100 + 10 * i) + " " + std::to_string(i % 2 ? 200 : 210);
+    text += ") (net N)))\n";
+  }
+  return text + ")\n";
+}
+
+// Past 200 target terminals, or 40000 in wire pieces times connections, a
+// net routes without order checks and says so once each time its set is
+// made; the band indexes stand in for the scans from 201 targets with the
+// snap kept orthogonal, and the guides are the same either way.
+TEST(RouteTargets, LargeNetsSkipTheOrderChecksAndKeepBandIndexes) {
+  struct limit_case {
+    const char* what;
+    int pads, zigzag;
+    const char* snap;
+    const char* trace;  // the line the set's making writes, or none
+    bool indexed;
+  } cases[] = {
+      {"200 pads", 200, 0, "ortho", nullptr, false},
+      {"201 pads", 201, 0, "ortho", "## Skipping order checks for net with 201 terminals\n", true},
+      {"201 pads, diagonal snap", 201, 0, "diag", "## Skipping order checks for net with 201 terminals\n", false},
+      {"100 pads, 300 pieces", 100, 300, "ortho", nullptr, false},
+      {"100 pads, 500 pieces", 100, 500, "ortho", "## Skipping order checks for net with ", false},
+  };
+  const int saved_graphics = graphics_level;
+  for (const limit_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path folder = load_design_text(pad_row_design(c.pads, c.zigzag), "route_targets");
+    reset_irt_state();
+    routing_ghost_reset();
+    ASSERT_EQ(run_line("edit_pick 100 400"), 0);
+    ASSERT_EQ(run_line(std::string("edit_snap_angle ") + c.snap), 0);
+    ASSERT_EQ(irt_globals().snap_angle, std::string(c.snap) == "ortho" ? 1 : 2);
+    const irt_edit_state* s = irt_globals().mouse_pick;
+    ASSERT_NE(s, nullptr);
+    trace_output_on = true;
+    std::string first, again;
+    route_target_set* set = nullptr;
+    {
+      output_capture cap;
+      set = route_targets_of(s);
+      first = cap.out();
+    }
+    {
+      output_capture cap;
+      route_targets_of(s);
+      again = cap.out();
+    }
+    trace_output_on = false;
+    ASSERT_NE(set, nullptr);
+    if (c.trace) {
+      EXPECT_EQ(first.find(c.trace), 0u) << first;
+      EXPECT_EQ(first.find("## Skipping", 1), std::string::npos) << first;
+    } else {
+      EXPECT_EQ(first, "");
+    }
+    EXPECT_EQ(again, "") << "made once while the net stands";
+    EXPECT_EQ(set->order_checks, c.trace == nullptr);
+    // The loose wire's two ends are junctions the file fixed: targets too.
+    EXPECT_EQ(static_cast<int>(set->terms.size()), c.pads + (c.zigzag > 0 ? 2 : 0));
+    EXPECT_EQ(set->own_terms, 1) << "the picked pad heads the targets";
+    EXPECT_EQ(set->open_connections, true);
+    EXPECT_EQ(set->shape_index.built(), c.indexed);
+    EXPECT_EQ(set->term_index.built(), c.indexed);
+    // Far right of the row and of the wire, a little above the row: the
+    // guide runs from the last pad; far above U1-50: up its column.
+    const int32_t last_x = 10 * (80 + 20 * c.pads), pad_50 = 10 * (80 + 20 * 50);
+    auto guides_at = [&](int32_t x, int32_t y) {
+      return wires_given_in(65, [&] {
+        graphics_level = 1;
+        ghost_edit(x, y);
+        graphics_level = saved_graphics;
+      });
+    };
+    trace_output_on = true;
+    std::string moving;
+    {
+      output_capture cap;
+      if (std::string(c.snap) == "ortho") {
+        EXPECT_EQ(guides_at(58000, 4050), (std::vector<std::vector<int32_t>>{{last_x, 4000, 58000, 4000, 0}}));
+        EXPECT_EQ(guides_at(pad_50 + 60, 12000),
+                  (std::vector<std::vector<int32_t>>{{pad_50, 4000, pad_50, 12000, 0}}));
+      } else {
+        guides_at(58000, 4050);
+        guides_at(pad_50 + 60, 12000);
+      }
+      moving = cap.out();
+    }
+    trace_output_on = false;
+    EXPECT_EQ(moving.find("## Skipping"), std::string::npos) << "the motions leave the net as it was: " << moving;
+    run_line("edit_abort");
+    run_line("edit_snap_angle diag");
+    reset_irt_state();
+    routing_ghost_reset();
+    std::filesystem::remove_all(folder);
+  }
 }
 
 // While via sites are offered the pointer near one highlights it: the
