@@ -115,6 +115,11 @@ bool segment_has_conflict(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_
 // conflict with (its own net's left aside), pushed on *out.
 void collect_segment_conflicts(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer,
                                wire_typ* wire, std::vector<shape_typ*>* out);
+// Whether a segment of the terminal's net, drawn as asked, would come too
+// close to a pin or pad of another net (the terminal itself and its own
+// net's pins left aside; the pieces of polygon pads only with pieces).
+bool segment_meets_other_pin(const term_typ* t, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width,
+                             int layer, bool pieces);
 // The shape's conflicts with other nets' objects (its own net's are not
 // asked); a run over a via of its own net that it does not end on still
 // counts, unless whole_net_exempt leaves every object of the net aside.

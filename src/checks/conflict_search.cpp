@@ -397,6 +397,20 @@ void collect_segment_conflicts(int32_t x1, int32_t y1, int32_t x2, int32_t y2, i
   collect_conflicting_shapes(&s, out);
 }
 
+bool segment_meets_other_pin(const term_typ* t, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width,
+                             int layer, bool pieces) {
+  wire_typ leg;
+  leg.setNet(t->net());
+  std::vector<shape_typ*> met;
+  collect_segment_conflicts(x1, y1, x2, y2, width, layer, &leg, &met);
+  for (const shape_typ* c : met) {
+    const term_typ* o = c->objKind() == OBJ_TERM && c->p_object ? c->term() : nullptr;
+    if (o && o != t && o->isMetalPinOrSmd() && (pieces || !is_polygon_piece(c)) && !(o->net() && o->net() == t->net()))
+      return true;
+  }
+  return false;
+}
+
 bool shape_has_other_net_conflict(shape_typ* s, bool whole_net_exempt) {
   const bool same_net = check_type_on(check_bit::kSameNet);
   check_types.route &= ~check_bit::kSameNet;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "database/design.h"
 #include "database/layers.h"
@@ -302,6 +303,9 @@ bool draw_target_terminal_end(shape_typ* target) {
         // there would pass beside the pad.
         ex = draw_walk.x, ey = draw_walk.y;
         point_on_pad_copper(target, is_vertical(head->dir()), layer_wire_width(draw_walk.layer) / 2, &ex, &ey);
+      } else if (free_point && head) {
+        pull_end_clear_of_other_pins(target, dir_reverse(head->dir()), draw_walk.layer,
+                                     layer_wire_width(draw_walk.layer), &ex, &ey);
       }
     }
     draw_walk.x = ex, draw_walk.y = ey;
@@ -831,6 +835,32 @@ int32_t width_at_pin_end(const shape_typ* pad, int32_t width, int layer) {
   const int32_t t_width = pad_taper_width(pad);
   if (!search_tapering || t_width >= width || !rule_narrows_at_pins(layer_current_rule_view(layer))) return width;
   return t_width < layer_minimum_width(layer) ? width : t_width;
+}
+
+void pull_end_clear_of_other_pins(const shape_typ* pad, int out, int layer, int32_t width, int32_t* x, int32_t* y) {
+  if (is_ic_mode() || !pad || pad->shapeKind() != RECTANGLE || pad->objKind() != OBJ_TERM || !pad->p_object) return;
+  const term_typ* t = pad->term();
+  if (!t->isPinOrSmd() || out < DIR_N || out > DIR_W) return;
+  const bool v = is_vertical(out), high = out == DIR_N || out == DIR_E;
+  int32_t& along = v ? *y : *x;
+  const int32_t across = v ? *x : *y;
+  const int32_t edge = v ? (high ? pad->yhi : pad->ylo) : (high ? pad->xhi : pad->xlo);
+  // The end nearest the side the wire leaves by that still lies a half
+  // width inside the pad, so that the wire's end stays on its copper.
+  const int32_t h = (width + 1) / 2;
+  const long long limit = high ? static_cast<long long>(edge) - h : static_cast<long long>(edge) + h;
+  if (high ? limit <= along : limit >= along) return;
+  const auto meets = [&](int32_t a) {
+    return v ? segment_meets_other_pin(t, across, edge, across, a, width, layer, true)
+             : segment_meets_other_pin(t, edge, across, a, across, width, layer, true);
+  };
+  if (!meets(along) || meets(static_cast<int32_t>(limit))) return;
+  int32_t bad = along, good = static_cast<int32_t>(limit);
+  while (std::llabs(static_cast<long long>(good) - bad) > 1) {
+    const int32_t mid = static_cast<int32_t>((static_cast<long long>(good) + bad) / 2);
+    (meets(mid) ? bad : good) = mid;
+  }
+  along = good;
 }
 
 int taper_wire_at_pins(wire_typ* wire, wire_typ** piece_from, wire_typ** piece_to, bool, bool dry_run) {

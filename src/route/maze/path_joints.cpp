@@ -265,6 +265,12 @@ void add_path_bet_source_and_term(int32_t* tx, int32_t* ty, bool from_via) {
       } else if (!fixed_point) {
         if (is_area_target_probe(source)) px = draw_walk.x, py = draw_walk.y;
         pull_point_into_shape(last, source, &px, &py, layer_wire_width(draw_walk.layer));
+        // The last leg runs straight from the cursor into the pad.
+        const int out = draw_walk.x == px && draw_walk.y != py ? (draw_walk.y > py ? DIR_N : DIR_S)
+                        : draw_walk.y == py && draw_walk.x != px ? (draw_walk.x > px ? DIR_E : DIR_W)
+                                                                 : 0;
+        if (out && !is_area_target_probe(source))
+          pull_end_clear_of_other_pins(source, out, draw_walk.layer, layer_wire_width(draw_walk.layer), &px, &py);
       }
     } else if (source->objKind() == OBJ_WIRE && source->isPath()) {
       // A tee onto a wire ends on the wire's centre line.

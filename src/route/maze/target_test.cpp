@@ -139,17 +139,8 @@ bool last_leg_meets_other_pad(const shape_typ* pad, const probe_typ& b, int laye
   }
   if (from == to) return false;
   const term_typ* t = pad->term();
-  wire_typ leg;
-  leg.setNet(t->net());
-  std::vector<shape_typ*> met;
-  if (v) collect_segment_conflicts(across, from, across, to, width, layer, &leg, &met);
-  else collect_segment_conflicts(from, across, to, across, width, layer, &leg, &met);
-  for (const shape_typ* c : met) {
-    const term_typ* o = c->objKind() == OBJ_TERM && c->p_object ? c->term() : nullptr;
-    if (o && o != t && o->isMetalPinOrSmd() && !is_polygon_piece(c) && !(o->net() && o->net() == t->net()))
-      return true;
-  }
-  return false;
+  return v ? segment_meets_other_pin(t, across, from, across, to, width, layer, false)
+           : segment_meets_other_pin(t, from, across, to, across, width, layer, false);
 }
 
 int terminal_target(shape_typ* target, probe_typ& b, int layer, int* hit) {
