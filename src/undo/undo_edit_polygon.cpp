@@ -224,8 +224,10 @@ void irtu_StartEPCmd() {
 void irtu_FinishEPCmd() {
   update_edit_polygon_menu();
   if (batch_undraw_depth() > 0) end_batch_undraw();
-  if ((EPS.state == EPRPB || EPS.state == EPCreateNew) && EPS.pptNewVertices)
-    ghost_add_line(EPS.pptNewVertices->x, EPS.pptNewVertices->y, EPS.last_x, EPS.last_y);
+  // The rubber line runs from the newest vertex again, to where the pointer
+  // was: after an undo that is the vertex before the one taken back.
+  show_edit_rubber_line();
+  ghost_flush();
   undo_reserve<undo_rec_none>(UT_UnFinishEPCmd, 8);
 }
 
