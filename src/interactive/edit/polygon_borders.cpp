@@ -280,6 +280,7 @@ mouse_behavior border_drag_behavior() {
 // path is drawn or a candidate chosen.  A vertex the path cannot take, or
 // a click outside both candidates, is not journalled.
 int edit_polygon_press(int32_t x, int32_t y) {
+  EPS.press_issued = false;
   const char* word = nullptr;
   if (EPS.state == EPRPB || EPS.state == EPCreateNew) {
     if (!path_takes_vertex(x, y)) return 0;
@@ -291,6 +292,8 @@ int edit_polygon_press(int32_t x, int32_t y) {
     }
     word = "edit_poly_border_select";
   } else {
+    // In preview the press only starts the band of a rectangle drag.
+    if (EPS.state == EPPreview) run_command(border_word_line("ghost_create_rect_init", sla_point{x, y}).c_str());
     return 0;
   }
   EPS.press_issued = true;
@@ -303,8 +306,22 @@ int edit_polygon_motion(int32_t x, int32_t y) {
                      : EPS.state == EPRPBSelect ? "ghost_poly_border_select"
                                                 : nullptr;
   if (word) return run_command(border_word_line(word, sla_point{x, y}).c_str());
-  show_pointer_point(x, y);
-  return 0;
+  if (EPS.state != EPPreview) {
+    show_pointer_point(x, y);
+    return 0;
+  }
+  const int32_t r = static_cast<int32_t>(std::lround(3 * runner::view_units_per_pixel()));
+  const std::string line = std::string("ghost_edit_polygon ") + format_dbu(x - r) + " " + format_dbu(y - r) + " " +
+                           format_dbu(x + r) + " " + format_dbu(y + r);
+  return run_command(line.c_str());
+}
+
+// The drag in preview: the band of the rectangle a release would make.
+int edit_polygon_drag(int32_t px, int32_t py, int32_t x, int32_t y) {
+  if (EPS.state != EPPreview) return 0;
+  const std::string line = std::string("ghost_create_rect ") + format_dbu(px) + " " + format_dbu(py) + " " +
+                           format_dbu(x) + " " + format_dbu(y);
+  return run_command(line.c_str());
 }
 
 // The release in preview: a drag of 16 pixels or more makes a rectangle, a
@@ -682,6 +699,7 @@ mouse_behavior edit_polygon_border_behavior() {
   mouse_behavior m;
   m.entries[0] = callback_entry{1, reinterpret_cast<void*>(edit_polygon_press), nullptr};
   m.entries[1] = callback_entry{1, reinterpret_cast<void*>(edit_polygon_motion), nullptr};
+  m.entries[2] = callback_entry{1, reinterpret_cast<void*>(edit_polygon_drag), nullptr};
   m.entries[3] = callback_entry{1, reinterpret_cast<void*>(edit_polygon_release), nullptr};
   return m;
 }
@@ -756,6 +774,45 @@ int EPFinish() {
   }
   closing.push_back(first);
   close_new_polygon("edit_poly_finish", closing, closed_ring(path, closing), false);
+  return 0;
+}
+
+int ghost_create_rect_init(int32_t, int32_t) {
+  declare_undo_neutral();
+  ghost_clear(nullptr);
+  ghost_flush();
+  return 0;
+}
+
+int ghost_create_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  declare_undo_neutral();
+  show_pointer_point(x2, y2);
+  ghost_clear(nullptr);
+  const int32_t width = std::max<int32_t>(1, static_cast<int32_t>(std::lround(runner::view_units_per_pixel())));
+  add_outline_ghost(sla_ring{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}, width, signal_layer_category(irt_globals().z1),
+                    false);
+  ghost_flush();
+  auto span = [](int32_t a, int32_t b) {
+    return static_cast<int>(std::min<int64_t>(std::llabs(static_cast<int64_t>(b) - a), INT32_MAX));
+  };
+  const std::string dx = format_dbu(span(x1, x2)), dy = format_dbu(span(y1, y2));
+  emit_message("dxdy", dx.c_str(), dy.c_str());
+  return 0;
+}
+
+int ghost_edit_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  declare_undo_neutral();
+  const int32_t x = static_cast<int32_t>((static_cast<int64_t>(x1) + x2) / 2);
+  const int32_t y = static_cast<int32_t>((static_cast<int64_t>(y1) + y2) / 2);
+  show_pointer_point(x, y);
+  if (EPS.state != EPPreview) return 0;
+  // Over a border a click re-shapes the polygon; elsewhere it starts one.
+  bool over_border = false;
+  if (const term_typ* term = polygon_term_under(x1, y1, x2, y2)) {
+    const int32_t r = std::max(1, static_cast<int32_t>(std::llabs(static_cast<int64_t>(x2) - x1) / 2));
+    for (const sla_ring& ring : polygon_term_rings(term)) over_border = over_border || ring_edge_at(ring, x, y, r) >= 0;
+  }
+  set_canvas_cursor(over_border ? 10 : 0);
   return 0;
 }
 

@@ -34,6 +34,12 @@ int create_poly_add_pt(int32_t x, int32_t y);
 int EPFinish();
 // A rectangle of the box's corners, made and checked as a closed polygon.
 int edit_create_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The feedback in preview: the band of a rectangle drag from (x1, y1) with
+// its size, and the cursor over the box of the pointer (the polygon cursor
+// over a border).  Undo-neutral; 0 always.
+int ghost_create_rect_init(int32_t x, int32_t y);
+int ghost_create_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+int ghost_edit_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // Moving: pick a border (upright or 45 degrees), drag and drop it.  The
 // pick installs the mouse behaviour of the drag; the drop gives back the

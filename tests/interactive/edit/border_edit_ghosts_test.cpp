@@ -280,4 +280,27 @@ TEST_F(BorderEditGhosts, APickedBorderIsTheToolsBeginBorder) {
   }
 }
 
+TEST_F(BorderEditGhosts, PreviewShowsTheRectangleBandAndTheBorderCursor) {
+  ghost_create_rect_init(2000, 9000);
+  ghost_create_rect(2000, 9000, 4000, 10000);
+  EXPECT_EQ(ghost_texts(border_ghosts),
+            outline_edges({{2000, 9000}, {4000, 9000}, {4000, 10000}, {2000, 10000}}, 1, signal_layer_category(0), false));
+  struct hover_case {
+    const char* what;
+    int32_t x, y;
+    int cursor;
+  } cases[] = {
+      {"on the keepout's upper border", 13000, 5000, 10},
+      {"2 units inside it", 13000, 4998, 10},
+      {"in the middle of the keepout", 13000, 3000, 0},
+      {"off every polygon", 18000, 9000, 0},
+  };
+  for (const hover_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    border_cursor = -1;
+    ghost_edit_polygon(c.x - 3, c.y - 3, c.x + 3, c.y + 3);
+    EXPECT_EQ(border_cursor, c.cursor);
+  }
+}
+
 }  // namespace

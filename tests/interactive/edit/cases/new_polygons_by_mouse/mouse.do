@@ -23,4 +23,8 @@ demo_event 0 2 900 1100 1 0 0 0 0
 demo_event 0 1 900 1200 1 0 0 0 0
 demo_event 0 2 900 1200 1 0 0 0 0
 edit_poly_finish
+# The next click after the finish starts a polygon again.
+demo_event 0 1 1100 900 1 0 0 0 0
+demo_event 0 2 1100 900 1 0 0 0 0
+edit_poly_abort
 write session drawn.ses
