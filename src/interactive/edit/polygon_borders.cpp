@@ -360,11 +360,7 @@ void show_path_feedback(int32_t x, int32_t y) {
   note_edit_pointer(x, y);
   show_edit_rubber_line();
   ghost_flush();
-  const ep_point* last = EPS.pptNewVertices;
-  const int64_t dx = std::llabs(static_cast<int64_t>(x) - last->x), dy = std::llabs(static_cast<int64_t>(y) - last->y);
-  const std::string dx_text = format_dbu(static_cast<int>(std::min<int64_t>(dx, INT32_MAX)));
-  const std::string dy_text = format_dbu(static_cast<int>(std::min<int64_t>(dy, INT32_MAX)));
-  emit_message("dxdy", dx_text.c_str(), dy_text.c_str());
+  show_box_size(EPS.pptNewVertices->x, EPS.pptNewVertices->y, x, y);
 }
 
 // How a new polygon or rectangle fares against what it overlaps.
@@ -792,11 +788,7 @@ int ghost_create_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   add_outline_ghost(sla_ring{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}, width, signal_layer_category(irt_globals().z1),
                     false);
   ghost_flush();
-  auto span = [](int32_t a, int32_t b) {
-    return static_cast<int>(std::min<int64_t>(std::llabs(static_cast<int64_t>(b) - a), INT32_MAX));
-  };
-  const std::string dx = format_dbu(span(x1, x2)), dy = format_dbu(span(y1, y2));
-  emit_message("dxdy", dx.c_str(), dy.c_str());
+  show_box_size(x1, y1, x2, y2);
   return 0;
 }
 

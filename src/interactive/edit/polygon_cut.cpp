@@ -475,6 +475,11 @@ int ghost_cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   declare_undo_neutral();
   move_rubber_box(x2, y2);
   show_pointer_point(x2, y2);
+  show_box_size(x1, y1, x2, y2);
+  return 0;
+}
+
+void show_box_size(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   // Typed corners may lie far apart: the size is taken wide and shown at
   // most as the largest length.
   auto span = [](int32_t a, int32_t b) {
@@ -482,7 +487,6 @@ int ghost_cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   };
   const std::string dx = format_dbu(span(x1, x2)), dy = format_dbu(span(y1, y2));
   emit_message("dxdy", dx.c_str(), dy.c_str());
-  return 0;
 }
 
 int cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

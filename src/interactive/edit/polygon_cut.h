@@ -19,6 +19,8 @@ struct term_typ;
 // corner and the coordinate read-out go to (x2, y2), and dxdy reports the
 // box's width and height.  Undo-neutral; 0 always.
 int ghost_cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The box's width and height (each at most the largest length) as dxdy.
+void show_box_size(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // The command: 0 always (its messages say what failed).
 int cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
