@@ -7,6 +7,7 @@
 
 #include "database/term.h"
 #include "database/interactive/edit_polygon.h"
+#include "database/interactive/irt_state.h"
 #include "geometry/shape.h"
 #include "runtime/display_hooks.h"
 #include "database/interactive/mouse.h"
@@ -52,7 +53,7 @@ struct rec_unzone {
 int working_colour() {
   switch (EPS.state) {
     case EPPreview:
-    case EPCreateNew: return shape_builder().layer;
+    case EPCreateNew: return irt_globals().z1;  // the routing layer the polygon is made on
     case EPRPB:
     case EPRPBSelect:
       if (!EPS.pTerm) {

@@ -340,14 +340,15 @@ int edit_polygon_release(int32_t px, int32_t py, int32_t x, int32_t y) {
   }
   const double slop = 16 * runner::view_units_per_pixel();
   if (std::llabs(static_cast<int64_t>(x) - px) >= slop || std::llabs(static_cast<int64_t>(y) - py) >= slop) {
-    const std::string line = std::string("edit_create_rect ") + format_dbu(px) + " " + format_dbu(py) + " " + format_dbu(x) + " " +
-                             format_dbu(y);
+    const std::string line = std::string("edit_create_rect ") + format_dbu(px) + " " + format_dbu(py) + " " +
+                             format_dbu(x) + " " + format_dbu(y);
     return run_command(line.c_str());
   }
   int32_t mx = static_cast<int32_t>((static_cast<int64_t>(px) + x) / 2);
   int32_t my = static_cast<int32_t>((static_cast<int64_t>(py) + y) / 2);
   const bool on_border = project_click_to_border(&mx, &my);
-  return run_command(border_word_line(on_border ? "edit_pick_poly_border" : "create_polygon_init", sla_point{mx, my}).c_str());
+  const char* word = on_border ? "edit_pick_poly_border" : "create_polygon_init";
+  return run_command(border_word_line(word, sla_point{mx, my}).c_str());
 }
 
 // The pointer's feedback while a path is drawn: the coordinates, the
@@ -396,7 +397,8 @@ bool close_new_polygon(const char* name, const std::vector<sla_point>& closing, 
     outcome = make_new_polygon(ring, rectangle, true);
   }
   restore_checkpoint(trial);
-  if (outcome == new_polygon_outcome::refused_several_nets) emit_message(rectangle ? "multioverlapInCNR" : "multioverlapInCNP");
+  if (outcome == new_polygon_outcome::refused_several_nets)
+    emit_message(rectangle ? "multioverlapInCNR" : "multioverlapInCNP");
   if (outcome == new_polygon_outcome::refused_violation) emit_message(rectangle ? "violationInCNR" : "violationInCNP");
   if (outcome != new_polygon_outcome::kept) return false;
   open_edit_command(name);
@@ -740,7 +742,8 @@ int create_poly_add_pt(int32_t x, int32_t y) {
 int EPFinish() {
   declare_undo_neutral();
   if (EPS.state != EPCreateNew) {
-    if (EPS.state != EPPreview) border_trace("# wn (EPFinish) finishing in state other than EPCreateNew is not implemented");
+    if (EPS.state != EPPreview)
+      border_trace("# wn (EPFinish) finishing in state other than EPCreateNew is not implemented");
     return 0;
   }
   const std::vector<sla_point> path = drawn_path();
@@ -750,7 +753,8 @@ int EPFinish() {
   // Unless any angle goes, a closing edge that is neither upright, level nor
   // (where diagonals go) at 45 degrees turns through one corner.
   const int angle = irt_globals().snap_angle;
-  const int64_t dx = std::llabs(static_cast<int64_t>(last.x) - first.x), dy = std::llabs(static_cast<int64_t>(last.y) - first.y);
+  const int64_t dx = std::llabs(static_cast<int64_t>(last.x) - first.x);
+  const int64_t dy = std::llabs(static_cast<int64_t>(last.y) - first.y);
   if (angle != 0 && (angle == 1 || dx != dy) && dx != 0 && dy != 0) {
     const sla_point second = path[1], before_last = path[path.size() - 2];
     sla_point corner{};

@@ -12,6 +12,7 @@
 
 #include "database/display/colour_table.h"
 #include "database/interactive/edit_polygon.h"
+#include "database/interactive/irt_state.h"
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "interactive/edit/polygon_borders.h"
@@ -232,15 +233,28 @@ TEST_F(BorderEditGhosts, UndoBringsBackTheMenuAndTheRubberLine) {
   }
 }
 
-TEST_F(BorderEditGhosts, ANewPolygonsPathShowsItsRubberLine) {
+TEST_F(BorderEditGhosts, ANewPolygonsPathIsDrawnInTheRoutingLayersColour) {
+  // The path is drawn on TOP, the routing layer (the design was read
+  // last on BOTTOM).
+  irt_global_state& g = irt_globals();
+  const int routing_layer = g.z1;
+  g.z1 = 0;
+  std::vector<int> segment_colours;
+  static std::vector<int>* segments = nullptr;
+  segments = &segment_colours;
+  display_hooks.draw_line = [](int32_t, int32_t, int32_t, int32_t, int state) { segments->push_back(state); };
   create_polygon_init(2000, 9000);
   EXPECT_EQ(border_menu, "edit_polygon_menu");
-  ghost_poly_add_pt(4000, 9000);
-  // The line from the first vertex, and the guide to it: the pointer is
-  // level with it.
+  create_poly_add_pt(4000, 9000);
+  EXPECT_EQ(segment_colours, std::vector<int>{0});
+  ghost_poly_add_pt(4000, 10500);
+  // The line from the last vertex, and the guide to it: the pointer is
+  // right above it.
   EXPECT_EQ(ghost_texts(border_ghosts),
-            ghost_texts({ghost_wire_item{2000, 9000, 4000, 9000, 1, signal_layer_category(0), false},
-                         ghost_wire_item{2000, 9000, 4000, 9000, 1, colour_category::kGuide, false}}));
+            ghost_texts({ghost_wire_item{4000, 9000, 4000, 10500, 1, signal_layer_category(0), false},
+                         ghost_wire_item{4000, 9000, 4000, 10500, 1, colour_category::kGuide, false}}));
+  edit_poly_abort();
+  g.z1 = routing_layer;
 }
 
 TEST_F(BorderEditGhosts, APickedBorderIsTheToolsBeginBorder) {
@@ -283,8 +297,9 @@ TEST_F(BorderEditGhosts, APickedBorderIsTheToolsBeginBorder) {
 TEST_F(BorderEditGhosts, PreviewShowsTheRectangleBandAndTheBorderCursor) {
   ghost_create_rect_init(2000, 9000);
   ghost_create_rect(2000, 9000, 4000, 10000);
+  const int layer = signal_layer_category(0);
   EXPECT_EQ(ghost_texts(border_ghosts),
-            outline_edges({{2000, 9000}, {4000, 9000}, {4000, 10000}, {2000, 10000}}, 1, signal_layer_category(0), false));
+            outline_edges({{2000, 9000}, {4000, 9000}, {4000, 10000}, {2000, 10000}}, 1, layer, false));
   struct hover_case {
     const char* what;
     int32_t x, y;
