@@ -164,6 +164,13 @@ int poly_border_add_pt_at(int x, int y) { return edit_poly_border_add_pt(x, y); 
 int ghost_poly_border_select_at(int x, int y) { return ghost_poly_border_select(x, y); }
 int poly_border_select_at(int x, int y) { return RPBSelectPolygon(x, y); }
 int move_poly_border_pick_at(int x, int y) { return MovePolygonBorderPick(x, y); }
+int create_polygon_init_at(int x, int y) { return create_polygon_init(x, y); }
+int ghost_poly_add_pt_at(int x, int y) { return ghost_poly_add_pt(x, y); }
+int create_poly_add_pt_at(int x, int y) { return create_poly_add_pt(x, y); }
+int create_rect_in_box(int x1, int y1, int x2, int y2) { return edit_create_rect(x1, y1, x2, y2); }
+int ghost_create_rect_init_at(int x, int y) { return ghost_create_rect_init(x, y); }
+int ghost_create_rect_box(int x1, int y1, int x2, int y2) { return ghost_create_rect(x1, y1, x2, y2); }
+int ghost_edit_polygon_box(int x1, int y1, int x2, int y2) { return ghost_edit_polygon(x1, y1, x2, y2); }
 int ghost_poly_border_drop_at(int x, int y) { return GhostPolygonBorderDrop(x, y); }
 int move_poly_border_drop_at(int x, int y) { return MovePolygonBorderDrop(x, y); }
 
@@ -186,6 +193,14 @@ void register_edit_change_commands() {
   irt_set_handler("ghost_poly_border_select", [](const char*) { return parse_point_args(ghost_poly_border_select_at); });
   irt_set_handler("edit_poly_border_select", [](const char*) { return parse_point_args(poly_border_select_at); });
   irt_set_handler("edit_poly_abort", [](const char*) { return edit_poly_abort(); });
+  irt_set_handler("create_polygon_init", [](const char*) { return parse_point_args(create_polygon_init_at); });
+  irt_set_handler("ghost_poly_add_pt", [](const char*) { return parse_point_args(ghost_poly_add_pt_at); });
+  irt_set_handler("create_poly_add_pt", [](const char*) { return parse_point_args(create_poly_add_pt_at); });
+  irt_set_handler("edit_poly_finish", [](const char*) { return EPFinish(); });
+  irt_set_handler("edit_create_rect", [](const char*) { return parse_four_int_args(create_rect_in_box); });
+  irt_set_handler("ghost_create_rect_init", [](const char*) { return parse_point_args(ghost_create_rect_init_at); });
+  irt_set_handler("ghost_create_rect", [](const char*) { return parse_four_int_args(ghost_create_rect_box); });
+  irt_set_handler("ghost_edit_polygon", [](const char*) { return parse_four_int_args(ghost_edit_polygon_box); });
   irt_set_handler("move_poly_border_pick", [](const char*) { return parse_point_args(move_poly_border_pick_at); });
   irt_set_handler("ghost_poly_border_drop", [](const char*) { return parse_point_args(ghost_poly_border_drop_at); });
   irt_set_handler("move_poly_border_drop", [](const char*) { return parse_point_args(move_poly_border_drop_at); });

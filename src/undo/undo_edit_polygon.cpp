@@ -7,6 +7,7 @@
 
 #include "database/term.h"
 #include "database/interactive/edit_polygon.h"
+#include "database/interactive/irt_state.h"
 #include "geometry/shape.h"
 #include "runtime/display_hooks.h"
 #include "database/interactive/mouse.h"
@@ -52,7 +53,7 @@ struct rec_unzone {
 int working_colour() {
   switch (EPS.state) {
     case EPPreview:
-    case EPCreateNew: return shape_builder().layer;
+    case EPCreateNew: return irt_globals().z1;  // the routing layer the polygon is made on
     case EPRPB:
     case EPRPBSelect:
       if (!EPS.pTerm) {
@@ -224,8 +225,10 @@ void irtu_StartEPCmd() {
 void irtu_FinishEPCmd() {
   update_edit_polygon_menu();
   if (batch_undraw_depth() > 0) end_batch_undraw();
-  if ((EPS.state == EPRPB || EPS.state == EPCreateNew) && EPS.pptNewVertices)
-    ghost_add_line(EPS.pptNewVertices->x, EPS.pptNewVertices->y, EPS.last_x, EPS.last_y);
+  // The rubber line runs from the newest vertex again, to where the pointer
+  // was: after an undo that is the vertex before the one taken back.
+  show_edit_rubber_line();
+  ghost_flush();
   undo_reserve<undo_rec_none>(UT_UnFinishEPCmd, 8);
 }
 

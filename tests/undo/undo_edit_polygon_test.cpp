@@ -117,7 +117,7 @@ TEST_F(UndoEditPolygon, EveryStateChangeRoundTrips) {
   round_trip("terminal", nothing, [&] { irtu_EPSetTerm(term); });
   round_trip("terminal cleared", [&] { irtu_EPSetTerm(term); }, [] { irtu_EPSetTerm(nullptr); });
   round_trip("slots", [&] { irtu_EPSetShapePtr(shapes[0], 3); }, [&] {
-    irtu_EPSetShapePtr(shapes[1], kEPSlotHead);
+    irtu_EPSetShapePtr(shapes[1], pspHead);
     irtu_EPSetShapePtr(shapes[2], 3);
     irtu_EPSetShapePtr(shapes[0], 6);
   });

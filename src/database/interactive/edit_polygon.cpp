@@ -1,5 +1,12 @@
 #include "database/interactive/edit_polygon.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "database/display/colour_table.h"
+#include "database/interactive/irt_state.h"
+#include "database/term.h"
+#include "runtime/command_hooks.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "database/interactive/polygon.h"
@@ -53,6 +60,23 @@ void update_edit_polygon_menu() {
   }
 }
 long long edit_polygon_menu_updates() { return menu_updates; }
+
+void note_edit_pointer(int32_t x, int32_t y) {
+  EPS.pointer_seen = true;
+  EPS.pointer_x = x, EPS.pointer_y = y;
+}
+
+void show_edit_rubber_line() {
+  const ep_point* last = EPS.pptNewVertices;
+  if (!last || !EPS.pointer_seen || (EPS.state != EPRPB && EPS.state != EPCreateNew)) return;
+  // A re-shape path is drawn on the picked border's layer, a new polygon on
+  // the routing layer it will be made on.
+  const shape_typ* border = EPS.slots[pspBeginBorder];
+  int layer = irt_globals().z1;
+  if (EPS.state == EPRPB) layer = border ? border->zlo : EPS.pTerm ? EPS.pTerm->zlo : layer;
+  const int32_t width = std::max<int32_t>(1, static_cast<int32_t>(std::lround(runner::view_units_per_pixel())));
+  ghost_add_wire(last->x, last->y, EPS.pointer_x, EPS.pointer_y, width, signal_layer_category(layer), false);
+}
 
 shape_typ* polygon_head_shape(shape_typ* s) {
   if (!s) return nullptr;

@@ -27,8 +27,15 @@ ep_point* ep_point_take(int32_t x, int32_t y);
 void ep_point_give_back(ep_point* point);
 
 constexpr int kEPShapeSlots = 7;
-constexpr int kEPSlotHead = 0;         // pspHead
-constexpr int kEPSlotBeginBorder = 1;  // pspBeginBorder
+enum ep_shape_slot : int {
+  pspPrevShape = 0,      // the shape before the polygon in its owner's chain
+  pspHead = 1,           // the polygon's first shape
+  pspTail = 2,           // the polygon's last shape
+  pspBeginBorder = 3,    // the border a re-shape starts from, or the one moved
+  pspEndBorder = 4,      // the border a re-shape path ended on
+  pspOnWalkPolygon = 5,  // the candidates of a re-shape
+  pspNoWalkPolygon = 6,
+};
 
 struct ep_outline {
   int count = 0;
@@ -44,6 +51,15 @@ struct edit_polygon_state {
   int32_t pick_x = 0, pick_y = 0;
   int32_t last_x = 0, last_y = 0;
   int saved_graphics_mode = 0;
+  // Where the pointer was last seen while a path is drawn: the rubber line
+  // runs there.  Feedback only, never recorded.
+  // Set when a command finished or gave up the operation, and when a press
+  // issued an edit command: the release that follows such a press starts
+  // nothing new.
+  bool operation_ended = false;
+  bool press_issued = false;
+  bool pointer_seen = false;
+  int32_t pointer_x = 0, pointer_y = 0;
 };
 extern edit_polygon_state EPS;
 
@@ -52,6 +68,12 @@ int ep_vertex_count();
 // Sets the edit-polygon menu variables from the tool state.
 void update_edit_polygon_menu();
 long long edit_polygon_menu_updates();
+// The rubber line from the newest vertex of the path being drawn to the
+// pointer (when it has been seen), one pixel wide in the colour of the
+// layer the path is drawn on; nothing outside those states.  Added to the
+// ghosts the caller shows.
+void show_edit_rubber_line();
+void note_edit_pointer(int32_t x, int32_t y);
 // The first shape of the polygon chain the shape belongs to (its polygon's
 // first border, else the shape itself); none for none.
 shape_typ* polygon_head_shape(shape_typ* shape);

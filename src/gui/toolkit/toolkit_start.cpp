@@ -69,6 +69,9 @@ constexpr const char* kPopupMoves = R"(  (menu move_route_menu
     (choice (label "Zoom Out") (command "zoom out")))
   (menu edit_polygon_menu
     (label "Edit Polygon")
+    (choice (label "Finish Polygon") (command "edit_poly_finish")
+      (hidden (watch create_new_polygon (value on)))
+      (inactive (watch polygon_closable (value on))))
     (choice (label "Cancel") (command "edit_poly_abort"))
     (separator 1)
     (choice (label "Zoom In") (command "zoom in"))

@@ -8,8 +8,10 @@
 
 #include "database/display/colour_table.h"
 #include "database/interactive/edit_polygon.h"
+#include "database/interactive/irt_state.h"
 #include "database/interactive/mouse.h"
 #include "database/term.h"
+#include "geometry/area_points.h"
 #include "geometry/polygon_borders.h"
 #include "geometry/polygon_chains.h"
 #include "checks/conflict_check.h"
@@ -18,6 +20,7 @@
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/polygon_cut.h"
 #include "interactive/route/pick_layers.h"
+#include "runtime/assertions.h"
 #include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
@@ -64,17 +67,33 @@ std::vector<sla_point> drawn_path() {
 
 // The tool back in preview: no polygon, no path, no candidates.
 void reset_border_tool() {
-  while (EPS.pptNewVertices) irtu_EPRemoveVertex();
+  irtu_EPSetShapePtr(nullptr, pspOnWalkPolygon);
+  irtu_EPSetShapePtr(nullptr, pspNoWalkPolygon);
   irtu_EPFreeNoonArray(0);
   irtu_EPFreeNoonArray(1);
+  irtu_EPSetShapePtr(nullptr, pspEndBorder);
+  while (EPS.pptNewVertices) irtu_EPRemoveVertex();
+  irtu_EPSetShapePtr(nullptr, pspPrevShape);
+  irtu_EPSetShapePtr(nullptr, pspHead);
+  irtu_EPSetShapePtr(nullptr, pspTail);
   irtu_EPSetTerm(nullptr);
+  irtu_EPSetShapePtr(nullptr, pspBeginBorder);
   irtu_EPSetState(EPPreview);
+  EPS.pointer_seen = false;
   set_canvas_cursor(0);
 }
 
-// A border command ends with the popup menu of the state it leaves.
-void finish_border_command() {
-  update_edit_polygon_menu();
+// Every edit is one undoable command inside the tool's bracket, whose
+// records bring the popup menu and the rubber line back when it is undone
+// or redone.
+void open_edit_command(const char* name) {
+  cancel_undo_neutral();
+  begin_undoable_command(name);
+  irtu_StartEPCmd();
+}
+
+void close_edit_command() {
+  irtu_FinishEPCmd();
   finish_undoable_command();
 }
 
@@ -86,13 +105,18 @@ bool moving_border(const char* word) {
 }
 
 // A border pick opens its undoable command with the tool on the polygon
-// of the terminal, in the state given; the caller finishes the command.
-void open_border_edit(const char* name, term_typ* term, int state) {
-  cancel_undo_neutral();
-  begin_undoable_command(name);
+// (the terminal's area) and the border through (x, y), in the state given;
+// the caller closes the command.
+void open_border_edit(const char* name, term_typ* term, size_t area, int32_t x, int32_t y, int state) {
+  open_edit_command(name);
   reset_border_tool();
   irtu_EPSetTerm(term);
-  irtu_EPSetShapePtr(term->shape, kEPSlotBeginBorder);
+  polygon_area_shape_set shapes;
+  polygon_area_shapes(term, area, x, y, &shapes);
+  irtu_EPSetShapePtr(shapes.head, pspHead);
+  irtu_EPSetShapePtr(shapes.prev, pspPrevShape);
+  irtu_EPSetShapePtr(shapes.tail, pspTail);
+  irtu_EPSetShapePtr(shapes.border, pspBeginBorder);
   irtu_EPSetState(state);
 }
 
@@ -200,12 +224,12 @@ void show_alignment_guides(int32_t x, int32_t y) {
   size_t area = 0;
   int edge = 0;
   sla_ring ring;
-  if (!EPS.pTerm || path.empty() || !term_border_at(EPS.pTerm, path.front().x, path.front().y, &area, &edge, &ring))
-    return;
+  if (path.empty()) return;
+  // A new polygon has no border yet: only its own vertices guide.
+  if (EPS.pTerm && !term_border_at(EPS.pTerm, path.front().x, path.front().y, &area, &edge, &ring)) return;
   const int32_t width = std::max<int32_t>(1, static_cast<int32_t>(std::lround(runner::view_units_per_pixel())));
   for (const alignment_guide& g : alignment_guides(sla_point{x, y}, ring, path))
     ghost_add_wire(x, y, g.to.x, g.to.y, width, colour_category::kGuide, false);
-  ghost_flush();
 }
 
 // The edges of the outline as ghost wires of the pending set.
@@ -252,21 +276,148 @@ mouse_behavior border_drag_behavior() {
   return m;
 }
 
-// The edit polygon mode's press: the border word of the tool's state.  A
-// vertex the path cannot take is not journalled.
+// The edit polygon mode's press: the word of the tool's state while a
+// path is drawn or a candidate chosen.  A vertex the path cannot take, or
+// a click outside both candidates, is not journalled.
 int edit_polygon_press(int32_t x, int32_t y) {
-  if (EPS.state == EPRPB && !path_takes_vertex(x, y)) return 0;
-  const char* word = EPS.state == EPRPB         ? "edit_poly_border_add_pt"
-                     : EPS.state == EPRPBSelect ? "edit_poly_border_select"
-                                                : "edit_pick_poly_border";
+  EPS.press_issued = false;
+  const char* word = nullptr;
+  if (EPS.state == EPRPB || EPS.state == EPCreateNew) {
+    if (!path_takes_vertex(x, y)) return 0;
+    word = EPS.state == EPRPB ? "edit_poly_border_add_pt" : "create_poly_add_pt";
+  } else if (EPS.state == EPRPBSelect) {
+    if (!outline_holds(stored_candidate(0), sla_point{x, y}) && !outline_holds(stored_candidate(1), sla_point{x, y})) {
+      emit_message("clickPolygonToKeep");
+      return 0;
+    }
+    word = "edit_poly_border_select";
+  } else {
+    // In preview the press only starts the band of a rectangle drag.
+    if (EPS.state == EPPreview) run_command(border_word_line("ghost_create_rect_init", sla_point{x, y}).c_str());
+    return 0;
+  }
+  EPS.press_issued = true;
   return run_command(border_word_line(word, sla_point{x, y}).c_str());
 }
 
 int edit_polygon_motion(int32_t x, int32_t y) {
-  if (EPS.state == EPRPB) return run_command(border_word_line("ghost_poly_border_add_pt", sla_point{x, y}).c_str());
-  if (EPS.state == EPRPBSelect) return run_command(border_word_line("ghost_poly_border_select", sla_point{x, y}).c_str());
+  const char* word = EPS.state == EPRPB         ? "ghost_poly_border_add_pt"
+                     : EPS.state == EPCreateNew ? "ghost_poly_add_pt"
+                     : EPS.state == EPRPBSelect ? "ghost_poly_border_select"
+                                                : nullptr;
+  if (word) return run_command(border_word_line(word, sla_point{x, y}).c_str());
+  if (EPS.state != EPPreview) {
+    show_pointer_point(x, y);
+    return 0;
+  }
+  const int32_t r = static_cast<int32_t>(std::lround(3 * runner::view_units_per_pixel()));
+  const std::string line = std::string("ghost_edit_polygon ") + format_dbu(x - r) + " " + format_dbu(y - r) + " " +
+                           format_dbu(x + r) + " " + format_dbu(y + r);
+  return run_command(line.c_str());
+}
+
+// The drag in preview: the band of the rectangle a release would make.
+int edit_polygon_drag(int32_t px, int32_t py, int32_t x, int32_t y) {
+  if (EPS.state != EPPreview) return 0;
+  const std::string line = std::string("ghost_create_rect ") + format_dbu(px) + " " + format_dbu(py) + " " +
+                           format_dbu(x) + " " + format_dbu(y);
+  return run_command(line.c_str());
+}
+
+// The release in preview: a drag of 16 pixels or more makes a rectangle, a
+// click on a border starts a re-shape from it, a click elsewhere a new
+// polygon.  The release that ends the press which finished an operation
+// starts nothing.
+int edit_polygon_release(int32_t px, int32_t py, int32_t x, int32_t y) {
+  if (EPS.state != EPPreview) return 0;
+  if (EPS.operation_ended) {
+    EPS.operation_ended = false;
+    if (EPS.press_issued) {
+      EPS.press_issued = false;
+      border_trace("# t (EPOnButtonUp/EPPreview) end of an interactive operation");
+      return 0;
+    }
+  }
+  const double slop = 16 * runner::view_units_per_pixel();
+  if (std::llabs(static_cast<int64_t>(x) - px) >= slop || std::llabs(static_cast<int64_t>(y) - py) >= slop) {
+    const std::string line = std::string("edit_create_rect ") + format_dbu(px) + " " + format_dbu(py) + " " +
+                             format_dbu(x) + " " + format_dbu(y);
+    return run_command(line.c_str());
+  }
+  int32_t mx = static_cast<int32_t>((static_cast<int64_t>(px) + x) / 2);
+  int32_t my = static_cast<int32_t>((static_cast<int64_t>(py) + y) / 2);
+  const bool on_border = project_click_to_border(&mx, &my);
+  const char* word = on_border ? "edit_pick_poly_border" : "create_polygon_init";
+  return run_command(border_word_line(word, sla_point{mx, my}).c_str());
+}
+
+// The pointer's feedback while a path is drawn: the coordinates, the
+// guides to what it lines up with, the rubber line from the last vertex
+// and the distance from it.
+void show_path_feedback(int32_t x, int32_t y) {
   show_pointer_point(x, y);
-  return 0;
+  ghost_clear(nullptr);
+  show_alignment_guides(x, y);
+  note_edit_pointer(x, y);
+  show_edit_rubber_line();
+  ghost_flush();
+  show_box_size(EPS.pptNewVertices->x, EPS.pptNewVertices->y, x, y);
+}
+
+// How a new polygon or rectangle fares against what it overlaps.
+enum class new_polygon_outcome { kept, refused_silently, refused_several_nets, refused_violation };
+
+// The outline made a polygon (or a rectangle) of its own on the routing
+// layer and resolved against the nets it overlaps; with checking on a
+// violation refuses it, with it off it stands and, unless quiet, the
+// message says why it may be wrong.
+new_polygon_outcome make_new_polygon(const sla_ring& ring, bool rectangle, bool quiet) {
+  term_typ* term = make_polygon_on_own_net(ring, irt_globals().z1, rectangle);
+  if (!term) return new_polygon_outcome::refused_silently;
+  const int resolved = resolve_special_net(term->pnet);
+  if (resolved == 0) return new_polygon_outcome::refused_silently;
+  const bool several = resolved < 0;
+  const bool violation = list_has_conflict(term->shape, 0, 0);
+  if (violation && irt_checking())
+    return several ? new_polygon_outcome::refused_several_nets : new_polygon_outcome::refused_violation;
+  if (!quiet && several) emit_message(rectangle ? "multioverlapInCNRNC" : "multioverlapInCNPNC");
+  else if (!quiet && violation) emit_message("violationDetected");
+  return new_polygon_outcome::kept;
+}
+
+// Makes the new polygon as one undoable command when a trial taken back
+// shows it stands: the closing vertices added, the polygon made and the
+// tool back in preview.  A refusal leaves the path as it was.
+bool close_new_polygon(const char* name, const std::vector<sla_point>& closing, const sla_ring& ring, bool rectangle) {
+  declare_undo_neutral();
+  ZORUndoCheckpointRecord* trial = create_checkpoint();
+  new_polygon_outcome outcome = new_polygon_outcome::refused_silently;
+  {
+    const quiet_conductor_checks quiet;
+    outcome = make_new_polygon(ring, rectangle, true);
+  }
+  restore_checkpoint(trial);
+  if (outcome == new_polygon_outcome::refused_several_nets)
+    emit_message(rectangle ? "multioverlapInCNR" : "multioverlapInCNP");
+  if (outcome == new_polygon_outcome::refused_violation) emit_message(rectangle ? "violationInCNR" : "violationInCNP");
+  if (outcome != new_polygon_outcome::kept) return false;
+  open_edit_command(name);
+  for (const sla_point& p : closing) irtu_EPAddVertex(p.x, p.y);
+  make_new_polygon(ring, rectangle, false);
+  if (!rectangle) {
+    reset_border_tool();
+    EPS.operation_ended = true;
+  }
+  close_edit_command();
+  repaint_view(2);
+  return true;
+}
+
+// The drawn path closed on its first vertex, as a ring.
+sla_ring closed_ring(std::vector<sla_point> path, const std::vector<sla_point>& closing) {
+  path.insert(path.end(), closing.begin(), closing.end());
+  if (path.size() > 1 && path.front().x == path.back().x && path.front().y == path.back().y) path.pop_back();
+  return path;
 }
 
 }  // namespace
@@ -285,11 +436,11 @@ int edit_pick_poly_border(int32_t x, int32_t y) {
     border_trace("# wn (RPBInit) no polygon border @" + at_point(x, y));
     return 0;
   }
-  open_border_edit("edit_pick_poly_border", term, EPRPB);
+  open_border_edit("edit_pick_poly_border", term, area, x, y, EPRPB);
   irtu_EPAddVertex(x, y);
   // New vertices snap on the routing layer: one the polygon lies on.
   set_active_layer_from_term(term);
-  finish_border_command();
+  close_edit_command();
   return 0;
 }
 
@@ -299,18 +450,11 @@ int ghost_poly_border_add_pt(int32_t x, int32_t y) {
     border_trace("# wn (RPBGhostAddPoint) no vertices added before ghost_poly_border_add_pt? possibly corrupted do file?");
     return 0;
   }
-  show_pointer_point(x, y);
-  ghost_clear(nullptr);
   // The pointer tells whether a click here would close the path on a border.
   size_t area = 0;
   int edge = 0;
   set_canvas_cursor(EPS.pTerm && term_border_at(EPS.pTerm, x, y, &area, &edge, nullptr) ? 15 : 14);
-  show_alignment_guides(x, y);
-  const ep_point* last = EPS.pptNewVertices;
-  const int64_t dx = std::llabs(static_cast<int64_t>(x) - last->x), dy = std::llabs(static_cast<int64_t>(y) - last->y);
-  const std::string dx_text = format_dbu(static_cast<int>(std::min<int64_t>(dx, INT32_MAX)));
-  const std::string dy_text = format_dbu(static_cast<int>(std::min<int64_t>(dy, INT32_MAX)));
-  emit_message("dxdy", dx_text.c_str(), dy_text.c_str());
+  show_path_feedback(x, y);
   return 0;
 }
 
@@ -325,20 +469,20 @@ int edit_poly_border_add_pt(int32_t x, int32_t y) {
   int end_edge = 0, begin_edge = 0;
   sla_ring ring;
   const bool on_border = term_border_at(term, x, y, &end_area, &end_edge, &ring);
-  cancel_undo_neutral();
   if (!on_border) {
-    begin_undoable_command("edit_poly_border_add_pt");
+    open_edit_command("edit_poly_border_add_pt");
     irtu_EPAddVertex(x, y);
-    finish_border_command();
+    close_edit_command();
     return 0;
   }
   term_border_at(term, path.front().x, path.front().y, &begin_area, &begin_edge, nullptr);
   // Two clicks on the border it started from draw no path: the operation
   // ends with the polygon as it was.
   if (path.size() == 2 && begin_area == end_area && begin_edge == end_edge) {
-    begin_undoable_command("edit_poly_border_add_pt");
+    open_edit_command("edit_poly_border_add_pt");
     reset_border_tool();
-    finish_border_command();
+    close_edit_command();
+    EPS.operation_ended = true;
     return 0;
   }
   // A path ending on another area of the terminal joins no outline.
@@ -348,27 +492,35 @@ int edit_poly_border_add_pt(int32_t x, int32_t y) {
   if (choice.identical_sets) border_trace("# wn (RPBSubSet) no-walk vertices and on-walk vertices are identical?!");
   if (choice.candidates.empty()) {
     border_trace("# wn (irtu_RPBConstructNewPolygon) fail to re-route polygon borders");
-    declare_undo_neutral();
     emit_message("constructPolygonFailed");
     return 0;
   }
   if (choice.candidates.size() == 2) {
-    begin_undoable_command("edit_poly_border_add_pt");
+    open_edit_command("edit_poly_border_add_pt");
     irtu_EPAddVertex(x, y);
+    polygon_area_shape_set end_shapes;
+    polygon_area_shapes(term, end_area, x, y, &end_shapes);
+    irtu_EPSetShapePtr(end_shapes.border, pspEndBorder);
     store_candidate(choice.candidates[0], 0);
     store_candidate(choice.candidates[1], 1);
     irtu_EPSetState(EPRPBSelect);
-    finish_border_command();
+    close_edit_command();
     emit_message("clickPolygonToKeep");
     return 0;
   }
   const sla_ring kept = choice.candidates[0];
   const bool made = polygon_edit_after_trial("edit_poly_border_add_pt", "violationInRPB", [&](bool quiet) {
+    // The trial leaves the view and menu alone; the command brackets itself.
+    if (!quiet) irtu_StartEPCmd();
     reset_border_tool();
-    return replace_border_area(term, begin_area, kept, quiet);
+    const bool replaced = replace_border_area(term, begin_area, kept, quiet);
+    if (!quiet) irtu_FinishEPCmd();
+    return replaced;
   });
-  update_edit_polygon_menu();
-  if (made) repaint_view(2);
+  if (made) {
+    EPS.operation_ended = true;
+    repaint_view(2);
+  }
   return 0;
 }
 
@@ -414,15 +566,15 @@ int RPBSelectPolygon(int32_t x, int32_t y) {
     emit_message("constructPolygonFailed");
     return 0;
   }
-  cancel_undo_neutral();
-  begin_undoable_command("edit_poly_border_select");
+  open_edit_command("edit_poly_border_select");
   reset_border_tool();
   // The kept outline stands even when it breaks a rule: the choice was the
   // user's, and undo shows the prompt again.
   replace_polygon_area(term, area, kept);
   prompt_polygon_to_keep(false);
   const bool violation = list_has_conflict(term->shape, 0, 0);
-  finish_border_command();
+  close_edit_command();
+  EPS.operation_ended = true;
   if (violation) emit_message("violationInSel");
   repaint_view(2);
   return 0;
@@ -431,12 +583,11 @@ int RPBSelectPolygon(int32_t x, int32_t y) {
 int edit_poly_abort() {
   declare_undo_neutral();
   if (EPS.state == EPPreview) return 0;
-  cancel_undo_neutral();
-  begin_undoable_command("edit_poly_abort");
+  open_edit_command("edit_poly_abort");
   // A border move had taken the mouse over; the drop would have given it back.
   if (EPS.state == EPMovePolygonBorder) irtu_SetGUIEventFns(before_border_move, gui_current_mouse_behavior());
   reset_border_tool();
-  finish_border_command();
+  close_edit_command();
   ghost_clear(nullptr);
   return 0;
 }
@@ -481,12 +632,12 @@ int MovePolygonBorderPick(int32_t x, int32_t y) {
     border_trace("## wn (MovePolygonBorderPick) no (movable) polygon border @ " + at_point(x, y));
     return 0;
   }
-  open_border_edit("move_poly_border_pick", term, EPMovePolygonBorder);
+  open_border_edit("move_poly_border_pick", term, area, x, y, EPMovePolygonBorder);
   irtu_EPSetPickCoordinate(x, y);
   irtu_EPSetLastCoordinate(x, y);
   before_border_move = gui_current_mouse_behavior();
   irtu_SetGUIEventFns(border_drag_behavior(), before_border_move);
-  finish_border_command();
+  close_edit_command();
   return 0;
 }
 
@@ -527,8 +678,7 @@ int MovePolygonBorderDrop(int32_t x, int32_t y) {
   const bool fits = shaped && border_edit_stands([&] {
     return replace_polygon_area(term, area, moved) && (!irt_checking() || polygons_stand({term}, true));
   });
-  cancel_undo_neutral();
-  begin_undoable_command("move_poly_border_drop");
+  open_edit_command("move_poly_border_drop");
   if (!fits) {
     border_trace("## wn (MovePolygonBorderDrop) unqualified coordinate " + at_point(x, y));
   } else if (!std::equal(moved.begin(), moved.end(), ring.begin(), ring.end(),
@@ -537,7 +687,7 @@ int MovePolygonBorderDrop(int32_t x, int32_t y) {
   }
   irtu_SetGUIEventFns(before_border_move, gui_current_mouse_behavior());
   reset_border_tool();
-  finish_border_command();
+  close_edit_command();
   ghost_clear(nullptr);
   if (fits) repaint_view(2);
   return 0;
@@ -547,5 +697,129 @@ mouse_behavior edit_polygon_border_behavior() {
   mouse_behavior m;
   m.entries[0] = callback_entry{1, reinterpret_cast<void*>(edit_polygon_press), nullptr};
   m.entries[1] = callback_entry{1, reinterpret_cast<void*>(edit_polygon_motion), nullptr};
+  m.entries[2] = callback_entry{1, reinterpret_cast<void*>(edit_polygon_drag), nullptr};
+  m.entries[3] = callback_entry{1, reinterpret_cast<void*>(edit_polygon_release), nullptr};
   return m;
+}
+
+int create_polygon_init(int32_t x, int32_t y) {
+  declare_undo_neutral();
+  ghost_clear(nullptr);
+  open_edit_command("create_polygon_init");
+  reset_border_tool();
+  irtu_EPSetState(EPCreateNew);
+  irtu_EPAddVertex(x, y);
+  close_edit_command();
+  return 0;
+}
+
+int ghost_poly_add_pt(int32_t x, int32_t y) {
+  declare_undo_neutral();
+  if (EPS.state != EPCreateNew || !EPS.pptNewVertices) return 0;
+  show_path_feedback(x, y);
+  return 0;
+}
+
+int create_poly_add_pt(int32_t x, int32_t y) {
+  declare_undo_neutral();
+  if (EPS.state != EPCreateNew || !EPS.pptNewVertices) {
+    report_expected_not_true(__FILE__, __LINE__, "EPS.pptNewVertices == NULL");
+    return 0;
+  }
+  if (!path_takes_vertex(x, y)) return 0;
+  const std::vector<sla_point> path = drawn_path();
+  if (x != path.front().x || y != path.front().y) {
+    open_edit_command("create_poly_add_pt");
+    irtu_EPAddVertex(x, y);
+    close_edit_command();
+    return 0;
+  }
+  const std::vector<sla_point> closing{{x, y}};
+  close_new_polygon("create_poly_add_pt", closing, closed_ring(path, closing), false);
+  return 0;
+}
+
+int EPFinish() {
+  declare_undo_neutral();
+  if (EPS.state != EPCreateNew) {
+    if (EPS.state != EPPreview)
+      border_trace("# wn (EPFinish) finishing in state other than EPCreateNew is not implemented");
+    return 0;
+  }
+  const std::vector<sla_point> path = drawn_path();
+  const sla_point first = path.front(), last = path.back();
+  if (path.size() <= 2 || (first.x == last.x && first.y == last.y)) return 0;
+  std::vector<sla_point> closing;
+  // Unless any angle goes, a closing edge that is neither upright, level nor
+  // (where diagonals go) at 45 degrees turns through one corner.
+  const int angle = irt_globals().snap_angle;
+  const int64_t dx = std::llabs(static_cast<int64_t>(last.x) - first.x);
+  const int64_t dy = std::llabs(static_cast<int64_t>(last.y) - first.y);
+  if (angle != 0 && (angle == 1 || dx != dy) && dx != 0 && dy != 0) {
+    const sla_point second = path[1], before_last = path[path.size() - 2];
+    sla_point corner{};
+    ortho_close_corner(second.x, second.y, first.x, first.y, before_last.x, before_last.y, last.x, last.y, &corner.x,
+                       &corner.y);
+    if (!legal_vertex(path, corner)) {
+      emit_message("epFinishFail");
+      return 0;
+    }
+    closing.push_back(corner);
+  }
+  std::vector<sla_point> with_corner = path;
+  with_corner.insert(with_corner.end(), closing.begin(), closing.end());
+  if (!legal_vertex(with_corner, first)) {
+    emit_message("epFinishFail");
+    return 0;
+  }
+  closing.push_back(first);
+  close_new_polygon("edit_poly_finish", closing, closed_ring(path, closing), false);
+  return 0;
+}
+
+int ghost_create_rect_init(int32_t, int32_t) {
+  declare_undo_neutral();
+  ghost_clear(nullptr);
+  ghost_flush();
+  return 0;
+}
+
+int ghost_create_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  declare_undo_neutral();
+  show_pointer_point(x2, y2);
+  ghost_clear(nullptr);
+  const int32_t width = std::max<int32_t>(1, static_cast<int32_t>(std::lround(runner::view_units_per_pixel())));
+  add_outline_ghost(sla_ring{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}, width, signal_layer_category(irt_globals().z1),
+                    false);
+  ghost_flush();
+  show_box_size(x1, y1, x2, y2);
+  return 0;
+}
+
+int ghost_edit_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  declare_undo_neutral();
+  const int32_t x = static_cast<int32_t>((static_cast<int64_t>(x1) + x2) / 2);
+  const int32_t y = static_cast<int32_t>((static_cast<int64_t>(y1) + y2) / 2);
+  show_pointer_point(x, y);
+  if (EPS.state != EPPreview) return 0;
+  // Over a border a click re-shapes the polygon; elsewhere it starts one.
+  bool over_border = false;
+  if (const term_typ* term = polygon_term_under(x1, y1, x2, y2)) {
+    const int32_t r = std::max(1, static_cast<int32_t>(std::llabs(static_cast<int64_t>(x2) - x1) / 2));
+    for (const sla_ring& ring : polygon_term_rings(term)) over_border = over_border || ring_edge_at(ring, x, y, r) >= 0;
+  }
+  set_canvas_cursor(over_border ? 10 : 0);
+  return 0;
+}
+
+int edit_create_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  declare_undo_neutral();
+  ghost_clear(nullptr);
+  if (x1 == x2 || y1 == y2) {
+    emit_message("zeroWidthRect");
+    return 0;
+  }
+  const int32_t xlo = std::min(x1, x2), xhi = std::max(x1, x2), ylo = std::min(y1, y2), yhi = std::max(y1, y2);
+  close_new_polygon("edit_create_rect", {}, sla_ring{{xlo, ylo}, {xhi, ylo}, {xhi, yhi}, {xlo, yhi}}, true);
+  return 0;
 }

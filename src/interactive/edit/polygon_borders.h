@@ -1,8 +1,9 @@
-// Editing one border of a wiring polygon or keepout with the mouse:
-// re-shaping it by a path drawn from one border to another, and moving it
-// parallel to itself.  Each command runs on the polygon edit tool's state
-// (EPS), is journalled as its command line and, but for the feedback
-// words, is one undoable step.
+// Drawing wiring polygons and editing the borders of wiring polygons and
+// keepouts with the mouse: a new polygon vertex by vertex or a rectangle by
+// a drag, re-shaping a border by a path drawn from one border to another,
+// and moving a border parallel to itself.  Each command runs on the polygon
+// edit tool's state (EPS), is journalled as its command line and, but for
+// the feedback words, is one undoable step.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,25 @@ int RPBSelectPolygon(int32_t x, int32_t y);
 // Gives up the re-shape path or border move under way (one undoable step);
 // nothing in preview.
 int edit_poly_abort();
+
+// A new polygon: the first vertex, the next ones (the one back on the first
+// closes the polygon), and the automatic close of "Finish Polygon" (through
+// one corner where the closing edge may not run straight).  A closed
+// polygon is made on the routing layer on a net of its own, which then
+// joins the net it overlaps; with checking on, one breaking the rules is
+// refused and the path stays open.  0 always.
+int create_polygon_init(int32_t x, int32_t y);
+int ghost_poly_add_pt(int32_t x, int32_t y);
+int create_poly_add_pt(int32_t x, int32_t y);
+int EPFinish();
+// A rectangle of the box's corners, made and checked as a closed polygon.
+int edit_create_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The feedback in preview: the band of a rectangle drag from (x1, y1) with
+// its size, and the cursor over the box of the pointer (the polygon cursor
+// over a border).  Undo-neutral; 0 always.
+int ghost_create_rect_init(int32_t x, int32_t y);
+int ghost_create_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+int ghost_edit_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // Moving: pick a border (upright or 45 degrees), drag and drop it.  The
 // pick installs the mouse behaviour of the drag; the drop gives back the

@@ -18,6 +18,7 @@
 #include "database/wire.h"
 #include "geometry/boolean/sla_bridge.h"
 #include "geometry/path_outlines.h"
+#include "geometry/polygon_borders.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "interactive/edit/change_polygon.h"
@@ -54,25 +55,34 @@ struct border_template {
   int32_t width = 0;
 };
 
-// One area of a terminal: its outline and its border's template.
+// One area of a terminal: its outline and its border's template, and, for
+// an area read from the terminal, its first and last shape.
 struct area_outline {
   sla_ring ring;
   border_template tmpl;
+  const shape_typ* first = nullptr;
+  const shape_typ* last = nullptr;
 };
 
 // The areas of the terminal, each once: a border of edges (each edge
 // starting where the one before ends) or a plain rectangle.  Anything else
 // (a path of copper, a circle) is no area a cut can take a box out of.
 bool term_outlines(const term_typ* t, std::vector<area_outline>* out) {
+  // An area's zone pieces come before its border.
+  const shape_typ* area_start = nullptr;
   for (const shape_typ* s = t->shape; s;) {
+    if (!area_start) area_start = s;
     if (area_piece(s)) {
       s = s->next;
       continue;
     }
     area_outline area;
+    area.first = area_start;
+    area_start = nullptr;
     area.tmpl = border_template{s->objKind(), s->zlo, s->zhi, s->shapeKind() == RECTANGLE ? 0 : s->diameter};
     if (s->shapeKind() == RECTANGLE) {
       area.ring = {{s->xlo, s->ylo}, {s->xhi, s->ylo}, {s->xhi, s->yhi}, {s->xlo, s->yhi}};
+      area.last = s;
       s = s->next;
     } else if ((s->shapeKind() == PATH || s->shapeKind() == POLYGON) && (s->polygonShape() || s->shapeKind() == POLYGON)) {
       const shape_typ* first = s;
@@ -82,6 +92,7 @@ bool term_outlines(const term_typ* t, std::vector<area_outline>* out) {
         s = s->next;
         area.ring.push_back({s->xpt, s->ypt});
       }
+      area.last = s;
       s = s->next;
     } else {
       return false;
@@ -464,6 +475,11 @@ int ghost_cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   declare_undo_neutral();
   move_rubber_box(x2, y2);
   show_pointer_point(x2, y2);
+  show_box_size(x1, y1, x2, y2);
+  return 0;
+}
+
+void show_box_size(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   // Typed corners may lie far apart: the size is taken wide and shown at
   // most as the largest length.
   auto span = [](int32_t a, int32_t b) {
@@ -471,7 +487,6 @@ int ghost_cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   };
   const std::string dx = format_dbu(span(x1, x2)), dy = format_dbu(span(y1, y2));
   emit_message("dxdy", dx.c_str(), dy.c_str());
-  return 0;
 }
 
 int cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -871,4 +886,48 @@ bool replace_polygon_area(term_typ* term, size_t index, const sla_ring& ring) {
   cut_wiring(plan, &ok);
   if (rebuild) break_up_afresh(net);
   return ok;
+}
+
+bool polygon_area_shapes(term_typ* term, size_t index, int32_t x, int32_t y, polygon_area_shape_set* out) {
+  std::vector<area_outline> areas;
+  if (!term || !term_outlines(term, &areas) || index >= areas.size()) return false;
+  const area_outline& a = areas[index];
+  *out = polygon_area_shape_set{};
+  for (shape_typ* s = term->shape; s && s != a.first; s = s->next) out->prev = s;
+  out->head = const_cast<shape_typ*>(a.first);
+  out->tail = const_cast<shape_typ*>(a.last);
+  for (shape_typ* s = out->head; s; s = s->next) {
+    // A plain rectangle is its own border; of an outline, the edge the
+    // point lies on.
+    const bool edge = s->shapeKind() == PATH || s->shapeKind() == POLYGON;
+    if ((s->shapeKind() == RECTANGLE && s == a.last) ||
+        (edge && ring_edge_at(sla_ring{{s->xpt, s->ypt}, {s->xsize, s->ysize}}, x, y, 1) == 0)) {
+      out->border = s;
+      break;
+    }
+    if (s == a.last) break;
+  }
+  return true;
+}
+
+term_typ* make_polygon_on_own_net(const sla_ring& ring, int layer, bool rectangle) {
+  if (ring.size() < 3) return nullptr;
+  net_typ* net = irtu_CreateUnassignedNet(0, false, 0);
+  const int32_t x = rectangle ? static_cast<int32_t>((static_cast<int64_t>(ring[0].x) + ring[2].x) / 2) : ring[0].x;
+  const int32_t y = rectangle ? static_cast<int32_t>((static_cast<int64_t>(ring[0].y) + ring[2].y) / 2) : ring[0].y;
+  term_typ* t = net ? irtu_CreateWireTerminal(net, x, y, layer, layer, false, 0) : nullptr;
+  if (!t) return nullptr;
+  std::vector<shape_typ*> shapes;
+  if (rectangle) {
+    const int32_t xlo = std::min(ring[0].x, ring[2].x), xhi = std::max(ring[0].x, ring[2].x);
+    const int32_t ylo = std::min(ring[0].y, ring[2].y), yhi = std::max(ring[0].y, ring[2].y);
+    shape_typ* r = new_shape();
+    set_shape_fields(r, RECTANGLE, t, OBJ_TERM, DIR_N, x, y, xhi - xlo, yhi - ylo, 0, xlo, ylo, xhi, yhi, layer, layer);
+    shapes.push_back(r);
+  } else {
+    shapes = area_chain(ring, border_template{OBJ_TERM, layer, layer, 0}, t);
+  }
+  if (shapes.empty()) return nullptr;
+  give_shapes(t, shapes);
+  return t;
 }

@@ -12,12 +12,15 @@
 
 #include "geometry/boolean/sla_bridge.h"
 
+struct shape_typ;
 struct term_typ;
 
 // The feedback of the cut mode while its box is dragged: the band's moving
 // corner and the coordinate read-out go to (x2, y2), and dxdy reports the
 // box's width and height.  Undo-neutral; 0 always.
 int ghost_cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The box's width and height (each at most the largest length) as dxdy.
+void show_box_size(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // The command: 0 always (its messages say what failed).
 int cut_polygon(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
@@ -49,6 +52,23 @@ std::vector<sla_ring> polygon_term_rings(const term_typ* term);
 // The terminal of the first wiring polygon or keepout (not fixed) with an
 // area under the box, as the cut picks them; none when there is none.
 term_typ* polygon_term_under(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The shapes of the terminal's area `index`: the one before its first in
+// the terminal's chain (none for the terminal's first), its first and last,
+// and its border through (x, y) (none when no border passes within one
+// unit).  False when the terminal has no such area.
+struct polygon_area_shape_set {
+  shape_typ* prev = nullptr;
+  shape_typ* head = nullptr;
+  shape_typ* tail = nullptr;
+  shape_typ* border = nullptr;
+};
+bool polygon_area_shapes(term_typ* term, size_t index, int32_t x, int32_t y, polygon_area_shape_set* out);
+// A new wiring polygon over the outline on one layer, on an unassigned net
+// of its own: a border with its pieces, or, for a rectangle (the outline's
+// first and third points its corners), one rectangle shape with its
+// terminal at the centre.  Each step recorded for undo; none when no area
+// could be made.
+term_typ* make_polygon_on_own_net(const sla_ring& ring, int layer, bool rectangle);
 // The terminal's area `index` takes the outline: its shapes made again
 // (a keepout marked changed, a net's copper broken up afresh), each step
 // recorded for undo.  False when an outline could not be made.

@@ -12,6 +12,9 @@
 
 #include "database/display/colour_table.h"
 #include "database/interactive/edit_polygon.h"
+#include "database/interactive/irt_state.h"
+#include "database/term.h"
+#include "geometry/shape.h"
 #include "interactive/edit/polygon_borders.h"
 #include "runtime/display_hooks.h"
 #include "support/design_text.h"
@@ -94,7 +97,7 @@ struct BorderEditGhosts : ::testing::Test {
   }
 };
 
-TEST_F(BorderEditGhosts, PointerShowsTheCursorAndAlignmentGuides) {
+TEST_F(BorderEditGhosts, PointerShowsTheCursorAlignmentGuidesAndRubberLine) {
   edit_pick_poly_border(13000, 5000);
   edit_poly_border_add_pt(13000, 7000);
   ASSERT_EQ(EPS.state, EPRPB);
@@ -116,7 +119,12 @@ TEST_F(BorderEditGhosts, PointerShowsTheCursorAndAlignmentGuides) {
     border_ghosts.push_back(ghost_wire_item{0, 0, 1, 1, 1, 0, false});  // a ghost of before: cleared
     ghost_poly_border_add_pt(c.x, c.y);
     EXPECT_EQ(border_cursor, c.cursor);
-    EXPECT_EQ(ghost_texts(border_ghosts), ghost_texts(c.guides));
+    // The rubber line from the last vertex, in the keepout layer's colour.
+    std::vector<ghost_wire_item> shown = c.guides;
+    const bool pointer_first = std::make_pair(c.x, c.y) < std::make_pair(13000, 7000);
+    shown.push_back(pointer_first ? ghost_wire_item{c.x, c.y, 13000, 7000, 1, signal_layer_category(0), false}
+                                  : ghost_wire_item{13000, 7000, c.x, c.y, 1, signal_layer_category(0), false});
+    EXPECT_EQ(ghost_texts(border_ghosts), ghost_texts(shown));
   }
 }
 
@@ -192,6 +200,121 @@ TEST_F(BorderEditGhosts, AnEditUnderWayOffersItsMenu) {
     border_menu = "(unset)";
     s.act();
     EXPECT_EQ(border_menu, s.menu);
+  }
+}
+
+TEST_F(BorderEditGhosts, UndoBringsBackTheMenuAndTheRubberLine) {
+  edit_pick_poly_border(13000, 5000);
+  edit_poly_border_add_pt(13000, 7000);
+  ghost_poly_border_add_pt(15000, 8000);
+  edit_poly_border_add_pt(15000, 8000);
+  ASSERT_EQ(ep_vertex_count(), 3);
+  const std::vector<std::string> line_from_second =
+      ghost_texts({ghost_wire_item{13000, 7000, 15000, 8000, 1, signal_layer_category(0), false}});
+  struct step {
+    const char* what;
+    int (*act)();
+    const char* menu;
+    int vertices;
+    std::vector<std::string> ghosts;
+  } steps[] = {
+      {"the last vertex undone: the line runs from the one before to the pointer", undo_last_command,
+       "edit_polygon_menu", 2, line_from_second},
+      {"cancelled", edit_poly_abort, "(none)", 0, {}},
+      {"the cancel undone", undo_last_command, "edit_polygon_menu", 2, {}},
+  };
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.what);
+    border_menu = "(unset)";
+    s.act();
+    EXPECT_EQ(border_menu, s.menu);
+    EXPECT_EQ(ep_vertex_count(), s.vertices);
+    EXPECT_EQ(ghost_texts(border_ghosts), s.ghosts);
+  }
+}
+
+TEST_F(BorderEditGhosts, ANewPolygonsPathIsDrawnInTheRoutingLayersColour) {
+  // The path is drawn on TOP, the routing layer (the design was read
+  // last on BOTTOM).
+  irt_global_state& g = irt_globals();
+  const int routing_layer = g.z1;
+  g.z1 = 0;
+  std::vector<int> segment_colours;
+  static std::vector<int>* segments = nullptr;
+  segments = &segment_colours;
+  display_hooks.draw_line = [](int32_t, int32_t, int32_t, int32_t, int state) { segments->push_back(state); };
+  create_polygon_init(2000, 9000);
+  EXPECT_EQ(border_menu, "edit_polygon_menu");
+  create_poly_add_pt(4000, 9000);
+  EXPECT_EQ(segment_colours, std::vector<int>{0});
+  ghost_poly_add_pt(4000, 10500);
+  // The line from the last vertex, and the guide to it: the pointer is
+  // right above it.
+  EXPECT_EQ(ghost_texts(border_ghosts),
+            ghost_texts({ghost_wire_item{4000, 9000, 4000, 10500, 1, signal_layer_category(0), false},
+                         ghost_wire_item{4000, 9000, 4000, 10500, 1, colour_category::kGuide, false}}));
+  edit_poly_abort();
+  g.z1 = routing_layer;
+}
+
+TEST_F(BorderEditGhosts, APickedBorderIsTheToolsBeginBorder) {
+  // An L-shaped polygon of borders beside the keepout.
+  create_polygon_init(2000, 9000);
+  for (auto [x, y] : std::vector<std::pair<int32_t, int32_t>>{
+           {6000, 9000}, {6000, 11000}, {4000, 11000}, {4000, 13000}, {2000, 13000}, {2000, 9000}})
+    create_poly_add_pt(x, y);
+  ASSERT_EQ(EPS.state, EPPreview);
+  struct pick_case {
+    const char* what;
+    int (*pick)(int32_t, int32_t);
+    int32_t x, y;
+    int32_t x1, y1, x2, y2;  // the picked border's ends, in either order
+  } cases[] = {
+      {"a re-shape from the lower border", edit_pick_poly_border, 5000, 9000, 2000, 9000, 6000, 9000},
+      {"a move of the inner upright border", MovePolygonBorderPick, 4000, 12000, 4000, 11000, 4000, 13000},
+  };
+  for (const pick_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.pick(c.x, c.y);
+    ASSERT_NE(EPS.pTerm, nullptr);
+    const shape_typ* border = EPS.slots[pspBeginBorder];
+    ASSERT_NE(border, nullptr);
+    std::vector<std::pair<int32_t, int32_t>> ends{{border->xpt, border->ypt}, {border->xsize, border->ysize}};
+    std::vector<std::pair<int32_t, int32_t>> want{{c.x1, c.y1}, {c.x2, c.y2}};
+    std::sort(ends.begin(), ends.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(ends, want);
+    const shape_typ* last = EPS.pTerm->shape;
+    while (last->next) last = last->next;
+    EXPECT_EQ(EPS.slots[pspPrevShape], nullptr);
+    EXPECT_EQ(EPS.slots[pspHead], EPS.pTerm->shape);
+    EXPECT_EQ(EPS.slots[pspTail], last);
+    edit_poly_abort();
+    EXPECT_EQ(EPS.slots[pspBeginBorder], nullptr);
+  }
+}
+
+TEST_F(BorderEditGhosts, PreviewShowsTheRectangleBandAndTheBorderCursor) {
+  ghost_create_rect_init(2000, 9000);
+  ghost_create_rect(2000, 9000, 4000, 10000);
+  const int layer = signal_layer_category(0);
+  EXPECT_EQ(ghost_texts(border_ghosts),
+            outline_edges({{2000, 9000}, {4000, 9000}, {4000, 10000}, {2000, 10000}}, 1, layer, false));
+  struct hover_case {
+    const char* what;
+    int32_t x, y;
+    int cursor;
+  } cases[] = {
+      {"on the keepout's upper border", 13000, 5000, 10},
+      {"2 units inside it", 13000, 4998, 10},
+      {"in the middle of the keepout", 13000, 3000, 0},
+      {"off every polygon", 18000, 9000, 0},
+  };
+  for (const hover_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    border_cursor = -1;
+    ghost_edit_polygon(c.x - 3, c.y - 3, c.x + 3, c.y + 3);
+    EXPECT_EQ(border_cursor, c.cursor);
   }
 }
 
