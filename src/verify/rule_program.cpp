@@ -620,6 +620,9 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::checkpoint:
       case task_kind::connectivity:
       case task_kind::note:
+      // The resistances go only to an extracted view, which no run on a
+      // cell's layout writes.
+      case task_kind::resistance:
         break;
       case task_kind::device:
         markers += run_device_task(s, t);

@@ -130,6 +130,12 @@ class RulesFiles : public ::testing::Test {
     }
     if (!said.empty()) EXPECT_NE(out.find(said), std::string::npos) << out;
   }
+  // A listing without the statements' numbers, which count the statements
+  // the rules wrote, those dropped as unused too.
+  static std::string unnumbered(std::string text) {
+    for (size_t at; (at = text.find("/* ")) != std::string::npos;) text.erase(at, text.find("*/", at) + 2 - at);
+    return text;
+  }
   // The task of the last statement: the releases of derived layers that
   // may follow it passed over.
   static const verify::task& last_statement(const verify::rule_program& program) {
@@ -353,7 +359,7 @@ TEST_F(RulesFiles, DiagnosticsOfTheRules) {
 
 TEST_F(RulesFiles, ARepeatedModifierIsWarnedOfAndTheFirstStands) {
   std::string path = rules("repeat.rul",
-                           "drcExtractRules( a = drc(m1 sep < 1 fig edge) b = drc(m1 sep < 1 parallel parallel)"
+                           "drcExtractRules( a = drc(m1 sep < 1 fig edge) drc(m1 sep < 1 parallel parallel)"
                            " drc(m1 area > 1 fig) drc(m1 sep < 1 length < 2 lengtha < 3)"
                            " drc(m1 sep < 1 app < 2 app < 3 keep < 2 ignore < 3)"
                            " drc(m1 sep < 1 normalGrow = 0.1 normalGrow = 0.2 squareGrow = 0)"
@@ -440,7 +446,7 @@ TEST_F(RulesFiles, RawMeasuresTheFiguresAsDrawn) {
 TEST_F(RulesFiles, AnEdgeModeMakesAnEdgeLayer) {
   std::string path = rules("edgemode.rul",
                            "drcExtractRules( a = drc(m1 sep < 1 edgea) b = drc(m1 sep < 1 edge == 0.5)"
-                           " drc(geomSize(drc(m1 m2 sep < 1 edgeb) 0.1) area > 0) )\n");
+                           " drc(geomSize(drc(m1 m2 sep < 1 edgeb) 0.1) area > 0) saveDerived(a \"a\") saveDerived(b \"b\") )\n");
   output_capture cap;
   const verify::rule_program* program = verify_rules::compile_rules_file(path, cell);
   ASSERT_NE(program, nullptr) << cap.err() << cap.out();
@@ -516,6 +522,7 @@ TEST_F(RulesFiles, AssignmentsNameTheLayersAndTheStatements) {
         "  narrow = drc(m1 width < 4)\n"
         "  everything_at_once = geomOr(m1 m2 cut m1 m2 cut m1 m2 "
         "cut m1 m2 cut m1 m2 cut m1 m2 cut)\n"
+        "  saveDerived(geomCat(gate narrow everything_at_once) \"read\")\n"
         ")\n");
   struct timespec later[2] = {{0, UTIME_OMIT}, {4102444800, 0}};
   utimensat(AT_FDCWD, path.c_str(), later, 0);
@@ -1151,10 +1158,6 @@ TEST_F(RulesFiles, AListingOfTheTasksReadsAsTheSameRules) {
   EXPECT_EQ(after, before);
   // The checks a task's chain holds are listed together, so that read back
   // they are counted as statements in that order; the rest is the same.
-  auto unnumbered = [](std::string text) {
-    for (size_t at; (at = text.find("/* ")) != std::string::npos;) text.erase(at, text.find("*/", at) + 2 - at);
-    return text;
-  };
   EXPECT_EQ(unnumbered(second), unnumbered(first));
   // The overlap words are listed by their short names.
   std::string overlaps;
@@ -1887,6 +1890,8 @@ TEST_F(RulesFiles, TheAbstractCopiesTheCellsPinsOntoTheirNets) {
 // infix form, and refuses what the verification rules cannot measure.
 TEST_F(RulesFiles, AFringeMeasureCompilesItsCalculation) {
   const std::string nets = "m = geomOr(m1) n = geomOr(m2) c = geomOr(cut) geomConnect(via(c m n))\n";
+  // A fringe that nothing reads would be dropped.
+  const std::string kept = "saveDerived(f \"kept\")\n";
   struct row {
     std::string what, statement, want;  // the listing's line, or a diagnostic
     bool compiles;
@@ -1923,7 +1928,7 @@ TEST_F(RulesFiles, AFringeMeasureCompilesItsCalculation) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     const std::string listing =
-        compiled_row("fringe.rul", "drcExtractRules(\n" + nets + r.statement + "\n)\n", r.want, r.compiles);
+        compiled_row("fringe.rul", "drcExtractRules(\n" + nets + r.statement + "\n" + kept + ")\n", r.want, r.compiles);
     if (listing.empty()) continue;
     // The listing reads back as itself, the connectivity the fringe needs
     // in its place.
@@ -1966,7 +1971,7 @@ TEST_F(RulesFiles, ACalculationTakesOnlyMeasuredValues) {
       {"fringes between nets", "p = calculateParasitic(f * 2 + g)", "      p = calculateParasitic( f * 2 + g )\n", true},
       {"with a limit", "p = calculateParasitic(sqrt(f) 0.5 < keep <= 3)",
        "      p = calculateParasitic( sqrt( f ) 0.5 < keep <= 3 )\n", true},
-      {"a calculation of a calculation", "p = calculateParasitic(f / 2) q = calculateParasitic(p - g)",
+      {"a calculation of a calculation", "p = calculateParasitic(f / 2) q = calculateParasitic(p - g) saveDerived(q)",
        "      q = calculateParasitic( p - g )\n", true},
       {"no device parameters from a fringe", "p = calculateParameter(f * 2)",
        "error:  Illegal use of layer 'f'; only device type can be used in calculateParameter.", false},
@@ -1978,7 +1983,8 @@ TEST_F(RulesFiles, ACalculationTakesOnlyMeasuredValues) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    compiled_row("calc.rul", "drcExtractRules(\n" + nets + r.statement + "\n)\n", r.want, r.compiles);
+    // A calculation that nothing reads would be dropped.
+    compiled_row("calc.rul", "drcExtractRules(\n" + nets + r.statement + "\nsaveDerived(p)\n)\n", r.want, r.compiles);
   }
 }
 
@@ -2007,13 +2013,15 @@ TEST_F(RulesFiles, AMeasurementListsBackAndFindsItsNetsAmongItsInputs) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     const std::string listing =
-        compiled_row("measure.rul", "drcExtractRules(\n" + nets + r.statement + "\n)\n", r.want, true);
+        compiled_row("measure.rul", "drcExtractRules(\n" + nets + r.statement + "\nsaveDerived(x)\n)\n", r.want, true);
     if (listing.empty()) continue;
     // The compiled rules of the row.
     const verify::rule_program* program = cached("measure.rul");
     ASSERT_NE(program, nullptr);
-    const verify::task& t = last_statement(*program);
-    ASSERT_EQ(t.kind, verify::task_kind::measurement);
+    const auto measured = std::find_if(program->tasks.begin(), program->tasks.end(),
+                                       [](const verify::task& t) { return t.kind == verify::task_kind::measurement; });
+    ASSERT_NE(measured, program->tasks.end());
+    const verify::task& t = *measured;
     EXPECT_EQ(t.node1, r.node1);
     EXPECT_EQ(t.node2, r.node2);
     EXPECT_EQ(t.node3, r.node3);
@@ -2022,7 +2030,7 @@ TEST_F(RulesFiles, AMeasurementListsBackAndFindsItsNetsAmongItsInputs) {
     for (int l : t.inputs) inputs.push_back(program->layers[size_t(l)].name);
     EXPECT_EQ(inputs, r.inputs);
     // The listing reads back as itself.
-    EXPECT_EQ(relisted(listing), listing);
+    EXPECT_EQ(unnumbered(relisted(listing)), unnumbered(listing));
   }
 }
 
@@ -2175,8 +2183,9 @@ TEST_F(RulesFiles, DeviceParametersAreMeasuredOnARecognitionLayerOnly) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    compiled_row("device.rul", std::string("drcExtractRules(\n") + kDeviceLayers + r.statements + "\n)\n", r.want,
-                 r.compiles);
+    // A parameter that nothing reads would be dropped.
+    compiled_row("device.rul", std::string("drcExtractRules(\n") + kDeviceLayers + r.statements + "\nsaveDerived(x)\n)\n",
+                 r.want, r.compiles);
   }
   SCOPED_TRACE("sixteen terminal layers");
   compiled_row("device.rul", "drcExtractRules(\n" + sixteen + ")\n",
@@ -2197,10 +2206,10 @@ TEST_F(RulesFiles, LikeTasksFoldIntoOne) {
   cell.purpose_names = {"drawing"};
   const row rows[] = {
       {"an unnamed computation made before is read where it is, by every reader",
-       "x = geomAnd(m1 cut)\ndrc(geomAnd(cut m1) width < 3)\noffGrid(geomAnd(cut m1) 0.3 0.2 \"off\")", 3, 11,
-       {"      drc( x width < 3 ) /* 2 */\n", "     offGrid( x 0.3 0.2 \"off\" )\n"}},
+       "x = geomAnd(m1 cut)\nsaveDerived(x \"x\")\ndrc(geomAnd(cut m1) width < 3)\noffGrid(geomAnd(cut m1) 0.3 0.2 \"off\")",
+       4, 13, {"      drc( x width < 3 ) /* 3 */\n", "     offGrid( x 0.3 0.2 \"off\" )\n"}},
       {"a named duplicate is left, grouped with the first",
-       "x = geomAnd(m1 cut)\ny = geomAnd(cut m1)\ndrc(y width < 3)", 2, 4,
+       "x = geomAnd(m1 cut)\ny = geomAnd(cut m1)\nsaveDerived(x \"x\")\ndrc(y width < 3)", 3, 6,
        {";# 1\n      x = geomAnd( \"m1\" \"cut\" )\n      y = geomAnd( \"cut\" \"m1\" )\n;# 2\n"}},
       {"a difference with its lists swapped is another", "x = geomAndNot(m1 cut)\ndrc(geomAndNot(cut m1) width < 3)",
        2, 0, {}, "      drc( x width < 3 ) /* 2 */\n"},
@@ -2252,8 +2261,9 @@ TEST_F(RulesFiles, DerivedLayersAreFreedAfterTheirLastReader) {
        "drcExtractRules(\na = geomAnd(m1 cut)\ndrc(a sep < 1)\ndrc(m2 a sep < 1)\nsaveDerived(a)\n)\n",
        ";# 2\n      drc( a sep < 1 ) /* 2 */\n;# 3\n      drc( \"m2\" a sep < 1 ) /* 3 */\n;# 4\n"
        "      saveDerived( a figures ) /* 4 */\n;# 5\n;     remove( a )\n"},
-      {"a layer nobody reads is not freed", "drcExtractRules(\na = geomAnd(m1 cut)\ndrc(m1 sep < 1)\n)\n",
-       ";# 2\n      drc( \"m1\" sep < 1 ) /* 2 */\n"},
+      {"a layer nobody reads is not made, nor freed",
+       "drcExtractRules(\ndrc(m2 sep < 1)\na = geomAnd(m1 cut)\ndrc(m1 sep < 1)\n)\n",
+       ";# 2\n      drc( \"m1\" sep < 1 ) /* 3 */\n"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -2262,7 +2272,7 @@ TEST_F(RulesFiles, DerivedLayersAreFreedAfterTheirLastReader) {
     ASSERT_NE(second, std::string::npos) << listing;
     EXPECT_EQ(listing.substr(second), r.listing);
     // Read back, the listing frees the same layers again.
-    EXPECT_EQ(relisted(listing), listing);
+    EXPECT_EQ(unnumbered(relisted(listing)), unnumbered(listing));
   }
   // The route layer and the connectivity's layers stay to the end: the
   // nets are joined when a check first asks for them.
