@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "runtime/kw.h"
 #include "support/capture.h"
 #include "support/temp_folder.h"
+#include "verify/rule_optimise.h"
 #include "verify/rule_program.h"
 #include "verify/rule_switches.h"
 #include "verify/task_printer.h"
@@ -2281,4 +2283,123 @@ TEST_F(RulesFiles, DerivedLayersAreFreedAfterTheirLastReader) {
                    "testRoute(r sep < 5) )\n");
   EXPECT_NE(route.find("testRoute( r sep < 5 )"), std::string::npos) << route;
   EXPECT_EQ(route.find("remove("), std::string::npos) << route;
+}
+
+// Each resistance measurement finds its terminals once the rules are read:
+// the cuts of the via statements that join its layer, then the recognition
+// layers of the devices with a terminal on it; a contact gives its
+// coefficients to the terminals on its layer.
+TEST_F(RulesFiles, ResistanceMeasurementsFindTheirTerminals) {
+  struct row {
+    std::string what, statements;
+    std::vector<std::string> terminals;
+    int split;
+    std::vector<double> area, length;  // with their ends, -1
+  };
+  const std::string layers = "a = geomOr(m1) b = geomOr(m2) v = geomAnd(a b) w = geomAnd(a cut) g = geomAnd(m1 m2)\n";
+  const row rows[] = {
+      {"the cuts joining the layer, each once", "measureResistance(a \"ra\" 1 \"r\")\n"
+       "geomConnect(via(v a b) via(w a) via(v b a))", {"v", "w"}, -1, {}, {}},
+      {"a cut that joins other layers is none", "measureResistance(b \"rb\" 1 \"r\")\ngeomConnect(via(v a b) via(w a))",
+       {"v"}, -1, {}, {}},
+      {"a device with a terminal on the layer, after the cuts",
+       "measureResistance(a \"ra\" 1 \"r\")\ngeomConnect(via(w a))\nextractDevice(g (a \"A\") \"d\")", {"w", "g"}, 1,
+       {}, {}},
+      {"a contact's coefficients on its terminals",
+       "measureResistance(a \"ra\" 1 \"r\" (contact w 0.5 0.25))\ngeomConnect(via(v a b) via(w a))", {"v", "w"}, -1,
+       {0, 0.5, -1}, {0, 0.25, -1}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    output_capture cap;
+    const verify::rule_program* program =
+        verify_rules::compile_rules_file(rules("res.rul", "drcExtractRules(\n" + layers + r.statements + "\n)\n"), cell);
+    ASSERT_NE(program, nullptr) << cap.out();
+    const auto res = std::find_if(program->tasks.begin(), program->tasks.end(),
+                                  [](const verify::task& t) { return t.kind == verify::task_kind::resistance; });
+    ASSERT_NE(res, program->tasks.end());
+    std::vector<std::string> terminals;
+    for (int l : res->resistance.terminals) terminals.push_back(program->layers[size_t(l)].name);
+    EXPECT_EQ(terminals, r.terminals);
+    EXPECT_EQ(res->resistance.split, r.split);
+    EXPECT_EQ(res->resistance.area_coefficients, r.area);
+    EXPECT_EQ(res->resistance.length_coefficients, r.length);
+  }
+}
+
+// What a resistance measurement takes and keeps, and what it refuses.
+TEST_F(RulesFiles, AResistanceMeasurementsArgumentsAndOptions) {
+  const std::string nets = "a = geomOr(m1) b = geomOr(m2) v = geomAnd(a b)\n";
+  struct row {
+    std::string what, statement, said;  // said: empty when it compiles
+    double bend;
+    int distribute;
+  };
+  const row rows[] = {
+      {"the bend factor by default", "measureResistance(a \"m\" 10 \"r\")", "", 0.22, 12},
+      {"a bend factor of 1", "measureResistance(a \"m\" 10 1.0 \"r\")", "", 0, 12},
+      {"a count of pieces", "measureResistance(a \"m\" 10 \"r\" (distribute 4))", "", 0.22, 4},
+      {"no count given", "measureResistance(a \"m\" 10 \"r\" (distribute nil))",
+       "warn:   Need an integer after distribute keyword", 0.22, 12},
+      {"too few pieces", "measureResistance(a \"m\" 10 \"r\" (distribute 1))",
+       "error:  Invalid value for (distribute 1) in measureResistance()command.", 0, 0},
+      {"a model that is no string", "measureResistance(a 5 10 \"r\")",
+       "error:  measureResistance() requires string for model name.", 0, 0},
+      {"a property name that is no string", "measureResistance(a \"m\" 10 0.5 7)",
+       "error:  Expecting t_rprop in this measureResistance() command; not 7.", 0, 0},
+      {"no property name after the bend factor", "measureResistance(a \"m\" 10 3)",
+       "error:  Expecting t_rprop in this measureResistance() command; not nil.", 0, 0},
+      {"a save onto a derived layer", "measureResistance(a \"m\" 10 \"r\" (save b))",
+       "error:  Requires graphics database layer in the save option; 'b' is not.", 0, 0},
+      {"a range to ignore", "measureResistance(a \"m\" 10 \"r\" (1 < ignore < 2))",
+       "error:  A range of values is not valid with 'ignore' in this measureResistance() command.", 0, 0},
+      {"an option it does not know", "measureResistance(a \"m\" 10 \"r\" (spread 2))",
+       "error:  Unknown option (spread 2) found in this measureResistance() command.", 0, 0},
+      {"nothing to measure", "measureResistance()", "error:  Require input for measureResistance().", 0, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    output_capture cap;
+    const verify::rule_program* program = verify_rules::compile_rules_file(
+        rules("res.rul", "drcExtractRules(\n" + nets + r.statement + "\ngeomConnect(via(v a b))\n)\n"), cell);
+    const std::string said = cap.out() + cap.err();
+    if (!r.said.empty()) EXPECT_NE(said.find(r.said), std::string::npos) << said;
+    if (r.said.rfind("error:", 0) == 0) {
+      EXPECT_EQ(program, nullptr) << said;
+      continue;
+    }
+    ASSERT_NE(program, nullptr) << said;
+    const verify::task& t = *std::find_if(program->tasks.begin(), program->tasks.end(),
+                                          [](const verify::task& x) { return x.kind == verify::task_kind::resistance; });
+    EXPECT_DOUBLE_EQ(t.resistance.bend, r.bend);
+    EXPECT_EQ(t.resistance.distribute, r.distribute);
+  }
+}
+
+// The optimiser labels every check, drops what nothing reads, keeps every
+// check that marks the cell, and leaves rules it optimised already.
+TEST_F(RulesFiles, TheOptimiserDropsWhatNothingReadsOnce) {
+  output_capture cap;
+  const verify::rule_program* program = verify_rules::compile_rules_file(
+      rules("opt.rul", "drcExtractRules(\n  x = geomAnd(m1 cut)\n  y = geomSize(x 1)\n  z = geomOr(m2)\n"
+                       "  drc(m1 width < 4)\n  drc(z width < 5 \"z narrow\")\n)\n"),
+      cell);
+  ASSERT_NE(program, nullptr) << cap.out();
+  const std::string said = cap.out();
+  EXPECT_NE(said.find("Optimizing rules...\nremoving unused task: y = geomSize(x 1)\n"
+                      "removing unused task: x = geomAnd(m1 cut)\n"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("removing unused task: z"), std::string::npos) << said;
+  EXPECT_TRUE(program->optimised);
+  EXPECT_EQ(program->check_labels, (std::set<std::string>{"drc(m1 (width < 4))", "z narrow"}));
+  verify::rule_program again = *program;
+  const std::string listing = verify::vcPrintTasks(again, cell.units, 2);
+  output_capture quiet;
+  EXPECT_EQ(verify::vcOptimize(again), 1);
+  EXPECT_EQ(verify::vcPrintTasks(again, cell.units, 2), listing);
+  EXPECT_EQ(quiet.out(), "");
+  EXPECT_EQ(verify::run_rule_program(*program, cell), 2);
 }
