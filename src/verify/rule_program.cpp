@@ -659,6 +659,22 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         s.made[size_t(t.output)] = merge(drawn);
         break;
       }
+      case task_kind::by_layer: {
+        // The figures as drawn: each is kept or dropped whole.
+        std::vector<sla_ring> drawn;
+        if (t.purposes.empty()) {
+          drawn = s.drawn(t.first);
+        } else {
+          for (int l : t.first)
+            for (const sla_ring& f : host.purpose_figures(program.layers[size_t(l)].name, t.purposes[0], 0, 20))
+              drawn.push_back(f);
+        }
+        layer a;
+        a.figures = std::move(drawn);
+        const layer b = s.group(t.second);
+        s.made[size_t(t.output)] = select_related(a, t.amount > 0 ? size(b, t.amount) : b, relation_rule{});
+        break;
+      }
       case task_kind::text_select: {
         layer a = s.group(t.first), out;
         std::vector<sla_point> at;

@@ -77,12 +77,15 @@ struct program_layer {
 // text_select: the figures of a layer that carry one of the texts of a text
 // layer (second), or that carry none of them (geomGetTexted,
 // geomGetUnTexted).
+// by_layer: the figures of the technology layer first (drawn on the
+// purpose in purposes, when one is given) that share area with the figures
+// of second grown by amount (geomGetByLayer).
 // resistance: the resistance of a connected layer's figures between their
 // terminals (measureResistance), which only an extraction run measures.
 enum class task_kind {
   combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
   vertex_count, net_select, edges, save, checkpoint, obstruction, note, fringe, calculation, measurement,
-  connectivity, device, release, purpose_select, text_select, resistance
+  connectivity, device, release, purpose_select, text_select, resistance, by_layer
 };
 // How saveDerived writes a layer: each figure, each edge (edges and
 // all_edges), or the figures as tiles.

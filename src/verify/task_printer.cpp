@@ -376,6 +376,13 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
     case task_kind::obstruction:
       if (t.spacing) return out + "obsSpace( " + a + b + format("%g )\n", t.amount / scale);
       return out + "obsResize( " + a + format("%g )\n", t.amount / scale);
+    case task_kind::by_layer: {
+      out += "geomGetByLayer( ";
+      const std::string name = t.first.empty() ? "???" : p.layers[size_t(t.first[0])].name;
+      out += t.purposes.empty() ? quoted(name) : "( " + quoted(name) + quoted(t.purposes[0]) + ") ";
+      for (int l : t.second) out += p.layers[size_t(l)].technology ? quoted(p.layers[size_t(l)].name) : p.layers[size_t(l)].name + " ";
+      return out + (t.amount != 0 ? format("%g )\n", t.amount / scale) : ")\n");
+    }
     case task_kind::resistance: {
       const resistance_model& r = t.resistance;
       out = "      measureResistance( " + a + quoted(r.model);

@@ -2403,3 +2403,56 @@ TEST_F(RulesFiles, TheOptimiserDropsWhatNothingReadsOnce) {
   EXPECT_EQ(quiet.out(), "");
   EXPECT_EQ(verify::run_rule_program(*program, cell), 2);
 }
+
+// The figures of a technology layer that share area with a second layer's
+// figures, grown by the amount given: each figure whole.  m2 lies 3 above
+// the first m1 figure and 4 left of the second.
+TEST_F(RulesFiles, FiguresChosenByASecondLayer) {
+  cell.purpose_names = {"drawing", "pin"};
+  cell.purpose_layers[{"m1", "pin", 0}] = {rect(1400, 0, 2400, 1000)};
+  struct row {
+    std::string what, statement, said;  // said: the listing's line, or a diagnostic
+    int markers;  // of the result saved; -1 when the rules are refused
+  };
+  const row rows[] = {
+      {"each figure under a cut", "x = geomGetByLayer(m1 cut)", "      x = geomGetByLayer( \"m1\" \"cut\" )\n", 2},
+      {"none apart from the layer", "x = geomGetByLayer(m1 m2)", "", 0},
+      {"the layer grown to overlap one", "x = geomGetByLayer(m1 m2 4)", "      x = geomGetByLayer( \"m1\" \"m2\" 4 )\n", 1},
+      {"grown further to overlap both", "x = geomGetByLayer(m1 m2 5)", "", 2},
+      {"a derived layer chooses", "c = geomOr(cut) x = geomGetByLayer(m1 c)", "      x = geomGetByLayer( \"m1\" c )\n", 2},
+      {"the figures drawn on a purpose", "x = geomGetByLayer((\"m1\" \"pin\") cut)",
+       "      x = geomGetByLayer( ( \"m1\" \"pin\" ) \"cut\" )\n", 1},
+      {"a derived layer to choose from", "a = geomOr(m1) x = geomGetByLayer(a cut)",
+       "error:  Illegal input layer; 'a' is not a graphics database layer.", -1},
+      {"edges cannot choose", "e = drc(m1 sep < 5 edge) x = geomGetByLayer(m1 e)",
+       "error:  Illegal input layer; 'e' is an edge layer.", -1},
+      {"a grow below 0", "x = geomGetByLayer(m1 m2 -1)", "error:  The grow option must be a positive number.", -1},
+      {"an unknown purpose", "x = geomGetByLayer((\"m1\" \"net\") cut)",
+       "error:  Unknown purpose \"net\" found in geomGetByLayer().", -1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    output_capture cap;
+    const verify::rule_program* program = verify_rules::compile_rules_file(
+        rules("by.rul", "drcExtractRules(\n" + r.statement + "\nsaveDerived(x \"x\")\n)\n"), cell);
+    const std::string said = cap.out() + cap.err();
+    if (r.markers < 0) {
+      EXPECT_EQ(program, nullptr) << said;
+      EXPECT_NE(said.find(r.said), std::string::npos) << said;
+      continue;
+    }
+    ASSERT_NE(program, nullptr) << said;
+    const std::string listing = verify::vcPrintTasks(*program, cell.units, 2);
+    if (!r.said.empty()) EXPECT_NE(listing.find(r.said), std::string::npos) << listing;
+    EXPECT_EQ(verify::run_rule_program(*program, cell), r.markers);
+    EXPECT_EQ(unnumbered(relisted(listing)), unnumbered(listing));
+  }
+  // Only the verification rules choose so.
+  forget_and_clear();
+  output_capture cap;
+  verify_rules::compile_rules_file(rules("by.rul", "abgenRules( x = geomGetByLayer(m1 cut) )\n"), cell);
+  kwFlushWarning();
+  EXPECT_NE((cap.out() + cap.err()).find("geomGetByLayer() - This can only be used inside the 'drcExtractRules' command."),
+            std::string::npos);
+}

@@ -1562,6 +1562,48 @@ ilValue rule_get_purpose(ilValue args) {
   return add_rule_task(t, fn, false);
 }
 
+// geomGetByLayer(layer|(layer purpose) byLayer [grow]): the figures of a
+// technology layer (drawn on the purpose given) that share area with the
+// second layer's figures grown by the amount; a statement of the
+// verification rules.
+int32_t internal_amount(double amount);
+
+ilValue rule_get_by_layer(ilValue args) {
+  const char* fn = "geomGetByLayer()";
+  if (!inside_verification_rules(fn, "'drcExtractRules'") || !open_rule_call(args, fn)) return ilNil;
+  verify::task t;
+  t.kind = verify::task_kind::by_layer;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text("geomGetByLayer", args));
+  const verify::rule_program& p = *current.program;
+  ilValue first = ilCar(args);
+  if (ilIsListWord(first) && ilLength(first) == 2 && ilIsString(ilCar(first))) {
+    ilValue value = ilNil;
+    evaluated(ilCar(ilCdr(first)), value);
+    if (purpose_argument(value, fn)) t.purposes.push_back(ilGetString(value));
+    first = ilCar(first);
+  }
+  if (layer_argument(first, fn, t.first))
+    for (int l : t.first)
+      if (!p.layers[size_t(l)].technology)
+        verify::vcMessage(3, "Illegal input layer; '", p.layers[size_t(l)].name.c_str(),
+                          "' is not a graphics database layer");
+  ilValue rest = ilCdr(args);
+  if (rest == ilNil) vcMessageKey("vcRequireInput", fn);
+  else if (layer_argument(ilCar(rest), fn, t.second))
+    for (int l : t.second)
+      if (p.layers[size_t(l)].edge_file)
+        verify::vcMessage(3, "Illegal input layer; '", p.layers[size_t(l)].name.c_str(), "' is an edge layer");
+  if (rest != ilNil && ilCdr(rest) != ilNil) {
+    double amount = 0;
+    if (vcGetNumber(ilCar(ilCdr(rest)), fn, amount, nullptr)) {
+      if (amount < 0) verify::vcMessage(3, "The grow option must be a positive number");
+      else t.amount = internal_amount(amount);
+    }
+  }
+  return add_rule_task(t, fn, false);
+}
+
 // geomGetVertex(layer keep|ignore range): the figures whose count of
 // vertices lies in the range (keep) or outside it (ignore); they keep their
 // layer's nets.
@@ -3411,7 +3453,7 @@ void register_rule_functions() {
       {"geomStamp", rule_stamp},     {"buildRoute", rule_build_route}, {"offGrid", rule_off_grid},
       {"geomGetNon45", rule_get_non45}, {"geomGetNon90", rule_get_non90}, {"geomGetVertex", rule_get_vertex},
       {"geomGetNet", rule_get_net}, {"geomGetTexted", rule_get_texted}, {"geomGetUnTexted", rule_get_untexted},
-      {"geomGetPurpose", rule_get_purpose},
+      {"geomGetPurpose", rule_get_purpose}, {"geomGetByLayer", rule_get_by_layer},
       {"geomGetLength", rule_get_length}, {"geomGetAngledEdge", rule_get_angled_edge},
       {"geomGetAdjacentEdge", rule_get_adjacent_edge}, {"geomGetEdge", rule_get_edge},
       {"checkLayer", rule_check_layer}, {"checkAllLayers", rule_check_all_layers},
