@@ -33,6 +33,7 @@ bool keeps_itself(const rule_program& p, const task& t, const std::vector<bool>&
     case task_kind::connectivity:
     case task_kind::device:
     case task_kind::off_grid:
+    case task_kind::erase:
       return true;
     case task_kind::check:
       return !t.print_file.empty() || is_needed(needed, t.output);

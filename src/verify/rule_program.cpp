@@ -659,6 +659,13 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         s.made[size_t(t.output)] = merge(drawn);
         break;
       }
+      case task_kind::erase:
+        // Only a view that the run writes changes: the cell's layout
+        // stays as the user drew it.
+        if (abstract_made)
+          for (int l : t.first)
+            abstract->remove_shapes(program.layers[size_t(l)].name, t.purposes.empty() ? kDrawnPurpose : t.purposes[0]);
+        break;
       case task_kind::by_layer: {
         // The figures as drawn: each is kept or dropped whole.
         std::vector<sla_ring> drawn;

@@ -80,12 +80,16 @@ struct program_layer {
 // by_layer: the figures of the technology layer first (drawn on the
 // purpose in purposes, when one is given) that share area with the figures
 // of second grown by amount (geomGetByLayer).
+// erase: the shapes of the technology layer first on the purpose in
+// purposes (the drawn one when none is given) taken out of the view the
+// run writes (geomErase).
 // resistance: the resistance of a connected layer's figures between their
 // terminals (measureResistance), which only an extraction run measures.
 enum class task_kind {
   combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
   vertex_count, net_select, edges, save, checkpoint, obstruction, note, fringe, calculation, measurement,
-  connectivity, device, release, purpose_select, text_select, resistance, by_layer
+  connectivity, device, release, purpose_select, text_select, resistance, by_layer,
+  erase
 };
 // How saveDerived writes a layer: each figure, each edge (edges and
 // all_edges), or the figures as tiles.

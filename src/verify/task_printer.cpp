@@ -376,6 +376,10 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
     case task_kind::obstruction:
       if (t.spacing) return out + "obsSpace( " + a + b + format("%g )\n", t.amount / scale);
       return out + "obsResize( " + a + format("%g )\n", t.amount / scale);
+    case task_kind::erase:
+      out = "      geomErase( " + vcLayerListText(p, t.first);
+      if (!t.purposes.empty()) out += quoted(t.purposes[0]);
+      return out + ")\n";
     case task_kind::by_layer: {
       out += "geomGetByLayer( ";
       const std::string name = t.first.empty() ? "???" : p.layers[size_t(t.first[0])].name;

@@ -2456,3 +2456,56 @@ TEST_F(RulesFiles, FiguresChosenByASecondLayer) {
   EXPECT_NE((cap.out() + cap.err()).find("geomGetByLayer() - This can only be used inside the 'drcExtractRules' command."),
             std::string::npos);
 }
+
+// geomErase takes the shapes of a layer on a purpose (the drawn one by
+// default) out of the view the run writes, from where it stands on; the
+// cell's own layout is left.
+TEST_F(RulesFiles, AnEraseTakesShapesOutOfTheViewWritten) {
+  cell.purpose_names = {"drawing", "pin"};
+  cell.boundary_layer = {rect(0, 0, 2500, 1000)};
+  const std::string saves = "saveDerived(m1 (\"m1\" \"drawing\") abs_view)\nsaveDerived(m2 (\"m2\" \"pin\") abs_view)\n";
+  struct row {
+    std::string what, before, after;  // statements before and after the saves
+    int m1_drawn, m2_pins;            // shapes left in the abstract
+  };
+  const row rows[] = {
+      {"nothing erased", "", "", 2, 1},
+      {"the drawn shapes by default", "", "geomErase(m1)", 0, 1},
+      {"a purpose named", "", "geomErase(m2 \"pin\")", 2, 0},
+      {"another purpose is left", "", "geomErase(m2)", 2, 1},
+      {"an erase before the save leaves what is saved later", "geomErase(m1)", "", 2, 1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    cell.views.clear(), cell.saved.clear();
+    output_capture cap;
+    const verify::rule_program* program = verify_rules::compile_rules_file(
+        rules("erase.rul", "abgenRules(\n" + r.before + "\n" + saves + r.after + "\n)\n"), cell);
+    ASSERT_NE(program, nullptr) << cap.out();
+    verify::run_rule_program(*program, cell);
+    ASSERT_EQ(cell.saved.count("abstract"), 1u) << cap.out();
+    int m1_drawn = 0, m2_pins = 0;
+    for (const verify::view_shape& sh : cell.saved.at("abstract").shapes) {
+      m1_drawn += sh.layer == "m1" && sh.purpose == "drawing";
+      m2_pins += sh.layer == "m2" && sh.purpose == "pin";
+    }
+    EXPECT_EQ(m1_drawn, r.m1_drawn);
+    EXPECT_EQ(m2_pins, r.m2_pins);
+    EXPECT_EQ(cell.layers["m1"].size(), 2u);
+  }
+  const std::string listing = listing_of("erase.rul", "drcExtractRules( geomErase(m2 \"pin\") geomErase(m1) )\n");
+  EXPECT_NE(listing.find("      geomErase( \"m2\" \"pin\" )\n;# 2\n      geomErase( \"m1\" )\n"), std::string::npos)
+      << listing;
+  EXPECT_EQ(unnumbered(relisted(listing)), unnumbered(listing));
+  const std::pair<std::string, std::string> refused[] = {
+      {"a = geomOr(m1) geomErase(a)", "error:  geomErase() requires graphics database layer; (a) is not.\n"
+                                      "     2. geomErase(a)\n"},
+      {"geomErase()", "error:  Require input for geomErase().\n     1. geomErase()\n"},
+      {"geomErase(m1 \"net\")", "error:  Unknown purpose \"net\" found in geomErase()."},
+  };
+  for (const auto& [statement, said] : refused) {
+    SCOPED_TRACE(statement);
+    compiled_row("erase.rul", "drcExtractRules(\n" + statement + "\n)\n", said, false);
+  }
+}

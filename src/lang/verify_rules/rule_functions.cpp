@@ -1566,6 +1566,43 @@ ilValue rule_get_purpose(ilValue args) {
 // technology layer (drawn on the purpose given) that share area with the
 // second layer's figures grown by the amount; a statement of the
 // verification rules.
+// geomErase(layer [purpose]): the shapes of a technology layer on the
+// purpose (the drawn one when none is given) taken out of the view the run
+// writes; a statement of either rule block.
+ilValue rule_erase(ilValue args) {
+  const char* fn = "geomErase()";
+  if (!current.in_block || !current.program) {
+    emit_message("vcOutsideBlock", fn, "\"drcExtractRules\" or \"abgenRules\"");
+    return ilNil;
+  }
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+    kwPrint("%6d. geomErase()\n", verify::vcStatementCounter);
+    return ilNil;
+  }
+  enter_call();
+  verify::task t;
+  t.kind = verify::task_kind::erase;
+  t.statement = verify::vcStatementCounter;
+  const std::string call = call_text("geomErase", args);
+  t.text = task_text(call);
+  const verify::rule_program& p = *current.program;
+  if (layer_argument(ilCar(args), fn, t.first))
+    for (int l : t.first)
+      if (!p.layers[size_t(l)].technology) {
+        const std::string which = "; (" + p.layers[size_t(l)].name + ") is not";
+        verify::vcMessage(3, fn, " requires graphics database layer", which.c_str());
+      }
+  if (ilCdr(args) != ilNil) {
+    ilValue value = ilNil;
+    evaluated(ilCar(ilCdr(args)), value);
+    if (purpose_argument(value, fn)) t.purposes.push_back(ilGetString(value));
+  }
+  current.program->tasks.push_back(t);
+  verify::vcEndStatement(call.c_str());
+  return ilSymT();
+}
+
 int32_t internal_amount(double amount);
 
 ilValue rule_get_by_layer(ilValue args) {
@@ -3454,6 +3491,7 @@ void register_rule_functions() {
       {"geomGetNon45", rule_get_non45}, {"geomGetNon90", rule_get_non90}, {"geomGetVertex", rule_get_vertex},
       {"geomGetNet", rule_get_net}, {"geomGetTexted", rule_get_texted}, {"geomGetUnTexted", rule_get_untexted},
       {"geomGetPurpose", rule_get_purpose}, {"geomGetByLayer", rule_get_by_layer},
+      {"geomErase", rule_erase},
       {"geomGetLength", rule_get_length}, {"geomGetAngledEdge", rule_get_angled_edge},
       {"geomGetAdjacentEdge", rule_get_adjacent_edge}, {"geomGetEdge", rule_get_edge},
       {"checkLayer", rule_check_layer}, {"checkAllLayers", rule_check_all_layers},
