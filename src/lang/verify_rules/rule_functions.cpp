@@ -1074,6 +1074,14 @@ ilValue measure_rule(ilValue args, const char* fn, bool parameter) {
 ilValue rule_measure_parameter(ilValue args) { return measure_rule(args, "measureParameter()", true); }
 ilValue rule_measure_parasitic(ilValue args) { return measure_rule(args, "measureParasitic()", false); }
 
+// A statement without inputs says so and echoes its number and call.
+bool missing_inputs(ilValue args, const char* fn, const char* name) {
+  if (args != ilNil) return false;
+  vcMessageKey("vcRequireInput", fn);
+  kwPrint("%6d. %s()\n", verify::vcStatementCounter, name);
+  return true;
+}
+
 // measureResistance(layer t_model f_rcoeff [f_bendFactor] t_rprop option
 // ...): the resistance of a layer's figures between their terminals, which
 // the optimiser finds from the connectivity and the devices; a statement
@@ -1084,11 +1092,7 @@ ilValue rule_measure_resistance(ilValue args) {
   const char* fn = "measureResistance()";
   if (!inside_verification_rules(fn, "'drcExtractRules'")) return ilNil;
   verify::rule_program& p = *current.program;
-  if (args == ilNil) {
-    vcMessageKey("vcRequireInput", fn);
-    kwPrint("%6d. measureResistance()\n", verify::vcStatementCounter);
-    return ilNil;
-  }
+  if (missing_inputs(args, fn, "measureResistance")) return ilNil;
   enter_call();
   verify::task t;
   t.kind = verify::task_kind::resistance;
@@ -1575,11 +1579,7 @@ ilValue rule_erase(ilValue args) {
     emit_message("vcOutsideBlock", fn, "\"drcExtractRules\" or \"abgenRules\"");
     return ilNil;
   }
-  if (args == ilNil) {
-    vcMessageKey("vcRequireInput", fn);
-    kwPrint("%6d. geomErase()\n", verify::vcStatementCounter);
-    return ilNil;
-  }
+  if (missing_inputs(args, fn, "geomErase")) return ilNil;
   enter_call();
   verify::task t;
   t.kind = verify::task_kind::erase;
