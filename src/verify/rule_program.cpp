@@ -620,6 +620,9 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::checkpoint:
       case task_kind::connectivity:
       case task_kind::note:
+      // The resistances go only to an extracted view, which no run on a
+      // cell's layout writes.
+      case task_kind::resistance:
         break;
       case task_kind::device:
         markers += run_device_task(s, t);
@@ -654,6 +657,29 @@ int run_rule_program(const rule_program& program, rule_host& host) {
           }
         }
         s.made[size_t(t.output)] = merge(drawn);
+        break;
+      }
+      case task_kind::erase:
+        // Only a view that the run writes changes: the cell's layout
+        // stays as the user drew it.
+        if (abstract_made)
+          for (int l : t.first)
+            abstract->remove_shapes(program.layers[size_t(l)].name, t.purposes.empty() ? kDrawnPurpose : t.purposes[0]);
+        break;
+      case task_kind::by_layer: {
+        // The figures as drawn: each is kept or dropped whole.
+        std::vector<sla_ring> drawn;
+        if (t.purposes.empty()) {
+          drawn = s.drawn(t.first);
+        } else {
+          for (int l : t.first)
+            for (const sla_ring& f : host.purpose_figures(program.layers[size_t(l)].name, t.purposes[0], 0, 20))
+              drawn.push_back(f);
+        }
+        layer a;
+        a.figures = std::move(drawn);
+        const layer b = s.group(t.second);
+        s.made[size_t(t.output)] = select_related(a, t.amount > 0 ? size(b, t.amount) : b, relation_rule{});
         break;
       }
       case task_kind::text_select: {

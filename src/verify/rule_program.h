@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,10 +77,19 @@ struct program_layer {
 // text_select: the figures of a layer that carry one of the texts of a text
 // layer (second), or that carry none of them (geomGetTexted,
 // geomGetUnTexted).
+// by_layer: the figures of the technology layer first (drawn on the
+// purpose in purposes, when one is given) that share area with the figures
+// of second grown by amount (geomGetByLayer).
+// erase: the shapes of the technology layer first on the purpose in
+// purposes (the drawn one when none is given) taken out of the view the
+// run writes (geomErase).
+// resistance: the resistance of a connected layer's figures between their
+// terminals (measureResistance), which only an extraction run measures.
 enum class task_kind {
   combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
   vertex_count, net_select, edges, save, checkpoint, obstruction, note, fringe, calculation, measurement,
-  connectivity, device, release, purpose_select, text_select
+  connectivity, device, release, purpose_select, text_select, resistance, by_layer,
+  erase
 };
 // How saveDerived writes a layer: each figure, each edge (edges and
 // all_edges), or the figures as tiles.
@@ -115,6 +125,35 @@ struct device_model {
   std::string length_property, width_property;
   double first_number = 0, second_number = 0;
 };
+// A resistance measurement of the layer first[0] (its range in limit with
+// its keyword in count_word when has_limit, its capacitance calculation
+// in calculation): the model and the property names, the sheet
+// coefficient, the bend factor as (1 - b) / 2 of the factor b written, the
+// layer made for it when the statement was read, the technology layer its
+// result is saved on, how many pieces a figure is cut into, and the
+// contacts with their area and length coefficients.  Once the rules are
+// read the terminal layers are found (the cut layers, then from split on
+// the device recognition layers), with each terminal's coefficients.
+struct resistance_contact {
+  int layer = -1;
+  double area = 0, length = 0;
+  friend bool operator==(const resistance_contact&, const resistance_contact&) = default;
+};
+struct resistance_model {
+  std::string model, rprop, cprop;
+  double coefficient = 0;
+  double bend = 0.22;
+  int new_layer = -1;
+  int save_layer = -1;
+  bool fracture = false;
+  bool has_cap = false;
+  int distribute = 12;
+  std::vector<resistance_contact> contacts;
+  std::vector<int> terminals;
+  int split = -1;
+  std::vector<double> area_coefficients, length_coefficients;
+};
+
 // The kind of device a device task declares, by its statement's codes.
 enum class device_class { general = 151, mos = 152 };
 
@@ -236,6 +275,7 @@ struct task {
   device_class device = device_class::general;
   std::vector<device_model> models;
   int terminal_names = 0;
+  resistance_model resistance;
   // The tasks the reorganisation folded into this one (checks or geometry
   // over the same inputs), each with its own statement, lists and output:
   // a run takes them right after this task, from the inputs it gathered.
@@ -286,6 +326,9 @@ struct rule_program {
   // The technology layers whose emptiness a condition of the rules tested,
   // with what it was: the rules hold for the cell while these still hold.
   std::vector<std::pair<std::string, bool>> empty_layers;
+  // The labels of the checks, and whether the optimiser has run.
+  std::set<std::string> check_labels;
+  bool optimised = false;
   int severity = 0;  // the highest severity of the compilation; above 2 or below 0 it cannot run
   bool abstract = false;  // compiled from abgenRules: its run derives the cell's abstract
   int layer_named(const std::string& name, bool technology);

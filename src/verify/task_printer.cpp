@@ -376,6 +376,32 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
     case task_kind::obstruction:
       if (t.spacing) return out + "obsSpace( " + a + b + format("%g )\n", t.amount / scale);
       return out + "obsResize( " + a + format("%g )\n", t.amount / scale);
+    case task_kind::erase:
+      out = "      geomErase( " + vcLayerListText(p, t.first);
+      if (!t.purposes.empty()) out += quoted(t.purposes[0]);
+      return out + ")\n";
+    case task_kind::by_layer: {
+      out += "geomGetByLayer( ";
+      const std::string name = t.first.empty() ? "???" : p.layers[size_t(t.first[0])].name;
+      out += t.purposes.empty() ? quoted(name) : "( " + quoted(name) + quoted(t.purposes[0]) + ") ";
+      for (int l : t.second) out += p.layers[size_t(l)].technology ? quoted(p.layers[size_t(l)].name) : p.layers[size_t(l)].name + " ";
+      return out + (t.amount != 0 ? format("%g )\n", t.amount / scale) : ")\n");
+    }
+    case task_kind::resistance: {
+      const resistance_model& r = t.resistance;
+      out = "      measureResistance( " + a + quoted(r.model);
+      if (r.coefficient != 0) out += format("%g ", r.coefficient);
+      if (r.bend != 0) out += format("%g ", 1 - 2 * r.bend);
+      out += quoted(r.rprop);
+      if (r.has_cap) out += "\n\t\t(cap " + quoted(r.cprop) + "( " + vcCalcWrite(p, t.calculation) + ") )";
+      if (t.has_limit) out += "\n\t\t( " + vcPrintRange(t.limit, t.count_word.c_str(), scale) + ")";
+      if (r.save_layer >= 0)
+        out += "\n\t\t(save " + quoted(p.layers[size_t(r.save_layer)].name) + (r.fracture ? "fracture)" : ")");
+      for (const resistance_contact& c : r.contacts)
+        out += format("\n\t\t(contact %s %g %g)", c.layer >= 0 ? p.layers[size_t(c.layer)].name.c_str() : "???",
+                      c.area, c.length);
+      return out + "\n      )\n";
+    }
     // The statements whose records hold more than their text: written as
     // the rules gave them.
     case task_kind::antenna:

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "runtime/kw.h"
 #include "support/capture.h"
 #include "support/temp_folder.h"
+#include "verify/rule_optimise.h"
 #include "verify/rule_program.h"
 #include "verify/rule_switches.h"
 #include "verify/task_printer.h"
@@ -129,6 +131,12 @@ class RulesFiles : public ::testing::Test {
       EXPECT_EQ(verify::run_rule_program(*program, cell), markers);
     }
     if (!said.empty()) EXPECT_NE(out.find(said), std::string::npos) << out;
+  }
+  // A listing without the statements' numbers, which count the statements
+  // the rules wrote, those dropped as unused too.
+  static std::string unnumbered(std::string text) {
+    for (size_t at; (at = text.find("/* ")) != std::string::npos;) text.erase(at, text.find("*/", at) + 2 - at);
+    return text;
   }
   // The task of the last statement: the releases of derived layers that
   // may follow it passed over.
@@ -353,7 +361,7 @@ TEST_F(RulesFiles, DiagnosticsOfTheRules) {
 
 TEST_F(RulesFiles, ARepeatedModifierIsWarnedOfAndTheFirstStands) {
   std::string path = rules("repeat.rul",
-                           "drcExtractRules( a = drc(m1 sep < 1 fig edge) b = drc(m1 sep < 1 parallel parallel)"
+                           "drcExtractRules( a = drc(m1 sep < 1 fig edge) drc(m1 sep < 1 parallel parallel)"
                            " drc(m1 area > 1 fig) drc(m1 sep < 1 length < 2 lengtha < 3)"
                            " drc(m1 sep < 1 app < 2 app < 3 keep < 2 ignore < 3)"
                            " drc(m1 sep < 1 normalGrow = 0.1 normalGrow = 0.2 squareGrow = 0)"
@@ -440,7 +448,7 @@ TEST_F(RulesFiles, RawMeasuresTheFiguresAsDrawn) {
 TEST_F(RulesFiles, AnEdgeModeMakesAnEdgeLayer) {
   std::string path = rules("edgemode.rul",
                            "drcExtractRules( a = drc(m1 sep < 1 edgea) b = drc(m1 sep < 1 edge == 0.5)"
-                           " drc(geomSize(drc(m1 m2 sep < 1 edgeb) 0.1) area > 0) )\n");
+                           " drc(geomSize(drc(m1 m2 sep < 1 edgeb) 0.1) area > 0) saveDerived(a \"a\") saveDerived(b \"b\") )\n");
   output_capture cap;
   const verify::rule_program* program = verify_rules::compile_rules_file(path, cell);
   ASSERT_NE(program, nullptr) << cap.err() << cap.out();
@@ -516,6 +524,7 @@ TEST_F(RulesFiles, AssignmentsNameTheLayersAndTheStatements) {
         "  narrow = drc(m1 width < 4)\n"
         "  everything_at_once = geomOr(m1 m2 cut m1 m2 cut m1 m2 "
         "cut m1 m2 cut m1 m2 cut m1 m2 cut)\n"
+        "  saveDerived(geomCat(gate narrow everything_at_once) \"read\")\n"
         ")\n");
   struct timespec later[2] = {{0, UTIME_OMIT}, {4102444800, 0}};
   utimensat(AT_FDCWD, path.c_str(), later, 0);
@@ -1151,10 +1160,6 @@ TEST_F(RulesFiles, AListingOfTheTasksReadsAsTheSameRules) {
   EXPECT_EQ(after, before);
   // The checks a task's chain holds are listed together, so that read back
   // they are counted as statements in that order; the rest is the same.
-  auto unnumbered = [](std::string text) {
-    for (size_t at; (at = text.find("/* ")) != std::string::npos;) text.erase(at, text.find("*/", at) + 2 - at);
-    return text;
-  };
   EXPECT_EQ(unnumbered(second), unnumbered(first));
   // The overlap words are listed by their short names.
   std::string overlaps;
@@ -1887,6 +1892,8 @@ TEST_F(RulesFiles, TheAbstractCopiesTheCellsPinsOntoTheirNets) {
 // infix form, and refuses what the verification rules cannot measure.
 TEST_F(RulesFiles, AFringeMeasureCompilesItsCalculation) {
   const std::string nets = "m = geomOr(m1) n = geomOr(m2) c = geomOr(cut) geomConnect(via(c m n))\n";
+  // A fringe that nothing reads would be dropped.
+  const std::string kept = "saveDerived(f \"kept\")\n";
   struct row {
     std::string what, statement, want;  // the listing's line, or a diagnostic
     bool compiles;
@@ -1923,7 +1930,7 @@ TEST_F(RulesFiles, AFringeMeasureCompilesItsCalculation) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     const std::string listing =
-        compiled_row("fringe.rul", "drcExtractRules(\n" + nets + r.statement + "\n)\n", r.want, r.compiles);
+        compiled_row("fringe.rul", "drcExtractRules(\n" + nets + r.statement + "\n" + kept + ")\n", r.want, r.compiles);
     if (listing.empty()) continue;
     // The listing reads back as itself, the connectivity the fringe needs
     // in its place.
@@ -1966,7 +1973,7 @@ TEST_F(RulesFiles, ACalculationTakesOnlyMeasuredValues) {
       {"fringes between nets", "p = calculateParasitic(f * 2 + g)", "      p = calculateParasitic( f * 2 + g )\n", true},
       {"with a limit", "p = calculateParasitic(sqrt(f) 0.5 < keep <= 3)",
        "      p = calculateParasitic( sqrt( f ) 0.5 < keep <= 3 )\n", true},
-      {"a calculation of a calculation", "p = calculateParasitic(f / 2) q = calculateParasitic(p - g)",
+      {"a calculation of a calculation", "p = calculateParasitic(f / 2) q = calculateParasitic(p - g) saveDerived(q)",
        "      q = calculateParasitic( p - g )\n", true},
       {"no device parameters from a fringe", "p = calculateParameter(f * 2)",
        "error:  Illegal use of layer 'f'; only device type can be used in calculateParameter.", false},
@@ -1978,7 +1985,8 @@ TEST_F(RulesFiles, ACalculationTakesOnlyMeasuredValues) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    compiled_row("calc.rul", "drcExtractRules(\n" + nets + r.statement + "\n)\n", r.want, r.compiles);
+    // A calculation that nothing reads would be dropped.
+    compiled_row("calc.rul", "drcExtractRules(\n" + nets + r.statement + "\nsaveDerived(p)\n)\n", r.want, r.compiles);
   }
 }
 
@@ -2007,13 +2015,15 @@ TEST_F(RulesFiles, AMeasurementListsBackAndFindsItsNetsAmongItsInputs) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     const std::string listing =
-        compiled_row("measure.rul", "drcExtractRules(\n" + nets + r.statement + "\n)\n", r.want, true);
+        compiled_row("measure.rul", "drcExtractRules(\n" + nets + r.statement + "\nsaveDerived(x)\n)\n", r.want, true);
     if (listing.empty()) continue;
     // The compiled rules of the row.
     const verify::rule_program* program = cached("measure.rul");
     ASSERT_NE(program, nullptr);
-    const verify::task& t = last_statement(*program);
-    ASSERT_EQ(t.kind, verify::task_kind::measurement);
+    const auto measured = std::find_if(program->tasks.begin(), program->tasks.end(),
+                                       [](const verify::task& t) { return t.kind == verify::task_kind::measurement; });
+    ASSERT_NE(measured, program->tasks.end());
+    const verify::task& t = *measured;
     EXPECT_EQ(t.node1, r.node1);
     EXPECT_EQ(t.node2, r.node2);
     EXPECT_EQ(t.node3, r.node3);
@@ -2022,7 +2032,7 @@ TEST_F(RulesFiles, AMeasurementListsBackAndFindsItsNetsAmongItsInputs) {
     for (int l : t.inputs) inputs.push_back(program->layers[size_t(l)].name);
     EXPECT_EQ(inputs, r.inputs);
     // The listing reads back as itself.
-    EXPECT_EQ(relisted(listing), listing);
+    EXPECT_EQ(unnumbered(relisted(listing)), unnumbered(listing));
   }
 }
 
@@ -2175,8 +2185,9 @@ TEST_F(RulesFiles, DeviceParametersAreMeasuredOnARecognitionLayerOnly) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    compiled_row("device.rul", std::string("drcExtractRules(\n") + kDeviceLayers + r.statements + "\n)\n", r.want,
-                 r.compiles);
+    // A parameter that nothing reads would be dropped.
+    compiled_row("device.rul", std::string("drcExtractRules(\n") + kDeviceLayers + r.statements + "\nsaveDerived(x)\n)\n",
+                 r.want, r.compiles);
   }
   SCOPED_TRACE("sixteen terminal layers");
   compiled_row("device.rul", "drcExtractRules(\n" + sixteen + ")\n",
@@ -2197,10 +2208,10 @@ TEST_F(RulesFiles, LikeTasksFoldIntoOne) {
   cell.purpose_names = {"drawing"};
   const row rows[] = {
       {"an unnamed computation made before is read where it is, by every reader",
-       "x = geomAnd(m1 cut)\ndrc(geomAnd(cut m1) width < 3)\noffGrid(geomAnd(cut m1) 0.3 0.2 \"off\")", 3, 11,
-       {"      drc( x width < 3 ) /* 2 */\n", "     offGrid( x 0.3 0.2 \"off\" )\n"}},
+       "x = geomAnd(m1 cut)\nsaveDerived(x \"x\")\ndrc(geomAnd(cut m1) width < 3)\noffGrid(geomAnd(cut m1) 0.3 0.2 \"off\")",
+       4, 13, {"      drc( x width < 3 ) /* 3 */\n", "     offGrid( x 0.3 0.2 \"off\" )\n"}},
       {"a named duplicate is left, grouped with the first",
-       "x = geomAnd(m1 cut)\ny = geomAnd(cut m1)\ndrc(y width < 3)", 2, 4,
+       "x = geomAnd(m1 cut)\ny = geomAnd(cut m1)\nsaveDerived(x \"x\")\ndrc(y width < 3)", 3, 6,
        {";# 1\n      x = geomAnd( \"m1\" \"cut\" )\n      y = geomAnd( \"cut\" \"m1\" )\n;# 2\n"}},
       {"a difference with its lists swapped is another", "x = geomAndNot(m1 cut)\ndrc(geomAndNot(cut m1) width < 3)",
        2, 0, {}, "      drc( x width < 3 ) /* 2 */\n"},
@@ -2252,8 +2263,9 @@ TEST_F(RulesFiles, DerivedLayersAreFreedAfterTheirLastReader) {
        "drcExtractRules(\na = geomAnd(m1 cut)\ndrc(a sep < 1)\ndrc(m2 a sep < 1)\nsaveDerived(a)\n)\n",
        ";# 2\n      drc( a sep < 1 ) /* 2 */\n;# 3\n      drc( \"m2\" a sep < 1 ) /* 3 */\n;# 4\n"
        "      saveDerived( a figures ) /* 4 */\n;# 5\n;     remove( a )\n"},
-      {"a layer nobody reads is not freed", "drcExtractRules(\na = geomAnd(m1 cut)\ndrc(m1 sep < 1)\n)\n",
-       ";# 2\n      drc( \"m1\" sep < 1 ) /* 2 */\n"},
+      {"a layer nobody reads is not made, nor freed",
+       "drcExtractRules(\ndrc(m2 sep < 1)\na = geomAnd(m1 cut)\ndrc(m1 sep < 1)\n)\n",
+       ";# 2\n      drc( \"m1\" sep < 1 ) /* 3 */\n"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -2262,7 +2274,7 @@ TEST_F(RulesFiles, DerivedLayersAreFreedAfterTheirLastReader) {
     ASSERT_NE(second, std::string::npos) << listing;
     EXPECT_EQ(listing.substr(second), r.listing);
     // Read back, the listing frees the same layers again.
-    EXPECT_EQ(relisted(listing), listing);
+    EXPECT_EQ(unnumbered(relisted(listing)), unnumbered(listing));
   }
   // The route layer and the connectivity's layers stay to the end: the
   // nets are joined when a check first asks for them.
@@ -2271,4 +2283,229 @@ TEST_F(RulesFiles, DerivedLayersAreFreedAfterTheirLastReader) {
                    "testRoute(r sep < 5) )\n");
   EXPECT_NE(route.find("testRoute( r sep < 5 )"), std::string::npos) << route;
   EXPECT_EQ(route.find("remove("), std::string::npos) << route;
+}
+
+// Each resistance measurement finds its terminals once the rules are read:
+// the cuts of the via statements that join its layer, then the recognition
+// layers of the devices with a terminal on it; a contact gives its
+// coefficients to the terminals on its layer.
+TEST_F(RulesFiles, ResistanceMeasurementsFindTheirTerminals) {
+  struct row {
+    std::string what, statements;
+    std::vector<std::string> terminals;
+    int split;
+    std::vector<double> area, length;  // with their ends, -1
+  };
+  const std::string layers = "a = geomOr(m1) b = geomOr(m2) v = geomAnd(a b) w = geomAnd(a cut) g = geomAnd(m1 m2)\n";
+  const row rows[] = {
+      {"the cuts joining the layer, each once", "measureResistance(a \"ra\" 1 \"r\")\n"
+       "geomConnect(via(v a b) via(w a) via(v b a))", {"v", "w"}, -1, {}, {}},
+      {"a cut that joins other layers is none", "measureResistance(b \"rb\" 1 \"r\")\ngeomConnect(via(v a b) via(w a))",
+       {"v"}, -1, {}, {}},
+      {"a device with a terminal on the layer, after the cuts",
+       "measureResistance(a \"ra\" 1 \"r\")\ngeomConnect(via(w a))\nextractDevice(g (a \"A\") \"d\")", {"w", "g"}, 1,
+       {}, {}},
+      {"a contact's coefficients on its terminals",
+       "measureResistance(a \"ra\" 1 \"r\" (contact w 0.5 0.25))\ngeomConnect(via(v a b) via(w a))", {"v", "w"}, -1,
+       {0, 0.5, -1}, {0, 0.25, -1}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    output_capture cap;
+    const verify::rule_program* program =
+        verify_rules::compile_rules_file(rules("res.rul", "drcExtractRules(\n" + layers + r.statements + "\n)\n"), cell);
+    ASSERT_NE(program, nullptr) << cap.out();
+    const auto res = std::find_if(program->tasks.begin(), program->tasks.end(),
+                                  [](const verify::task& t) { return t.kind == verify::task_kind::resistance; });
+    ASSERT_NE(res, program->tasks.end());
+    std::vector<std::string> terminals;
+    for (int l : res->resistance.terminals) terminals.push_back(program->layers[size_t(l)].name);
+    EXPECT_EQ(terminals, r.terminals);
+    EXPECT_EQ(res->resistance.split, r.split);
+    EXPECT_EQ(res->resistance.area_coefficients, r.area);
+    EXPECT_EQ(res->resistance.length_coefficients, r.length);
+  }
+}
+
+// What a resistance measurement takes and keeps, and what it refuses.
+TEST_F(RulesFiles, AResistanceMeasurementsArgumentsAndOptions) {
+  const std::string nets = "a = geomOr(m1) b = geomOr(m2) v = geomAnd(a b)\n";
+  struct row {
+    std::string what, statement, said;  // said: empty when it compiles
+    double bend;
+    int distribute;
+  };
+  const row rows[] = {
+      {"the bend factor by default", "measureResistance(a \"m\" 10 \"r\")", "", 0.22, 12},
+      {"a bend factor of 1", "measureResistance(a \"m\" 10 1.0 \"r\")", "", 0, 12},
+      {"a count of pieces", "measureResistance(a \"m\" 10 \"r\" (distribute 4))", "", 0.22, 4},
+      {"no count given", "measureResistance(a \"m\" 10 \"r\" (distribute nil))",
+       "warn:   Need an integer after distribute keyword", 0.22, 12},
+      {"too few pieces", "measureResistance(a \"m\" 10 \"r\" (distribute 1))",
+       "error:  Invalid value for (distribute 1) in measureResistance()command.", 0, 0},
+      {"a model that is no string", "measureResistance(a 5 10 \"r\")",
+       "error:  measureResistance() requires string for model name.", 0, 0},
+      {"a property name that is no string", "measureResistance(a \"m\" 10 0.5 7)",
+       "error:  Expecting t_rprop in this measureResistance() command; not 7.", 0, 0},
+      {"no property name after the bend factor", "measureResistance(a \"m\" 10 3)",
+       "error:  Expecting t_rprop in this measureResistance() command; not nil.", 0, 0},
+      {"a save onto a derived layer", "measureResistance(a \"m\" 10 \"r\" (save b))",
+       "error:  Requires graphics database layer in the save option; 'b' is not.", 0, 0},
+      {"a range to ignore", "measureResistance(a \"m\" 10 \"r\" (1 < ignore < 2))",
+       "error:  A range of values is not valid with 'ignore' in this measureResistance() command.", 0, 0},
+      {"an option it does not know", "measureResistance(a \"m\" 10 \"r\" (spread 2))",
+       "error:  Unknown option (spread 2) found in this measureResistance() command.", 0, 0},
+      {"nothing to measure", "measureResistance()", "error:  Require input for measureResistance().", 0, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    output_capture cap;
+    const verify::rule_program* program = verify_rules::compile_rules_file(
+        rules("res.rul", "drcExtractRules(\n" + nets + r.statement + "\ngeomConnect(via(v a b))\n)\n"), cell);
+    const std::string said = cap.out() + cap.err();
+    if (!r.said.empty()) EXPECT_NE(said.find(r.said), std::string::npos) << said;
+    if (r.said.rfind("error:", 0) == 0) {
+      EXPECT_EQ(program, nullptr) << said;
+      continue;
+    }
+    ASSERT_NE(program, nullptr) << said;
+    const verify::task& t = *std::find_if(program->tasks.begin(), program->tasks.end(),
+                                          [](const verify::task& x) { return x.kind == verify::task_kind::resistance; });
+    EXPECT_DOUBLE_EQ(t.resistance.bend, r.bend);
+    EXPECT_EQ(t.resistance.distribute, r.distribute);
+  }
+}
+
+// The optimiser labels every check, drops what nothing reads, keeps every
+// check that marks the cell, and leaves rules it optimised already.
+TEST_F(RulesFiles, TheOptimiserDropsWhatNothingReadsOnce) {
+  output_capture cap;
+  const verify::rule_program* program = verify_rules::compile_rules_file(
+      rules("opt.rul", "drcExtractRules(\n  x = geomAnd(m1 cut)\n  y = geomSize(x 1)\n  z = geomOr(m2)\n"
+                       "  drc(m1 width < 4)\n  drc(z width < 5 \"z narrow\")\n)\n"),
+      cell);
+  ASSERT_NE(program, nullptr) << cap.out();
+  const std::string said = cap.out();
+  EXPECT_NE(said.find("Optimizing rules...\nremoving unused task: y = geomSize(x 1)\n"
+                      "removing unused task: x = geomAnd(m1 cut)\n"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("removing unused task: z"), std::string::npos) << said;
+  EXPECT_TRUE(program->optimised);
+  EXPECT_EQ(program->check_labels, (std::set<std::string>{"drc(m1 (width < 4))", "z narrow"}));
+  verify::rule_program again = *program;
+  const std::string listing = verify::vcPrintTasks(again, cell.units, 2);
+  output_capture quiet;
+  EXPECT_EQ(verify::vcOptimize(again), 1);
+  EXPECT_EQ(verify::vcPrintTasks(again, cell.units, 2), listing);
+  EXPECT_EQ(quiet.out(), "");
+  EXPECT_EQ(verify::run_rule_program(*program, cell), 2);
+}
+
+// The figures of a technology layer that share area with a second layer's
+// figures, grown by the amount given: each figure whole.  m2 lies 3 above
+// the first m1 figure and 4 left of the second.
+TEST_F(RulesFiles, FiguresChosenByASecondLayer) {
+  cell.purpose_names = {"drawing", "pin"};
+  cell.purpose_layers[{"m1", "pin", 0}] = {rect(1400, 0, 2400, 1000)};
+  struct row {
+    std::string what, statement, said;  // said: the listing's line, or a diagnostic
+    int markers;  // of the result saved; -1 when the rules are refused
+  };
+  const row rows[] = {
+      {"each figure under a cut", "x = geomGetByLayer(m1 cut)", "      x = geomGetByLayer( \"m1\" \"cut\" )\n", 2},
+      {"none apart from the layer", "x = geomGetByLayer(m1 m2)", "", 0},
+      {"the layer grown to overlap one", "x = geomGetByLayer(m1 m2 4)", "      x = geomGetByLayer( \"m1\" \"m2\" 4 )\n", 1},
+      {"grown further to overlap both", "x = geomGetByLayer(m1 m2 5)", "", 2},
+      {"a derived layer chooses", "c = geomOr(cut) x = geomGetByLayer(m1 c)", "      x = geomGetByLayer( \"m1\" c )\n", 2},
+      {"the figures drawn on a purpose", "x = geomGetByLayer((\"m1\" \"pin\") cut)",
+       "      x = geomGetByLayer( ( \"m1\" \"pin\" ) \"cut\" )\n", 1},
+      {"a derived layer to choose from", "a = geomOr(m1) x = geomGetByLayer(a cut)",
+       "error:  Illegal input layer; 'a' is not a graphics database layer.", -1},
+      {"edges cannot choose", "e = drc(m1 sep < 5 edge) x = geomGetByLayer(m1 e)",
+       "error:  Illegal input layer; 'e' is an edge layer.", -1},
+      {"a grow below 0", "x = geomGetByLayer(m1 m2 -1)", "error:  The grow option must be a positive number.", -1},
+      {"an unknown purpose", "x = geomGetByLayer((\"m1\" \"net\") cut)",
+       "error:  Unknown purpose \"net\" found in geomGetByLayer().", -1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    output_capture cap;
+    const verify::rule_program* program = verify_rules::compile_rules_file(
+        rules("by.rul", "drcExtractRules(\n" + r.statement + "\nsaveDerived(x \"x\")\n)\n"), cell);
+    const std::string said = cap.out() + cap.err();
+    if (r.markers < 0) {
+      EXPECT_EQ(program, nullptr) << said;
+      EXPECT_NE(said.find(r.said), std::string::npos) << said;
+      continue;
+    }
+    ASSERT_NE(program, nullptr) << said;
+    const std::string listing = verify::vcPrintTasks(*program, cell.units, 2);
+    if (!r.said.empty()) EXPECT_NE(listing.find(r.said), std::string::npos) << listing;
+    EXPECT_EQ(verify::run_rule_program(*program, cell), r.markers);
+    EXPECT_EQ(unnumbered(relisted(listing)), unnumbered(listing));
+  }
+  // Only the verification rules choose so.
+  forget_and_clear();
+  output_capture cap;
+  verify_rules::compile_rules_file(rules("by.rul", "abgenRules( x = geomGetByLayer(m1 cut) )\n"), cell);
+  kwFlushWarning();
+  EXPECT_NE((cap.out() + cap.err()).find("geomGetByLayer() - This can only be used inside the 'drcExtractRules' command."),
+            std::string::npos);
+}
+
+// geomErase takes the shapes of a layer on a purpose (the drawn one by
+// default) out of the view the run writes, from where it stands on; the
+// cell's own layout is left.
+TEST_F(RulesFiles, AnEraseTakesShapesOutOfTheViewWritten) {
+  cell.purpose_names = {"drawing", "pin"};
+  cell.boundary_layer = {rect(0, 0, 2500, 1000)};
+  const std::string saves = "saveDerived(m1 (\"m1\" \"drawing\") abs_view)\nsaveDerived(m2 (\"m2\" \"pin\") abs_view)\n";
+  struct row {
+    std::string what, before, after;  // statements before and after the saves
+    int m1_drawn, m2_pins;            // shapes left in the abstract
+  };
+  const row rows[] = {
+      {"nothing erased", "", "", 2, 1},
+      {"the drawn shapes by default", "", "geomErase(m1)", 0, 1},
+      {"a purpose named", "", "geomErase(m2 \"pin\")", 2, 0},
+      {"another purpose is left", "", "geomErase(m2)", 2, 1},
+      {"an erase before the save leaves what is saved later", "geomErase(m1)", "", 2, 1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    cell.views.clear(), cell.saved.clear();
+    output_capture cap;
+    const verify::rule_program* program = verify_rules::compile_rules_file(
+        rules("erase.rul", "abgenRules(\n" + r.before + "\n" + saves + r.after + "\n)\n"), cell);
+    ASSERT_NE(program, nullptr) << cap.out();
+    verify::run_rule_program(*program, cell);
+    ASSERT_EQ(cell.saved.count("abstract"), 1u) << cap.out();
+    int m1_drawn = 0, m2_pins = 0;
+    for (const verify::view_shape& sh : cell.saved.at("abstract").shapes) {
+      m1_drawn += sh.layer == "m1" && sh.purpose == "drawing";
+      m2_pins += sh.layer == "m2" && sh.purpose == "pin";
+    }
+    EXPECT_EQ(m1_drawn, r.m1_drawn);
+    EXPECT_EQ(m2_pins, r.m2_pins);
+    EXPECT_EQ(cell.layers["m1"].size(), 2u);
+  }
+  const std::string listing = listing_of("erase.rul", "drcExtractRules( geomErase(m2 \"pin\") geomErase(m1) )\n");
+  EXPECT_NE(listing.find("      geomErase( \"m2\" \"pin\" )\n;# 2\n      geomErase( \"m1\" )\n"), std::string::npos)
+      << listing;
+  EXPECT_EQ(unnumbered(relisted(listing)), unnumbered(listing));
+  const std::pair<std::string, std::string> refused[] = {
+      {"a = geomOr(m1) geomErase(a)", "error:  geomErase() requires graphics database layer; (a) is not.\n"
+                                      "     2. geomErase(a)\n"},
+      {"geomErase()", "error:  Require input for geomErase().\n     1. geomErase()\n"},
+      {"geomErase(m1 \"net\")", "error:  Unknown purpose \"net\" found in geomErase()."},
+  };
+  for (const auto& [statement, said] : refused) {
+    SCOPED_TRACE(statement);
+    compiled_row("erase.rul", "drcExtractRules(\n" + statement + "\n)\n", said, false);
+  }
 }

@@ -32,6 +32,7 @@
 #include "verify/design_host.h"
 #include "verify/pin_tags.h"
 #include "verify/rule_diagnostics.h"
+#include "verify/rule_optimise.h"
 #include "verify/rule_release.h"
 #include "verify/rule_reorganise.h"
 #include "verify/rule_switches.h"
@@ -1073,6 +1074,129 @@ ilValue measure_rule(ilValue args, const char* fn, bool parameter) {
 ilValue rule_measure_parameter(ilValue args) { return measure_rule(args, "measureParameter()", true); }
 ilValue rule_measure_parasitic(ilValue args) { return measure_rule(args, "measureParasitic()", false); }
 
+// A statement without inputs says so and echoes its number and call.
+bool missing_inputs(ilValue args, const char* fn, const char* name) {
+  if (args != ilNil) return false;
+  vcMessageKey("vcRequireInput", fn);
+  kwPrint("%6d. %s()\n", verify::vcStatementCounter, name);
+  return true;
+}
+
+// measureResistance(layer t_model f_rcoeff [f_bendFactor] t_rprop option
+// ...): the resistance of a layer's figures between their terminals, which
+// the optimiser finds from the connectivity and the devices; a statement
+// of the verification rules before their connectivity.  Options: cap(t_cprop
+// calculation), save(layer [fracture]), distribute(n), contact(layer area
+// length) and a relation with ignore or keep.
+ilValue rule_measure_resistance(ilValue args) {
+  const char* fn = "measureResistance()";
+  if (!inside_verification_rules(fn, "'drcExtractRules'")) return ilNil;
+  verify::rule_program& p = *current.program;
+  if (missing_inputs(args, fn, "measureResistance")) return ilNil;
+  enter_call();
+  verify::task t;
+  t.kind = verify::task_kind::resistance;
+  t.statement = verify::vcStatementCounter;
+  const std::string call = call_text("measureResistance", args);
+  t.text = task_text(call);
+  verify::resistance_model& r = t.resistance;
+  const std::string command = std::string(fn) + " command";
+  ilValue rest = args;
+  layer_argument(ilCar(rest), fn, t.first);
+  rest = ilCdr(rest);
+  ilValue value = ilNil;
+  evaluated(ilCar(rest), value);
+  if (ilIsString(value)) r.model = ilGetString(value);
+  else vcMessageKey("vcRequiresString", fn, " for model name");
+  rest = ilCdr(rest);
+  vcGetNumber(ilCar(rest), fn, r.coefficient, " for resistance coefficient");
+  rest = ilCdr(rest);
+  evaluated(ilCar(rest), value);
+  if (ilIsNumber(value)) {
+    r.bend = (1 - ilGetNumber(value)) * 0.5;
+    rest = ilCdr(rest);
+    evaluated(ilCar(rest), value);
+  }
+  if (ilIsString(value)) r.rprop = ilGetString(value);
+  else vcMessageKey("vcExpectingRprop", fn, ilPrintToString(ilCar(rest)).c_str());
+  bool has_save = false;
+  for (rest = ilCdr(rest); rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (!ilIsListWord(form) || form == ilNil) {
+      vcMessageKey("vcUnknownOptionQuoted", ilPrintToString(form).c_str(), command.c_str());
+      continue;
+    }
+    ilValue head = ilCar(form);
+    if (is_relation(form)) {
+      if (t.has_limit) {
+        vcMessageKey("vcExtraOption", ilPrintToString(form).c_str(), command.c_str());
+        continue;
+      }
+      std::string word;
+      if (!parse_range(form, t.limit, word)) continue;
+      if (word != "ignore" && word != "keep") {
+        vcMessageKey("vcUnknownOption", ilPrintToString(form).c_str(), command.c_str());
+        continue;
+      }
+      if (word == "ignore" && t.limit.has_lower && t.limit.has_upper) vcMessageKey("vcIgnoreRange", command.c_str());
+      t.count_word = word;
+      t.has_limit = true;
+    } else if (symbol_named(head, "cap")) {
+      if (r.has_cap) {
+        vcMessageKey("vcExtraOption", ilPrintToString(form).c_str(), command.c_str());
+        continue;
+      }
+      r.has_cap = true;
+      evaluated(ilCar(ilCdr(form)), value);
+      if (ilIsString(value)) r.cprop = ilGetString(value);
+      else vcMessageKey("vcRequiresString", fn, " for cap property name");
+      vcCalcParse(ilCar(ilCdr(ilCdr(form))), fn, 69, t.calculation);
+    } else if (symbol_named(head, "save")) {
+      if (has_save) {
+        vcMessageKey("vcExtraOption", ilPrintToString(form).c_str(), command.c_str());
+        continue;
+      }
+      has_save = true;
+      std::vector<int> saved;
+      if (layer_argument(ilCar(ilCdr(form)), fn, saved) && !saved.empty()) {
+        if (p.layers[size_t(saved[0])].technology) r.save_layer = saved[0];
+        else vcMessageKey("vcSaveNeedsGraphics", p.layers[size_t(saved[0])].name.c_str());
+      }
+      for (ilValue more = ilCdr(ilCdr(form)); more != ilNil; more = ilCdr(more)) {
+        ilValue word = ilCar(more);
+        if (symbol_named(word, "fracture")) r.fracture = true;
+        else if (ilIsSymbol(word) && word != ilNil) vcMessageKey("vcSaveUnknownKeyword", ilGetPName(word));
+        else vcMessageKey("vcUnknownInputQuoted", ilPrintToString(word).c_str(), "the save option");
+      }
+    } else if (symbol_named(head, "distribute")) {
+      ilValue count = ilNil;
+      evaluated(ilCar(ilCdr(form)), count);
+      if (count == ilNil || !ilIsNumber(count)) {
+        vcMessageKey("vcDistributeInteger");
+        if (count == ilNil) r.distribute = 12;
+      } else if (ilIsFixnum(count)) {
+        r.distribute = int(ilGetInt(count));
+      }
+      if (r.distribute < 2) vcMessageKey("vcDistributeInvalid", ilPrintToString(form).c_str(), fn);
+    } else if (symbol_named(head, "contact")) {
+      verify::resistance_contact contact;
+      std::vector<int> layer;
+      if (layer_argument(ilCar(ilCdr(form)), fn, layer) && !layer.empty()) contact.layer = layer[0];
+      vcGetNumber(ilCar(ilCdr(ilCdr(form))), fn, contact.area, " for contact area coefficient");
+      vcGetNumber(ilCar(ilCdr(ilCdr(ilCdr(form)))), fn, contact.length, " for contact length coefficient");
+      r.contacts.push_back(contact);
+    } else {
+      vcMessageKey("vcUnknownOption", ilPrintToString(form).c_str(), command.c_str());
+    }
+  }
+  if (p.has_connectivity) vcMessageKey("vcResistanceBeforeConnect");
+  r.new_layer = new_derived_layer(fn);
+  p.layers[size_t(r.new_layer)].generated = false;
+  p.tasks.push_back(t);
+  verify::vcEndStatement(call.c_str());
+  return make_layer_object(kErrorLayer);
+}
+
 // geomAnd, geomAndNot, geomOr, geomXor: two layers (geomOr: one or more).
 ilValue combine_rule(ilValue args, const char* fn, verify::combine_op op) {
   if (!open_rule_call(args, fn)) return ilNil;
@@ -1437,6 +1561,81 @@ ilValue rule_get_purpose(ilValue args) {
       if (t.bottom_level < t.top_level) verify::vcMessage(3, "Hierarchy levels are reversed in ", fn);
     } else {
       verify::vcMessage(3, "Illegal levels found in ", fn);
+    }
+  }
+  return add_rule_task(t, fn, false);
+}
+
+// geomGetByLayer(layer|(layer purpose) byLayer [grow]): the figures of a
+// technology layer (drawn on the purpose given) that share area with the
+// second layer's figures grown by the amount; a statement of the
+// verification rules.
+// geomErase(layer [purpose]): the shapes of a technology layer on the
+// purpose (the drawn one when none is given) taken out of the view the run
+// writes; a statement of either rule block.
+ilValue rule_erase(ilValue args) {
+  const char* fn = "geomErase()";
+  if (!current.in_block || !current.program) {
+    emit_message("vcOutsideBlock", fn, "\"drcExtractRules\" or \"abgenRules\"");
+    return ilNil;
+  }
+  if (missing_inputs(args, fn, "geomErase")) return ilNil;
+  enter_call();
+  verify::task t;
+  t.kind = verify::task_kind::erase;
+  t.statement = verify::vcStatementCounter;
+  const std::string call = call_text("geomErase", args);
+  t.text = task_text(call);
+  const verify::rule_program& p = *current.program;
+  if (layer_argument(ilCar(args), fn, t.first))
+    for (int l : t.first)
+      if (!p.layers[size_t(l)].technology) {
+        const std::string which = "; (" + p.layers[size_t(l)].name + ") is not";
+        verify::vcMessage(3, fn, " requires graphics database layer", which.c_str());
+      }
+  if (ilCdr(args) != ilNil) {
+    ilValue value = ilNil;
+    evaluated(ilCar(ilCdr(args)), value);
+    if (purpose_argument(value, fn)) t.purposes.push_back(ilGetString(value));
+  }
+  current.program->tasks.push_back(t);
+  verify::vcEndStatement(call.c_str());
+  return ilSymT();
+}
+
+int32_t internal_amount(double amount);
+
+ilValue rule_get_by_layer(ilValue args) {
+  const char* fn = "geomGetByLayer()";
+  if (!inside_verification_rules(fn, "'drcExtractRules'") || !open_rule_call(args, fn)) return ilNil;
+  verify::task t;
+  t.kind = verify::task_kind::by_layer;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text("geomGetByLayer", args));
+  const verify::rule_program& p = *current.program;
+  ilValue first = ilCar(args);
+  if (ilIsListWord(first) && ilLength(first) == 2 && ilIsString(ilCar(first))) {
+    ilValue value = ilNil;
+    evaluated(ilCar(ilCdr(first)), value);
+    if (purpose_argument(value, fn)) t.purposes.push_back(ilGetString(value));
+    first = ilCar(first);
+  }
+  if (layer_argument(first, fn, t.first))
+    for (int l : t.first)
+      if (!p.layers[size_t(l)].technology)
+        verify::vcMessage(3, "Illegal input layer; '", p.layers[size_t(l)].name.c_str(),
+                          "' is not a graphics database layer");
+  ilValue rest = ilCdr(args);
+  if (rest == ilNil) vcMessageKey("vcRequireInput", fn);
+  else if (layer_argument(ilCar(rest), fn, t.second))
+    for (int l : t.second)
+      if (p.layers[size_t(l)].edge_file)
+        verify::vcMessage(3, "Illegal input layer; '", p.layers[size_t(l)].name.c_str(), "' is an edge layer");
+  if (rest != ilNil && ilCdr(rest) != ilNil) {
+    double amount = 0;
+    if (vcGetNumber(ilCar(ilCdr(rest)), fn, amount, nullptr)) {
+      if (amount < 0) verify::vcMessage(3, "The grow option must be a positive number");
+      else t.amount = internal_amount(amount);
     }
   }
   return add_rule_task(t, fn, false);
@@ -3252,18 +3451,7 @@ ilValue compile_block(ilValue body, bool abstract) {
   current.in_block = false;
   current.abstract = false;
   interconnect_summary(*current.program);
-  // Stand-in until the optimiser driver (its message, the check labels and
-  // the removal of unneeded tasks) runs the passes: the pin tags, the
-  // reorganisation, the measurements' inputs and the release of derived
-  // layers run here in its order.  Rules with errors are not reorganised:
-  // they never run.
-  const bool runnable = verify::vcHighestSeverity <= 2 && verify::vcHighestSeverity >= 0;
-  if (runnable && verify::vcMakePinTags(*current.program) == 0) verify::vcHighestSeverity = -1;
-  if (runnable && verify::vcHighestSeverity >= 0 && verify::vcReorganize(*current.program) < 0)
-    verify::vcHighestSeverity = -1;
-  verify::vcMeasureIndices(*current.program);
-  if (runnable && verify::vcHighestSeverity >= 0 && verify::vcRemoveTemporaries(*current.program) < 0)
-    verify::vcHighestSeverity = -1;
+  verify::vcOptimize(*current.program);
   current.program->severity = verify::vcHighestSeverity;
   return current.program->severity > 2 || current.program->severity < 0 ? ilNil : value;
 }
@@ -3287,6 +3475,7 @@ void register_rule_functions() {
   } rows[] = {
       {"drc", rule_drc}, {"measureFringe", rule_measure_fringe},
       {"measureParameter", rule_measure_parameter}, {"measureParasitic", rule_measure_parasitic},
+      {"measureResistance", rule_measure_resistance},
       {"calculateParameter", rule_calculate_parameter}, {"calculateParasitic", rule_calculate_parasitic},         {"drcAntenna", rule_antenna}, {"drcExtractRules", rule_block},
       {"extractDevice", rule_extract_device}, {"extractMOS", rule_extract_mos},
       {"abgenRules", rule_abstract_block}, {"testRoute", rule_test_route},
@@ -3301,7 +3490,8 @@ void register_rule_functions() {
       {"geomStamp", rule_stamp},     {"buildRoute", rule_build_route}, {"offGrid", rule_off_grid},
       {"geomGetNon45", rule_get_non45}, {"geomGetNon90", rule_get_non90}, {"geomGetVertex", rule_get_vertex},
       {"geomGetNet", rule_get_net}, {"geomGetTexted", rule_get_texted}, {"geomGetUnTexted", rule_get_untexted},
-      {"geomGetPurpose", rule_get_purpose},
+      {"geomGetPurpose", rule_get_purpose}, {"geomGetByLayer", rule_get_by_layer},
+      {"geomErase", rule_erase},
       {"geomGetLength", rule_get_length}, {"geomGetAngledEdge", rule_get_angled_edge},
       {"geomGetAdjacentEdge", rule_get_adjacent_edge}, {"geomGetEdge", rule_get_edge},
       {"checkLayer", rule_check_layer}, {"checkAllLayers", rule_check_all_layers},
