@@ -2984,11 +2984,14 @@ wire_typ* dp_connect_by_edges(wire_typ* c, wire_typ* p, laid_member* laid_partne
   partner_pins_in_order(c, p, &pf, &pt);
   const pair_measure pm = measure_pair(c, p);
   if (!pair_ends_near(c, pf, pt, pm)) return nullptr;
-  int layer = 0;
+  // The connection's layer where all four pins have copper on it, else
+  // the lowest such.
+  const auto all_on = [&](int z) {
+    return on_layer(c->from, z) && on_layer(pf, z) && on_layer(c->to, z) && on_layer(pt, z);
+  };
+  int layer = all_on(c->layer) ? int{c->layer} : 0;
   for (int z = 1; z <= design_layer_count && !layer; ++z)
-    if (on_layer(c->from, z) && on_layer(pf, z) && on_layer(c->to, z) && on_layer(pt, z)) layer = z;
-  if (on_layer(c->from, c->layer) && on_layer(pf, c->layer) && on_layer(c->to, c->layer) && on_layer(pt, c->layer))
-    layer = c->layer;
+    if (all_on(z)) layer = z;
   if (!layer) return nullptr;
   box_typ pads[2][2];
   const term_typ* const pins[2][2] = {{c->from, pf}, {c->to, pt}};
@@ -3024,8 +3027,9 @@ wire_typ* dp_connect_by_edges(wire_typ* c, wire_typ* p, laid_member* laid_partne
         step.neighbour >= 0 ? members[order[static_cast<size_t>(step.neighbour)].member]->connection->net() : nullptr;
     const pad_leg leg = leg_of_step(step, plan, travel, neighbour);
     const dp_path_point from{m.start->x, m.start->y, layer}, to{m.end->x, m.end->y, layer};
-    std::vector<dp_path_point> way = leg.reversed ? pad_to_pad_way(m.connection, to, from, layer, dir_reverse(travel), leg)
-                                                  : pad_to_pad_way(m.connection, from, to, layer, travel, leg);
+    std::vector<dp_path_point> way = leg.reversed
+                                         ? pad_to_pad_way(m.connection, to, from, layer, dir_reverse(travel), leg)
+                                         : pad_to_pad_way(m.connection, from, to, layer, travel, leg);
     if (leg.reversed) way = dp_reverse_path(way);
     laid = way.size() >= 2 && lay_member(m, way);
   }

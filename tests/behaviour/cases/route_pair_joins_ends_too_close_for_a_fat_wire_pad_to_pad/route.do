@@ -4,7 +4,7 @@
 # either end.  The members are joined pad to pad instead, each in one
 # turn, side by side at the pair's gap, without crossing, in the first
 # pass.  Before, the fat wire's search found no way between the columns
-# and went round both parts: each member ran almost 400 mil for 50.
+# and went round both parts: P1 ran 440 mil and N1 200 where 50 do.
 route 5
 check
 write wire pair.w
