@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "geometry/edges.h"
 #include "geometry/point_lists.h"
 #include "geometry/shape.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
 
 namespace {
 
@@ -187,4 +190,79 @@ bool dp_trim_against_neighbour(int32_t ix, int32_t iy, int32_t* ex, int32_t* ey,
     moved = true;
   }
   return moved;
+}
+
+namespace {
+
+// The side of the point against the edge's line looking from its from end
+// to its to end: 1 left, -1 right, 0 on it.
+int side_of(int32_t x, int32_t y, const dp_term_edge& e) { return orientation_sign(x, y, e.x1, e.y1, e.x2, e.y2); }
+
+int unorderable_reports = 0;
+
+int report_edge_overlap() {
+  if (trace_output_on && unorderable_reports < 10) {
+    ++unorderable_reports;
+    out_printf("## dp_cmpTermEdges: A fat via overlapping another fat via or a fat pin\n");
+  }
+  return 0;
+}
+
+}  // namespace
+
+int dp_cmpTermEdges(const dp_term_edge& a, const dp_term_edge& b) {
+  const int a1 = side_of(a.x1, a.y1, b), a2 = side_of(a.x2, a.y2, b);
+  const int b1 = side_of(b.x1, b.y1, a), b2 = side_of(b.x2, b.y2, a);
+  // a wholly right of b goes after it, provided b does not reach over to
+  // a's right too; and the same the other way round.
+  if (a1 < 0 && a2 < 0) return b1 < 0 || b2 < 0 ? report_edge_overlap() : 1;
+  if (a1 > 0 && a2 > 0) return b1 > 0 || b2 > 0 ? report_edge_overlap() : -1;
+  // a meets b's line: b's side of a decides.
+  if (b1 < 0 && b2 < 0) return -1;
+  if (b1 <= 0 && b2 <= 0) return a1 < 0 ? 1 : -1;
+  return 1;
+}
+
+std::vector<dp_term_edge> dp_sort_term_edges(std::vector<dp_term_edge> edges, bool* unordered) {
+  // Insertion: the comparison orders some pairs only, so no order over all
+  // of them is assumed.
+  bool any = false;
+  for (size_t i = 1; i < edges.size(); ++i)
+    for (size_t j = i; j > 0; --j) {
+      const int c = dp_cmpTermEdges(edges[j - 1], edges[j]);
+      any = any || c == 0;
+      if (c <= 0) break;
+      std::swap(edges[j - 1], edges[j]);
+    }
+  if (unordered) *unordered = any;
+  return edges;
+}
+
+int dp_dominant_direction(const std::vector<dp_term_edge>& edges) {
+  int up = 0, down = 0, right = 0, left = 0;
+  int64_t up_sum = 0, down_sum = 0, right_sum = 0, left_sum = 0;
+  box_typ from{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, to = from;
+  const auto unite = [](box_typ* b, int32_t x, int32_t y) {
+    *b = {std::min(b->xlo, x), std::min(b->ylo, y), std::max(b->xhi, x), std::max(b->yhi, y)};
+  };
+  for (const dp_term_edge& e : edges) {
+    const int64_t dy = int64_t{e.y2} - e.y1, dx = int64_t{e.x2} - e.x1;
+    if (dy > 0) ++up, up_sum += dy;
+    if (dy < 0) ++down, down_sum -= dy;
+    if (dx > 0) ++right, right_sum += dx;
+    if (dx < 0) ++left, left_sum -= dx;
+    unite(&from, e.x1, e.y1);
+    unite(&to, e.x2, e.y2);
+  }
+  const int vertical = down < up ? DIR_N : down > up ? DIR_S : 0;
+  const int horizontal = left < right ? DIR_E : left > right ? DIR_W : 0;
+  if (!vertical || !horizontal) return vertical ? vertical : horizontal ? horizontal : DIR_N;
+  const int v_count = std::max(up, down), h_count = std::max(right, left);
+  if (v_count != h_count) return v_count > h_count ? vertical : horizontal;
+  int64_t v_sum = vertical == DIR_N ? up_sum : down_sum, h_sum = horizontal == DIR_E ? right_sum : left_sum;
+  const bool v_overlap = from.xlo <= to.xhi && to.xlo <= from.xhi;
+  const bool h_overlap = from.ylo <= to.yhi && to.ylo <= from.yhi;
+  if (v_overlap && !h_overlap) h_sum = 0;
+  if (h_overlap && !v_overlap) v_sum = 0;
+  return v_sum > h_sum ? vertical : horizontal;
 }

@@ -75,3 +75,28 @@ struct dp_neighbour_shape {
 // plus one, never back past (ix, iy).  True when the end moved.
 bool dp_trim_against_neighbour(int32_t ix, int32_t iy, int32_t* ex, int32_t* ey, int32_t half, int32_t gap,
                                const std::vector<dp_neighbour_shape>& neighbour);
+
+// A member's connection as its two ends: from (x1, y1), its from
+// terminal's location, to (x2, y2), its to terminal's.
+struct dp_term_edge {
+  int member = 0;
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// How two member connections lie across each other: -1 when a goes before
+// b (a on b's left looking along it, b on a's right), 1 when after, 0 when
+// they cannot be ordered (one's ends straddle the other's line: fat
+// terminals over each other), which is traced, at most ten times in a run.
+int dp_cmpTermEdges(const dp_term_edge& a, const dp_term_edge& b);
+
+// The members' connections in the order dp_cmpTermEdges gives, left first
+// (each only passes the ones it goes after; pairs that cannot be ordered
+// keep their order); unordered is set when some pair could not be ordered.
+std::vector<dp_term_edge> dp_sort_term_edges(std::vector<dp_term_edge> edges, bool* unordered = nullptr);
+
+// The way most members' connections go (1 North, 2 South, 3 East, 4
+// West): the axis whose majority sense more members take; on a tie in
+// those counts the larger distance in that sense, an axis on which the
+// connections' from ends and to ends overlap across it counting for
+// nothing when the other's do not.  North when nothing goes anywhere.
+int dp_dominant_direction(const std::vector<dp_term_edge>& edges);

@@ -2546,14 +2546,60 @@ void ring_member_vias(const laid_member& a, const laid_member& b) {
   }
 }
 
+// The joins of members from their a pads to their b pads along the travel,
+// the members in their order across it: each relates its a pad to its b
+// pad; the walk over these relations sets the order, the side each join
+// goes round and the neighbour it hugs (the member joined before it), and
+// the joins run from the b pads back where the b pads spread less across
+// than the a pads.
+struct pad_join_plan {
+  std::vector<dp_walk_step> walk;
+  bool reversed = false;
+};
+
+pad_join_plan plan_pad_joins(const std::vector<box_typ>& a_pads, const std::vector<box_typ>& b_pads, int travel) {
+  box_typ all_a{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, all_b = all_a;
+  const auto unite = [](box_typ* u, const box_typ& b) {
+    *u = {std::min(u->xlo, b.xlo), std::min(u->ylo, b.ylo), std::max(u->xhi, b.xhi), std::max(u->yhi, b.yhi)};
+  };
+  std::vector<dp_pad_relation> relations;
+  for (size_t i = 0; i < a_pads.size() && i < b_pads.size(); ++i) {
+    unite(&all_a, a_pads[i]);
+    unite(&all_b, b_pads[i]);
+    dp_pad_relation r;
+    dp_pad_pair_relation(&r, a_pads[i], b_pads[i], travel);
+    relations.push_back(r);
+  }
+  pad_join_plan plan;
+  int best = 0;
+  plan.walk = dp_member_walk(relations, &best);
+  if (!plan.walk.empty()) {
+    const size_t e = static_cast<size_t>(best);
+    plan.reversed = dp_pads_run_reversed(a_pads[e], b_pads[e], all_a, all_b, travel);
+  }
+  return plan;
+}
+
+// The join of one step of the plan, hugging the neighbour's net (none:
+// any copper); a join run back goes round on the other side.
+pad_leg leg_of_step(const dp_walk_step& step, const pad_join_plan& plan, int travel, const net_typ* neighbour) {
+  pad_leg leg;
+  int side = step.hug_side;
+  if (plan.reversed && side) side = 3 - side;
+  leg.on = true;
+  leg.travel = travel;
+  leg.reversed = plan.reversed;
+  leg.mode = side == 1 ? stub_fit::kHugSide1 : side == 2 ? stub_fit::kHugSide2 : stub_fit::kHug;
+  leg.net = neighbour;
+  return leg;
+}
+
 // The pair's legs between their vias and their pins at one end of the
-// lines (the end, else the start) joined without crossing: each leg
-// relates its via's pad to its pin's pad along the legs' travel (the way
-// most legs go from via to pin), the members in their pins' order across
-// it; the walk over these relations sets the order, the side each leg goes
-// round and the neighbour it hugs (the member joined before it), and the
-// legs run from the pins back to the vias where the pins spread less
-// across than the vias.  Answers the side of the member to be laid first.
+// lines (the end, else the start) joined without crossing, as planned by
+// plan_pad_joins with the vias' pads as the a pads and the pins' as the b
+// pads, along the legs' travel (the way most legs go from via to pin), the
+// members in their pins' order across it.  Answers the side of the member
+// to be laid first.
 int dp_connect_member_pads(const std::vector<dp_path_point> sides[2], laid_member* const on_side[2], bool at_end) {
   struct leg_ends {
     dp_path_point via, pin, member;
@@ -2573,44 +2619,27 @@ int dp_connect_member_pads(const std::vector<dp_path_point> sides[2], laid_membe
   for (const leg_ends& e : ends) pin_spots.push_back({e.pin.x, e.pin.y});
   const std::vector<int> order = dp_member_order_along(pin_spots, dir_reverse(travel));
   if (order.size() != 2) return 0;
-  std::vector<dp_pad_relation> relations;
-  box_typ via_pads[2], pin_pads[2];
-  box_typ all_vias{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, all_pins = all_vias;
-  const auto unite = [](box_typ* u, const box_typ& b) {
-    *u = {std::min(u->xlo, b.xlo), std::min(u->ylo, b.ylo), std::max(u->xhi, b.xhi), std::max(u->yhi, b.yhi)};
-  };
+  std::vector<box_typ> via_pads, pin_pads;
   for (size_t i = 0; i < order.size(); ++i) {
     const int s = order[i];
     const leg_ends& e = ends[s];
     const int layer = e.via.layer;
     const term_typ* via = select_via_for_layers(std::min(layer, e.member.layer), std::max(layer, e.member.layer));
     const int32_t hx = via ? half_via_across(via, layer, DIR_N) : 0, hy = via ? half_via_across(via, layer, DIR_E) : 0;
-    via_pads[i] = {e.via.x - hx, e.via.y - hy, e.via.x + hx, e.via.y + hy};
+    via_pads.push_back({e.via.x - hx, e.via.y - hy, e.via.x + hx, e.via.y + hy});
     const laid_member& m = *on_side[s];
     const dp_clip_terminal pin = dp_clip_terminal_of(at_end ? m.end : m.start);
     const box_typ* pad = pin.on(layer);
-    pin_pads[i] = pad ? *pad : box_typ{e.pin.x, e.pin.y, e.pin.x, e.pin.y};
-    unite(&all_vias, via_pads[i]);
-    unite(&all_pins, pin_pads[i]);
-    dp_pad_relation r;
-    dp_pad_pair_relation(&r, via_pads[i], pin_pads[i], travel);
-    relations.push_back(r);
+    pin_pads.push_back(pad ? *pad : box_typ{e.pin.x, e.pin.y, e.pin.x, e.pin.y});
   }
-  int best = 0;
-  const std::vector<dp_walk_step> walk = dp_member_walk(relations, &best);
-  const size_t e = static_cast<size_t>(best);
-  const bool reversed = dp_pads_run_reversed(via_pads[e], pin_pads[e], all_vias, all_pins, travel);
-  for (const dp_walk_step& step : walk) {
-    pad_leg& leg = on_side[order[static_cast<size_t>(step.position)]]->legs[at_end ? 1 : 0];
-    int side = step.hug_side;
-    if (reversed && side) side = 3 - side;
-    leg.on = true;
-    leg.travel = travel;
-    leg.reversed = reversed;
-    leg.mode = side == 1 ? stub_fit::kHugSide1 : side == 2 ? stub_fit::kHugSide2 : stub_fit::kHug;
-    leg.net = step.neighbour >= 0 ? on_side[order[static_cast<size_t>(step.neighbour)]]->connection->net() : nullptr;
+  const pad_join_plan plan = plan_pad_joins(via_pads, pin_pads, travel);
+  for (const dp_walk_step& step : plan.walk) {
+    const net_typ* neighbour =
+        step.neighbour >= 0 ? on_side[order[static_cast<size_t>(step.neighbour)]]->connection->net() : nullptr;
+    on_side[order[static_cast<size_t>(step.position)]]->legs[at_end ? 1 : 0] =
+        leg_of_step(step, plan, travel, neighbour);
   }
-  return walk.empty() ? 0 : order[static_cast<size_t>(walk.front().position)];
+  return plan.walk.empty() ? 0 : order[static_cast<size_t>(plan.walk.front().position)];
 }
 
 bool lay_members_along(pair_attempt& at, const std::vector<dp_path_point>& path,
@@ -2913,24 +2942,117 @@ bool dp_simplify_pairs(wire_typ* routed) {
 
 namespace dp_fat {
 
+// The partner's pins, in the order of the connection's.
+void partner_pins_in_order(const wire_typ* c, const wire_typ* p, term_typ** pf, term_typ** pt) {
+  *pf = p->from;
+  *pt = p->to;
+  if (dist2((*pt)->x, (*pt)->y, c->from->x, c->from->y) + dist2((*pf)->x, (*pf)->y, c->to->x, c->to->y) <
+      dist2((*pf)->x, (*pf)->y, c->from->x, c->from->y) + dist2((*pt)->x, (*pt)->y, c->to->x, c->to->y))
+    std::swap(*pf, *pt);
+}
+
+// Pins far apart are no pair's end: the fat terminal would cover the room
+// between them.
+bool pair_ends_near(const wire_typ* c, const term_typ* pf, const term_typ* pt, const pair_measure& pm) {
+  if (pm.pitch <= 0 || pm.fat_width <= 0) return false;
+  const int64_t reach = int64_t{4} * pm.pitch;
+  return dist2(pf->x, pf->y, c->from->x, c->from->y) <= reach * reach &&
+         dist2(pt->x, pt->y, c->to->x, c->to->y) <= reach * reach;
+}
+
+// The box of the terminal's copper on the layer; none when it has none.
+bool pad_box_on(const term_typ* t, int layer, box_typ* box) {
+  const dp_clip_terminal clip = dp_clip_terminal_of(t);
+  const box_typ* b = clip.on(layer);
+  if (b) *box = *b;
+  return b != nullptr;
+}
+
+// Where the pins at the pair's two ends stand so close together that a
+// fat wire between them, cut back where it comes to the pins at either
+// end, would be nothing (no longer than half its width), the members are
+// joined pad to pad: each from its pin at the start to its pin at the end,
+// in the order their connections lie across each other (dp_cmpTermEdges),
+// along the way most of them go, as the walk over their pads' relations
+// takes them, each after the first hugging the one joined before it.  The
+// connection's wiring, the partner's laid wiring handed back; none (nothing
+// left behind) where the ends are farther apart, the pins share no layer,
+// the connections cannot be ordered, or a join finds no clean way.
+wire_typ* dp_connect_by_edges(wire_typ* c, wire_typ* p, laid_member* laid_partner) {
+  term_typ* pf = nullptr;
+  term_typ* pt = nullptr;
+  partner_pins_in_order(c, p, &pf, &pt);
+  const pair_measure pm = measure_pair(c, p);
+  if (!pair_ends_near(c, pf, pt, pm)) return nullptr;
+  // The connection's layer where all four pins have copper on it, else
+  // the lowest such.
+  const auto all_on = [&](int z) {
+    return on_layer(c->from, z) && on_layer(pf, z) && on_layer(c->to, z) && on_layer(pt, z);
+  };
+  int layer = all_on(c->layer) ? int{c->layer} : 0;
+  for (int z = 1; z <= design_layer_count && !layer; ++z)
+    if (all_on(z)) layer = z;
+  if (!layer) return nullptr;
+  box_typ pads[2][2];
+  const term_typ* const pins[2][2] = {{c->from, pf}, {c->to, pt}};
+  for (int e = 0; e < 2; ++e)
+    for (int k = 0; k < 2; ++k)
+      if (!pad_box_on(pins[e][k], layer, &pads[e][k])) return nullptr;
+  const auto both = [](const box_typ& a, const box_typ& b) {
+    return box_typ{std::min(a.xlo, b.xlo), std::min(a.ylo, b.ylo), std::max(a.xhi, b.xhi), std::max(a.yhi, b.yhi)};
+  };
+  const box_typ start = both(pads[0][0], pads[0][1]), end = both(pads[1][0], pads[1][1]);
+  // The fat wire is cut back at each end to its clearance from the pins.
+  const int64_t apart = std::max({int64_t{end.xlo} - start.xhi, int64_t{start.xlo} - end.xhi,
+                                  int64_t{end.ylo} - start.yhi, int64_t{start.ylo} - end.yhi});
+  if (apart > 2 * int64_t{layer_route(layer).clearance} + (pm.fat_width + 1) / 2) return nullptr;
+
+  laid_member a{c, c->from, c->to, c->from, c->to, c->layer, c->width, c->state(), {}, {}, {}};
+  laid_member b{p, pf, pt, p->from, p->to, p->layer, p->width, p->state(), {}, {}, {}};
+  laid_member* const members[2] = {&a, &b};
+  std::vector<dp_term_edge> edges;
+  for (int k = 0; k < 2; ++k) edges.push_back({k, pins[0][k]->x, pins[0][k]->y, pins[1][k]->x, pins[1][k]->y});
+  bool unordered = false;
+  const std::vector<dp_term_edge> order = dp_sort_term_edges(edges, &unordered);
+  if (unordered) return nullptr;
+  const int travel = dp_dominant_direction(edges);
+  std::vector<box_typ> from_pads, to_pads;
+  for (const dp_term_edge& e : order) from_pads.push_back(pads[0][e.member]), to_pads.push_back(pads[1][e.member]);
+  const pad_join_plan plan = plan_pad_joins(from_pads, to_pads, travel);
+  bool laid = !plan.walk.empty();
+  for (size_t i = 0; laid && i < plan.walk.size(); ++i) {
+    const dp_walk_step& step = plan.walk[i];
+    laid_member& m = *members[order[static_cast<size_t>(step.position)].member];
+    const net_typ* neighbour =
+        step.neighbour >= 0 ? members[order[static_cast<size_t>(step.neighbour)].member]->connection->net() : nullptr;
+    const pad_leg leg = leg_of_step(step, plan, travel, neighbour);
+    const dp_path_point from{m.start->x, m.start->y, layer}, to{m.end->x, m.end->y, layer};
+    std::vector<dp_path_point> way = leg.reversed
+                                         ? pad_to_pad_way(m.connection, to, from, layer, dir_reverse(travel), leg)
+                                         : pad_to_pad_way(m.connection, from, to, layer, travel, leg);
+    if (leg.reversed) way = dp_reverse_path(way);
+    laid = way.size() >= 2 && lay_member(m, way);
+  }
+  if (!laid) {
+    take_back(b);
+    take_back(a);
+    return nullptr;
+  }
+  for (wire_typ* w : b.wires) w->run_link = nullptr;
+  *laid_partner = std::move(b);
+  return c;
+}
+
 wire_typ* route_pair_once(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass, bool staggered,
                           pair_ends ends, const std::vector<dp_path_segment>* earlier, laid_member* laid_partner) {
   const bool stretch = ends == pair_ends::kStretch;
   const neck_connection_scope neck_scope(c);
-  // The partner's pins, in the order of the connection's.
-  term_typ* pf = p->from;
-  term_typ* pt = p->to;
-  if (dist2(pt->x, pt->y, c->from->x, c->from->y) + dist2(pf->x, pf->y, c->to->x, c->to->y) <
-      dist2(pf->x, pf->y, c->from->x, c->from->y) + dist2(pt->x, pt->y, c->to->x, c->to->y))
-    std::swap(pf, pt);
+  term_typ* pf = nullptr;
+  term_typ* pt = nullptr;
+  partner_pins_in_order(c, p, &pf, &pt);
   const pair_measure pm = measure_pair(c, p);
-  if (pm.pitch <= 0 || pm.fat_width <= 0) return nullptr;
-  // Pins far apart are no pair's end: the fat terminal would cover the
-  // room between them.
+  if (!pair_ends_near(c, pf, pt, pm)) return nullptr;
   const int64_t reach = int64_t{4} * pm.pitch;
-  if (dist2(pf->x, pf->y, c->from->x, c->from->y) > reach * reach ||
-      dist2(pt->x, pt->y, c->to->x, c->to->y) > reach * reach)
-    return nullptr;
 
   net_typ* const ph = fresh_placeholder(c->net());
   int32_t clearance = 0;
@@ -3103,12 +3225,20 @@ wire_typ* route_pair_ways(wire_typ* c, wire_typ* p, bool no_rejection, bool last
 // pad changed layer mid-way instead of beside the pads).
 wire_typ* route_pair_with(wire_typ* c, wire_typ* p, bool no_rejection, bool last_pass,
                           const std::vector<dp_path_segment>* earlier, laid_member* laid_partner) {
-  if (wire_typ* laid = route_pair_ways(c, p, no_rejection, last_pass, earlier, laid_partner)) return laid;
+  bool length_window = false;
   if (route_attempt.design_length_rules) {
     int32_t longest = 0, shortest = 0;
     for (wire_typ* m : {c, p})
-      if (get_wire_length_limits(m, &longest, &shortest, false, true) != length_limit_code::kNone) return nullptr;
+      length_window = length_window ||
+                      get_wire_length_limits(m, &longest, &shortest, false, true) != length_limit_code::kNone;
   }
+  // Ends too close for a fat wire between them are joined pad to pad,
+  // unless the members' lengths are to be held to their windows, which
+  // only the fat wire's search does.
+  if (!length_window)
+    if (wire_typ* laid = dp_connect_by_edges(c, p, laid_partner)) return laid;
+  if (wire_typ* laid = route_pair_ways(c, p, no_rejection, last_pass, earlier, laid_partner)) return laid;
+  if (length_window) return nullptr;
   clear_pin_vias = true;
   wire_typ* laid = route_pair_ways(c, p, no_rejection, last_pass, earlier, laid_partner);
   // Stretched pads and escape channels lay the members out of their pads

@@ -166,3 +166,69 @@ TEST(member_order_test, PadJoinsRunBackFromTheNarrowerSide) {
 }
 
 }  // namespace
+
+namespace {
+
+dp_term_edge edge(int member, int32_t x1, int32_t y1, int32_t x2, int32_t y2) { return {member, x1, y1, x2, y2}; }
+
+}  // namespace
+
+TEST(member_order_test, MemberConnectionsAreOrderedFromLeftToRightAcrossEachOther) {
+  struct cmp_case {
+    const char* name;
+    dp_term_edge a, b;
+    int want;
+  };
+  const cmp_case cases[] = {
+      // Side by side going East: the one on the left (above) goes first.
+      {"left first", edge(0, 0, 10, 40, 20), edge(1, 0, -10, 40, 0), -1},
+      {"right after", edge(0, 0, -10, 40, 0), edge(1, 0, 10, 40, 20), 1},
+      // Going North the left one is the west one.
+      {"north", edge(0, 30, 0, 30, 50), edge(1, 0, 0, 0, 50), 1},
+      // One shares a point with the other's line: the other's side decides.
+      {"touching", edge(0, 0, 0, 40, 0), edge(1, 0, -10, 40, 0), -1},
+      // b's ends straddle a's line while a lies wholly on b's right: no order.
+      {"straddle", edge(0, 0, 0, 10, 0), edge(1, 20, -5, 20, 5), 0},
+      // Running against each other, each on the other's left: no order.
+      {"facing", edge(0, 0, 0, 40, 0), edge(1, 40, 10, 0, 10), 0},
+  };
+  for (const cmp_case& c : cases) EXPECT_EQ(dp_cmpTermEdges(c.a, c.b), c.want) << c.name;
+
+  // Sorted, the left one leads whatever the given order; a pair that cannot
+  // be ordered keeps its order and says so.
+  bool unordered = true;
+  const std::vector<dp_term_edge> sorted = dp_sort_term_edges(
+      {edge(0, 0, -20, 40, -20), edge(1, 0, 20, 40, 20), edge(2, 0, 0, 40, 0)}, &unordered);
+  ASSERT_EQ(sorted.size(), 3u);
+  EXPECT_EQ(sorted[0].member, 1);
+  EXPECT_EQ(sorted[1].member, 2);
+  EXPECT_EQ(sorted[2].member, 0);
+  EXPECT_FALSE(unordered);
+  const std::vector<dp_term_edge> kept =
+      dp_sort_term_edges({edge(0, 0, 0, 10, 0), edge(1, 20, -5, 20, 5)}, &unordered);
+  EXPECT_EQ(kept[0].member, 0);
+  EXPECT_TRUE(unordered);
+}
+
+TEST(member_order_test, TheDominantDirectionIsTheWayMostMemberConnectionsGo) {
+  struct dominant_case {
+    const char* name;
+    std::vector<dp_term_edge> edges;
+    int want;
+  };
+  const dominant_case cases[] = {
+      {"nowhere", {edge(0, 5, 5, 5, 5)}, DIR_N},
+      {"straight south", {edge(0, 0, 50, 0, 0), edge(1, 30, 50, 30, 0)}, DIR_S},
+      // More members go West than go either way vertically.
+      {"more go west", {edge(0, 50, 0, 0, 10), edge(1, 50, 30, 0, 20), edge(2, 50, 60, 0, 70)}, DIR_W},
+      // As many each way: the larger distance, North.
+      {"longer north", {edge(0, 0, 0, 10, 80), edge(1, 30, 0, 40, 80)}, DIR_N},
+      // As many each way, the vertical the longer, but only the ends' spans
+      // across East overlap (their pads face each other): East.
+      {"facing across east", {edge(0, 0, 0, 10, 50), edge(1, 0, 60, 10, 110)}, DIR_E},
+      // The same turned: the horizontal the longer, the spans across North
+      // overlapping: North.
+      {"facing across north", {edge(0, 0, 0, 50, 10), edge(1, 60, 0, 110, 10)}, DIR_N},
+  };
+  for (const dominant_case& c : cases) EXPECT_EQ(dp_dominant_direction(c.edges), c.want) << c.name;
+}
