@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "checks/conflict_check.h"
 #include "rules/largest_clearance.h"
@@ -394,6 +396,164 @@ bool add_outside_own_pad(shape_typ* s, int32_t clearance, int32_t halo, int laye
   return true;
 }
 
+// The outlines the scan under way has met, by terminal and index: a pad of
+// several pieces is met once, by its outline.
+std::vector<std::pair<const term_typ*, int>> outlines_met;
+// Set while the scan looks past its box for pads whose outlines reach it.
+bool outlines_only = false;
+
+// Whether the terminal is a pin of a part turned off the axes whose box
+// holds bare slanted copper.
+bool turned_pin(const term_typ* t) {
+  const std::vector<term_outline>* list = t && t->component() ? term_outlines(t) : nullptr;
+  if (!list) return false;
+  for (const term_outline& o : *list)
+    if (outline_met_by_copper(o)) return true;
+  return false;
+}
+
+bool turned_end() { return turned_pin(maze.from) || turned_pin(maze.to); }
+
+// Whether the pad stands beside an end of the connection, on the same
+// turned part, within the reach of a wire leaving or entering that end.
+bool beside_turned_end(const term_typ* n, int32_t halo) {
+  box_typ b;
+  n->bbox(&b.xlo, &b.ylo, &b.xhi, &b.yhi);
+  b = box_typ{clamp_add(b.xlo, -halo), clamp_add(b.ylo, -halo), clamp_add(b.xhi, halo), clamp_add(b.yhi, halo)};
+  for (const term_typ* end : {maze.from, maze.to}) {
+    if (!end || end == n || !end->component() || end->component() != n->component() || !turned_pin(end)) continue;
+    box_typ e;
+    end->bbox(&e.xlo, &e.ylo, &e.xhi, &e.yhi);
+    if (b.meets(e)) return true;
+  }
+  return false;
+}
+
+// The turned outline another net's pad piece was cut inside, when the
+// search meets that pad by its copper: a pad beside a turned pin the
+// connection leaves or enters, where the pieces' boxes leave the copper's
+// corners bare right where the wire passes them (not on a chip, whose
+// check keeps to the pieces, nor in the diagonal search, which meets pads
+// by their boxes' corners).  Elsewhere the pad is met by its pieces: met
+// by its copper everywhere, StickHub (many turned parts) came out with
+// more conflicts and unrouted connections in twice the time.  Its index
+// through `index`.
+const term_outline* met_turned_outline(const shape_typ* s, int layer, int32_t halo, int* index) {
+  if (is_ic_mode() || route_control.diagonal_routing || s->objKind() != OBJ_TERM || s->shapeKind() != RECTANGLE ||
+      !beside_turned_end(s->term(), halo))
+    return nullptr;
+  return bare_outline_of_piece(s, layer, index);
+}
+
+// The range along w of the points of a capsule (the segment a-b grown by
+// r) on the line u = c, widened into lo and hi; points are (u, w).
+void capsule_section(double au, double aw, double bu, double bw, double r, double c, double& lo, double& hi) {
+  const auto take = [&](double w) { lo = std::min(lo, w), hi = std::max(hi, w); };
+  for (const auto& [pu, pw] : {std::pair{au, aw}, std::pair{bu, bw}}) {
+    const double du = c - pu;
+    if (std::fabs(du) <= r) {
+      const double h = std::sqrt(r * r - du * du);
+      take(pw - h), take(pw + h);
+    }
+  }
+  const double du = bu - au, dw = bw - aw, length = std::hypot(du, dw);
+  if (length <= 0) return;
+  const double nu = -dw / length * r, nw = du / length * r;
+  const double qu[4] = {au + nu, bu + nu, bu - nu, au - nu}, qw[4] = {aw + nw, bw + nw, bw - nw, aw - nw};
+  for (int i = 0; i < 4; ++i) {
+    const int j = (i + 1) % 4;
+    if ((qu[i] - c) * (qu[j] - c) > 0) continue;
+    if (qu[i] == qu[j]) take(qw[i]), take(qw[j]);
+    else take(qw[i] + (c - qu[i]) / (qu[j] - qu[i]) * (qw[j] - qw[i]));
+  }
+}
+
+// A pad with slanted sides (a box of a part turned off the axes, a polygon
+// pad on one) is cut into slabs inside its sides, which leave its corners
+// bare, and each slab grown as a box keeps far more than the clearance from
+// the sides between the corners (at 45 degrees, by the square root of two):
+// the search found wires grazing the corners where the check measures the
+// copper, and, beside the next lead, the way off a pin closed.  The pad is
+// met by its copper grown by the clearance and the wire's half width, round
+// at the corners as the check measures it, in narrow strips stacked across
+// the way of the probes: each strip covers what the grown copper covers
+// over its width.  The strips are a quarter of that reach wide, so that
+// along a slanted side they stand off the copper's zone by at most that
+// much.  Strips wholly behind the front the probe left are dropped, as the
+// pieces behind it are.
+void add_turned_outline(shape_typ* s, const term_outline& o, int index, int32_t clearance, int32_t halo,
+                        const probe_typ* parent, const probe_typ* child) {
+  const term_typ* t = s->term();
+  const std::pair<const term_typ*, int> key{t, index};
+  if (std::find(outlines_met.begin(), outlines_met.end(), key) != outlines_met.end()) return;
+  outlines_met.push_back(key);
+  const bool across_x = skyline.axis == 1;  // probes going N or S meet strips stacked along x
+  std::vector<std::pair<double, double>> poly;  // (u, w)
+  double umin = HUGE_VAL, umax = -HUGE_VAL;
+  for (const auto& [ex, ey] : o.exact) {
+    const double x = t->x + ex, y = t->y + ey;
+    poly.emplace_back(across_x ? x : y, across_x ? y : x);
+    umin = std::min(umin, poly.back().first), umax = std::max(umax, poly.back().first);
+  }
+  // A unit more, as the strips stand on whole units and the copper between.
+  const double r = halo + 1.0;
+  const box_typ& region = skyline.region;
+  const double rlo = across_x ? region.xlo : region.ylo, rhi = across_x ? region.xhi : region.yhi;
+  const double from = std::max(std::floor(umin - r), rlo), to = std::min(std::ceil(umax + r), rhi);
+  const double step = std::max(std::floor(r / 4), 1.0);
+  // The front the probe left, and for a first run the far side of the pin
+  // it leaves: a strip wholly behind either is not met.
+  const auto behind = [&](const box_typ& g) {
+    const auto past = [&](const box_typ& f, bool slant) {
+      switch (skyline.dir) {
+        case DIR_N: return (slant ? f.ylo : f.yhi) >= g.yhi;
+        case DIR_S: return g.ylo >= (slant ? f.yhi : f.ylo);
+        case DIR_E: return (slant ? f.xlo : f.xhi) >= g.xhi;
+        case DIR_W: return g.xlo >= (slant ? f.xhi : f.xlo);
+        default: return false;
+      }
+    };
+    if (parent && past(*parent, parent->kind() == SLNT)) return true;
+    if (child && child->bends == 0) {
+      const shape_typ* a = child;
+      while (a && is_probe(a) && static_cast<const probe_typ*>(a)->dir() != DIR_NONE) a = static_cast<const probe_typ*>(a)->psource;
+      if (a && !is_probe(a) && a->objKind() == OBJ_TERM && past(*a, false)) return true;
+    }
+    return false;
+  };
+  const size_t n = poly.size();
+  for (double u0 = from; u0 <= to; u0 += step + 1) {
+    const double u1 = std::min(u0 + step, to);
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (size_t i = 0; i < n; ++i) {
+      const auto [au, aw] = poly[i];
+      const auto [bu, bw] = poly[(i + 1) % n];
+      capsule_section(au, aw, bu, bw, r, u0, lo, hi);
+      capsule_section(au, aw, bu, bw, r, u1, lo, hi);
+      // The side's part within the strip, reached straight across.
+      const double su = bu - au;
+      double t0 = 0, t1 = 1;
+      if (su != 0) {
+        const double ta = (u0 - au) / su, tb = (u1 - au) / su;
+        t0 = std::max(t0, std::min(ta, tb)), t1 = std::min(t1, std::max(ta, tb));
+      } else if (au < u0 || au > u1) {
+        continue;
+      }
+      if (t0 > t1) continue;
+      for (const double f : {t0, t1}) {
+        const double w = aw + f * (bw - aw);
+        lo = std::min(lo, w - r), hi = std::max(hi, w + r);
+      }
+    }
+    if (lo > hi) continue;
+    const auto unit = [](double v) { return static_cast<int32_t>(std::clamp<double>(v, INT32_MIN + 1.0, INT32_MAX - 1.0)); };
+    const int32_t a0 = unit(u0), a1 = unit(u1), w0 = unit(std::floor(lo)), w1 = unit(std::ceil(hi));
+    const box_typ g = across_x ? box_typ{a0, w0, a1, w1} : box_typ{w0, a0, w1, a1};
+    if (misses_region(g.xlo, g.ylo, g.xhi, g.yhi) || behind(g)) continue;
+    rtrsk_add_item(s, g.xlo, g.ylo, g.xhi, g.yhi, clearance, halo, false);
+  }
+}
+
 // A movable wire of another net along the probe's axis next to the pin: on
 // even passes it is hidden for the attempt, on odd passes only its centre
 // line from one width and the halo past its start is met.
@@ -463,12 +623,19 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
   // pieces.
   if (!wire && !own && clearance > 0 && !is_ic_mode() && turned_round_piece(s, layer)) clearance = clamp_add(clearance, 1);
   int32_t halo = clearance + skyline_half_width(layer);
+  int outline_index = -1;
+  const term_outline* outline =
+      !wire && !own && clearance > 0 && !shape_is_goal(s) ? met_turned_outline(s, layer, halo, &outline_index) : nullptr;
+  if (outlines_only && !outline) return;
   // A clean-up search keeps clear of its own net's wiring; but every way
   // out of a shield loop's end starts beside the loop, so only the loop's
   // part beyond the end blocks the first run (else the stub that ties the
   // loop down could not leave at all, and each clean pass left it unrouted).
+  // A turned pad's copper may stand past its piece.
   const int32_t reach =
-      own && (!skyline.own_net_blocks || (wire && child && leaves_loop_end(child, s->wire()))) ? 0 : halo;
+      own && (!skyline.own_net_blocks || (wire && child && leaves_loop_end(child, s->wire()))) ? 0
+      : outline ? clamp_add(halo, std::max(largest_outline_gap, 0))
+                : halo;
   if (parent && behind_probe_front(parent, s, reach)) return;
   if (child && child->bends == 0 && blocked_by_parent_terminal(child, s, reach)) return;
   bool passed = false;
@@ -478,11 +645,24 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
     if (f == first_run::ignore) return;
     if (f == first_run::outside_own_pad) {
       halo = clearance + first_run_half_width(child, layer);
+      // A turned neighbour keeps its full clearance even over the pin's own
+      // box: the box of a turned pin holds far more than its copper, and
+      // the neighbour's corners stand in it.  Met by its copper, the
+      // neighbour leaves the way off the pin open along the pin.
+      if (outline) {
+        add_turned_outline(s, *outline, outline_index, clearance, halo, parent, child);
+        return;
+      }
       if (add_outside_own_pad(s, clearance, halo, layer)) return;
     }
     passed = f == first_run::pass;
   }
   if ((own && !skyline.own_net_blocks) || passed) clearance = halo = 0;
+  if (outline && clearance > 0) {
+    add_turned_outline(s, *outline, outline_index, clearance, halo, parent, child);
+    return;
+  }
+  if (outlines_only) return;
   box_typ centre_line;
   if (wire && first_run_wire(s, net, halo, &centre_line)) {
     if (centre_line.xlo > centre_line.xhi || centre_line.ylo > centre_line.yhi ||
@@ -789,6 +969,7 @@ void rtrsk_set_probe_side(probe_typ* p, int side, int32_t v) {
 }
 
 void rtrsk_scan_obstacles(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer) {
+  outlines_met.clear();
   ZoneSearch* z = zone_search_begin(xlo, ylo, xhi, yhi, layer, layer, 3, 0, false, route_zone_index());
   while (shape_typ* s = z->next()) {
     if (s->isDeleted()) continue;
@@ -852,6 +1033,19 @@ void rtrsk_scan_obstacles(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t x
     }
   }
   z->release();
+  // A turned pad's copper may reach into the box while its pieces lie
+  // farther out.
+  const int32_t gap = is_ic_mode() || route_control.diagonal_routing || !turned_end() ? 0 : largest_outline_gap;
+  if (gap <= 0) return;
+  outlines_only = true;
+  z = zone_search_begin(clamp_add(xlo, -gap), clamp_add(ylo, -gap), clamp_add(xhi, gap), clamp_add(yhi, gap), layer,
+                        layer, 3, 0, false, route_zone_index());
+  while (shape_typ* s = z->next())
+    if (!s->isDeleted() && s->objKind() == OBJ_TERM && s->p_object &&
+        (s->xhi < xlo || s->xlo > xhi || s->yhi < ylo || s->ylo > yhi))
+      scan_conductor(parent, s, layer);
+  z->release();
+  outlines_only = false;
 }
 
 namespace {
