@@ -4,11 +4,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "checks/conflict_check.h"
 #include "rules/largest_clearance.h"
+#include "database/component.h"
 #include "database/design.h"
 #include "database/jumper.h"
 #include "database/layers.h"
@@ -401,6 +403,8 @@ bool add_outside_own_pad(shape_typ* s, int32_t clearance, int32_t halo, int laye
 std::vector<std::pair<const term_typ*, int>> outlines_met;
 // Set while the scan looks past its box for pads whose outlines reach it.
 bool outlines_only = false;
+// Whether the outline of the pad piece the scan met last is among those met.
+bool outline_taken = false;
 
 // Whether the terminal is a pin of a part turned off the axes whose box
 // holds bare slanted copper.
@@ -412,21 +416,72 @@ bool turned_pin(const term_typ* t) {
   return false;
 }
 
-bool turned_end() { return turned_pin(maze.from) || turned_pin(maze.to); }
+// A pad of a turned part beside an end of the connection on that part:
+// its box, and how far that box stands off the nearest such end's box, so
+// that it lies within the reach of a wire leaving or entering the end when
+// the halo is at least that gap.
+struct turned_neighbour {
+  const term_typ* term = nullptr;
+  box_typ box;
+  long long gap = 0;
+};
 
-// Whether the pad stands beside an end of the connection, on the same
-// turned part, within the reach of a wire leaving or entering that end.
-bool beside_turned_end(const term_typ* n, int32_t halo) {
-  box_typ b;
-  n->bbox(&b.xlo, &b.ylo, &b.xhi, &b.yhi);
-  b = box_typ{clamp_add(b.xlo, -halo), clamp_add(b.ylo, -halo), clamp_add(b.xhi, halo), clamp_add(b.yhi, halo)};
+// The pads the connection's search may meet by their copper, worked out
+// once for the ends it joins: asked of every obstacle the scans meet, the
+// turned ends cost the search more than twice its time on a board of many
+// turned parts.  Sorted by terminal; empty when neither end is a pin of a
+// turned part, so that other boards pay one test.
+struct turned_neighbours {
+  const term_typ* from = nullptr;
+  const term_typ* to = nullptr;
+  int32_t at[4] = {};
+  bool known = false;
+  std::vector<turned_neighbour> list;
+  // The box of all the pads of the list.
+  box_typ span;
+} turned;
+
+bool by_term(const turned_neighbour& a, const turned_neighbour& b) { return std::less<>{}(a.term, b.term); }
+
+void gather_turned_neighbours() {
+  const int32_t at[4] = {maze.from ? maze.from->x : 0, maze.from ? maze.from->y : 0, maze.to ? maze.to->x : 0,
+                         maze.to ? maze.to->y : 0};
+  if (turned.known && turned.from == maze.from && turned.to == maze.to && std::equal(at, at + 4, turned.at)) return;
+  turned.known = true;
+  turned.from = maze.from, turned.to = maze.to;
+  std::copy(at, at + 4, turned.at);
+  std::vector<turned_neighbour>& list = turned.list;
+  list.clear();
+  turned.span = box_typ{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (const term_typ* end : {maze.from, maze.to}) {
-    if (!end || end == n || !end->component() || end->component() != n->component() || !turned_pin(end)) continue;
+    if (!end || !turned_pin(end)) continue;
+    const place_typ* part = end->component();
     box_typ e;
     end->bbox(&e.xlo, &e.ylo, &e.xhi, &e.yhi);
-    if (b.meets(e)) return true;
+    for (const term_typ* chain : {part->pins, part->conductors, part->keepouts})
+      for (const term_typ* n = chain; n; n = n->next_in_list) {
+        if (n == end || n->component() != part || !turned_pin(n)) continue;
+        box_typ b;
+        n->bbox(&b.xlo, &b.ylo, &b.xhi, &b.yhi);
+        const long long gap = std::max({static_cast<long long>(b.xlo) - e.xhi, static_cast<long long>(e.xlo) - b.xhi,
+                                        static_cast<long long>(b.ylo) - e.yhi, static_cast<long long>(e.ylo) - b.yhi});
+        list.push_back(turned_neighbour{n, b, gap});
+        turned.span.unite(b);
+      }
   }
-  return false;
+  // A pad beside both ends is as near as the nearer one.
+  std::stable_sort(list.begin(), list.end(), by_term);
+  size_t kept = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (kept > 0 && list[kept - 1].term == list[i].term) list[kept - 1].gap = std::min(list[kept - 1].gap, list[i].gap);
+    else list[kept++] = list[i];
+  }
+  list.resize(kept);
+}
+
+const turned_neighbour* turned_neighbour_of(const term_typ* t) {
+  const auto it = std::lower_bound(turned.list.begin(), turned.list.end(), turned_neighbour{t, {}, 0}, by_term);
+  return it != turned.list.end() && it->term == t ? &*it : nullptr;
 }
 
 // The turned outline another net's pad piece was cut inside, when the
@@ -439,9 +494,11 @@ bool beside_turned_end(const term_typ* n, int32_t halo) {
 // more conflicts and unrouted connections in twice the time.  Its index
 // through `index`.
 const term_outline* met_turned_outline(const shape_typ* s, int layer, int32_t halo, int* index) {
-  if (is_ic_mode() || route_control.diagonal_routing || s->objKind() != OBJ_TERM || s->shapeKind() != RECTANGLE ||
-      !beside_turned_end(s->term(), halo))
+  if (turned.list.empty() || s->objKind() != OBJ_TERM || s->shapeKind() != RECTANGLE || is_ic_mode() ||
+      route_control.diagonal_routing)
     return nullptr;
+  const turned_neighbour* n = turned_neighbour_of(s->term());
+  if (!n || n->gap > halo) return nullptr;
   return bare_outline_of_piece(s, layer, index);
 }
 
@@ -485,6 +542,7 @@ void add_turned_outline(shape_typ* s, const term_outline& o, int index, int32_t 
                         const probe_typ* parent, const probe_typ* child) {
   const term_typ* t = s->term();
   const std::pair<const term_typ*, int> key{t, index};
+  outline_taken = true;
   if (std::find(outlines_met.begin(), outlines_met.end(), key) != outlines_met.end()) return;
   outlines_met.push_back(key);
   const bool across_x = skyline.axis == 1;  // probes going N or S meet strips stacked along x
@@ -968,8 +1026,14 @@ void rtrsk_set_probe_side(probe_typ* p, int side, int32_t v) {
   }
 }
 
+void forget_turned_neighbours() {
+  turned.known = false;
+  turned.list.clear();
+}
+
 void rtrsk_scan_obstacles(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer) {
   outlines_met.clear();
+  gather_turned_neighbours();
   ZoneSearch* z = zone_search_begin(xlo, ylo, xhi, yhi, layer, layer, 3, 0, false, route_zone_index());
   while (shape_typ* s = z->next()) {
     if (s->isDeleted()) continue;
@@ -1033,17 +1097,30 @@ void rtrsk_scan_obstacles(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t x
     }
   }
   z->release();
-  // A turned pad's copper may reach into the box while its pieces lie
-  // farther out.
-  const int32_t gap = is_ic_mode() || route_control.diagonal_routing || !turned_end() ? 0 : largest_outline_gap;
-  if (gap <= 0) return;
+  // A turned neighbour's copper may reach into the box while its pieces lie
+  // farther out: only the neighbours' pieces are looked for past the box.
+  const int32_t gap = largest_outline_gap;
+  if (turned.list.empty() || gap <= 0 || is_ic_mode() || route_control.diagonal_routing) return;
+  box_typ around{clamp_add(xlo, -gap), clamp_add(ylo, -gap), clamp_add(xhi, gap), clamp_add(yhi, gap)};
+  if (!around.meets(turned.span)) return;
+  box_typ reached{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const turned_neighbour& n : turned.list)
+    if (n.box.meets(around)) reached.unite(n.box);
+  if (!reached.meets(around)) return;
+  around = box_typ{std::max(around.xlo, reached.xlo), std::max(around.ylo, reached.ylo), std::min(around.xhi, reached.xhi),
+                   std::min(around.yhi, reached.yhi)};
   outlines_only = true;
-  z = zone_search_begin(clamp_add(xlo, -gap), clamp_add(ylo, -gap), clamp_add(xhi, gap), clamp_add(yhi, gap), layer,
-                        layer, 3, 0, false, route_zone_index());
-  while (shape_typ* s = z->next())
+  z = zone_search_begin(around.xlo, around.ylo, around.xhi, around.yhi, layer, layer, 3, 0, false, route_zone_index());
+  while (shape_typ* s = z->next()) {
+    outline_taken = false;
     if (!s->isDeleted() && s->objKind() == OBJ_TERM && s->p_object &&
-        (s->xhi < xlo || s->xlo > xhi || s->yhi < ylo || s->ylo > yhi))
+        (s->xhi < xlo || s->xlo > xhi || s->yhi < ylo || s->ylo > yhi) && turned_neighbour_of(s->term()))
       scan_conductor(parent, s, layer);
+    // The search marks what it hands out as met for the whole sweep: a shape
+    // of the strips ahead that it handed out and no outline here took would
+    // never be met where it lies.
+    if (!outline_taken) forget_visit_stamp(s);
+  }
   z->release();
   outlines_only = false;
 }
