@@ -4,10 +4,9 @@
 # neighbours.  The pieces cut inside a turned lead's slanted sides leave
 # its corners bare; where a connection leaves or enters a lead, the search
 # meets the neighbouring leads by their copper, so no wire is laid within
-# the clearance of a corner there.  The route passes still leave crossings
-# and wires too near, which the clean pass, which may make no conflict,
-# lays again (D on two layers, B along its lead's axis past the tips): the
-# check after counts nothing.
+# the clearance of a corner there.  The second route pass leaves nothing
+# in conflict, and the clean pass, which may make no conflict, lays A again
+# on two layers: the check after counts nothing.
 route 3
 clean 1
 check
