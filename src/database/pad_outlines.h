@@ -45,6 +45,15 @@ void forget_term_outlines(const term_typ* t);
 // piece (the piece stands inside its corners and rim, and is of the
 // outline's kind: a box piece for a polygon), or -1.
 int outline_holding(const shape_typ* piece, int layer, const std::vector<term_outline>& list, const term_typ* t);
+// The outline with bare edges of a pad turned off the axes (a box or a
+// polygon pad) that the pad piece was cut inside on the layer, with its
+// index in the terminal's list; null for other pieces, and for outlines
+// drawn with an aperture, whose pieces cover their copper.  Its `exact`
+// corners are where the copper is.
+const term_outline* bare_outline_of_piece(const shape_typ* piece, int layer, int* index = nullptr);
+// Whether the router's search may meet the outline by its copper: a
+// four-cornered pad with bare edges, turned off the axes.
+bool outline_met_by_copper(const term_outline& o);
 // Whether the piece is the round or oblong piece of a pad (or keepout) of
 // a part turned off the axes, drawn about a centre (or axis ends) on the
 // nearest unit while its copper lies up to half a unit off on each axis.

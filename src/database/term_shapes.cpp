@@ -313,6 +313,21 @@ const term_outline* outline_of_piece(const shape_typ* piece, int layer, int* ind
 
 }  // namespace
 
+// A rounded pad drawn as a polygon of many sides is left to its pieces:
+// met by its copper on StickHub (many such pads turned 45 degrees) the
+// table went from 4 unrouted and 30 conflicts to 7 and 63.
+bool outline_met_by_copper(const term_outline& o) {
+  return o.turned && o.kind == 0 && o.width <= 0 && o.exact.size() == 4 && o.corners.size() == 4;
+}
+
+const term_outline* bare_outline_of_piece(const shape_typ* piece, int layer, int* index) {
+  int i = -1;
+  const term_outline* o = outline_of_piece(piece, layer, &i);
+  if (!o || !outline_met_by_copper(*o)) return nullptr;
+  if (index) *index = i;
+  return o;
+}
+
 shape_typ* new_pad_outline_shape(const shape_typ* piece, int layer) {
   const term_outline* outline = outline_of_piece(piece, layer);
   if (!outline || outline->corners.empty()) return nullptr;

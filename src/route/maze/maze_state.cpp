@@ -15,6 +15,7 @@
 #include "route/maze/maze_search.h"
 #include "database/routing/probe.h"
 #include "route/maze/seeding.h"
+#include "route/maze/skyline.h"
 #include "database/route_control.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -78,6 +79,7 @@ void rtrprb_init_maze(term_typ* from, term_typ* to) {
   rewind_polypt_table();
   if (route_attempt.pair_routing && from && dp_net_group_named(from->net())) maze.flow_around = 0;
   maze.quarter_inch = pseudo_inch / 4;
+  forget_turned_neighbours();
   maze.from = from;
   maze.to = to;
   maze.old_probe = nullptr;

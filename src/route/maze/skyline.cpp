@@ -4,9 +4,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "checks/conflict_check.h"
 #include "rules/largest_clearance.h"
+#include "database/component.h"
 #include "database/design.h"
 #include "database/jumper.h"
 #include "database/layers.h"
@@ -394,6 +398,220 @@ bool add_outside_own_pad(shape_typ* s, int32_t clearance, int32_t halo, int laye
   return true;
 }
 
+// The outlines the scan under way has met, by terminal and index: a pad of
+// several pieces is met once, by its outline.
+std::vector<std::pair<const term_typ*, int>> outlines_met;
+// Set while the scan looks past its box for pads whose outlines reach it.
+bool outlines_only = false;
+// Whether the outline of the pad piece the scan met last is among those met.
+bool outline_taken = false;
+
+// Whether the terminal is a pin of a part turned off the axes whose box
+// holds bare slanted copper.
+bool turned_pin(const term_typ* t) {
+  const std::vector<term_outline>* list = t && t->component() ? term_outlines(t) : nullptr;
+  if (!list) return false;
+  for (const term_outline& o : *list)
+    if (outline_met_by_copper(o)) return true;
+  return false;
+}
+
+// A pad of a turned part beside an end of the connection on that part:
+// its box, and how far that box stands off the nearest such end's box, so
+// that it lies within the reach of a wire leaving or entering the end when
+// the halo is at least that gap.
+struct turned_neighbour {
+  const term_typ* term = nullptr;
+  box_typ box;
+  long long gap = 0;
+};
+
+// The pads the connection's search may meet by their copper, worked out
+// once for the ends it joins: asked of every obstacle the scans meet, the
+// turned ends cost the search more than twice its time on a board of many
+// turned parts.  Sorted by terminal; empty when neither end is a pin of a
+// turned part, so that other boards pay one test.
+struct turned_neighbours {
+  const term_typ* from = nullptr;
+  const term_typ* to = nullptr;
+  int32_t at[4] = {};
+  bool known = false;
+  std::vector<turned_neighbour> list;
+  // The box of all the pads of the list.
+  box_typ span;
+} turned;
+
+bool by_term(const turned_neighbour& a, const turned_neighbour& b) { return std::less<>{}(a.term, b.term); }
+
+void gather_turned_neighbours() {
+  const int32_t at[4] = {maze.from ? maze.from->x : 0, maze.from ? maze.from->y : 0, maze.to ? maze.to->x : 0,
+                         maze.to ? maze.to->y : 0};
+  if (turned.known && turned.from == maze.from && turned.to == maze.to && std::equal(at, at + 4, turned.at)) return;
+  turned.known = true;
+  turned.from = maze.from, turned.to = maze.to;
+  std::copy(at, at + 4, turned.at);
+  std::vector<turned_neighbour>& list = turned.list;
+  list.clear();
+  turned.span = box_typ{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const term_typ* end : {maze.from, maze.to}) {
+    if (!end || !turned_pin(end)) continue;
+    const place_typ* part = end->component();
+    box_typ e;
+    end->bbox(&e.xlo, &e.ylo, &e.xhi, &e.yhi);
+    for (const term_typ* chain : {part->pins, part->conductors, part->keepouts})
+      for (const term_typ* n = chain; n; n = n->next_in_list) {
+        if (n == end || n->component() != part || !turned_pin(n)) continue;
+        box_typ b;
+        n->bbox(&b.xlo, &b.ylo, &b.xhi, &b.yhi);
+        const long long gap = std::max({static_cast<long long>(b.xlo) - e.xhi, static_cast<long long>(e.xlo) - b.xhi,
+                                        static_cast<long long>(b.ylo) - e.yhi, static_cast<long long>(e.ylo) - b.yhi});
+        list.push_back(turned_neighbour{n, b, gap});
+        turned.span.unite(b);
+      }
+  }
+  // A pad beside both ends is as near as the nearer one.
+  std::stable_sort(list.begin(), list.end(), by_term);
+  size_t kept = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (kept > 0 && list[kept - 1].term == list[i].term) list[kept - 1].gap = std::min(list[kept - 1].gap, list[i].gap);
+    else list[kept++] = list[i];
+  }
+  list.resize(kept);
+}
+
+const turned_neighbour* turned_neighbour_of(const term_typ* t) {
+  const auto it = std::lower_bound(turned.list.begin(), turned.list.end(), turned_neighbour{t, {}, 0}, by_term);
+  return it != turned.list.end() && it->term == t ? &*it : nullptr;
+}
+
+// The turned outline another net's pad piece was cut inside, when the
+// search meets that pad by its copper: a pad beside a turned pin the
+// connection leaves or enters, where the pieces' boxes leave the copper's
+// corners bare right where the wire passes them (not on a chip, whose
+// check keeps to the pieces, nor in the diagonal search, which meets pads
+// by their boxes' corners).  Elsewhere the pad is met by its pieces: met
+// by its copper everywhere, StickHub (many turned parts) came out with
+// more conflicts and unrouted connections in twice the time.  Its index
+// through `index`.
+const term_outline* met_turned_outline(const shape_typ* s, int layer, int32_t halo, int* index) {
+  if (turned.list.empty() || s->objKind() != OBJ_TERM || s->shapeKind() != RECTANGLE || is_ic_mode() ||
+      route_control.diagonal_routing)
+    return nullptr;
+  const turned_neighbour* n = turned_neighbour_of(s->term());
+  if (!n || n->gap > halo) return nullptr;
+  return bare_outline_of_piece(s, layer, index);
+}
+
+// The range along w of the points of a capsule (the segment a-b grown by
+// r) on the line u = c, widened into lo and hi; points are (u, w).
+void capsule_section(double au, double aw, double bu, double bw, double r, double c, double& lo, double& hi) {
+  const auto take = [&](double w) { lo = std::min(lo, w), hi = std::max(hi, w); };
+  for (const auto& [pu, pw] : {std::pair{au, aw}, std::pair{bu, bw}}) {
+    const double du = c - pu;
+    if (std::fabs(du) <= r) {
+      const double h = std::sqrt(r * r - du * du);
+      take(pw - h), take(pw + h);
+    }
+  }
+  const double du = bu - au, dw = bw - aw, length = std::hypot(du, dw);
+  if (length <= 0) return;
+  const double nu = -dw / length * r, nw = du / length * r;
+  const double qu[4] = {au + nu, bu + nu, bu - nu, au - nu}, qw[4] = {aw + nw, bw + nw, bw - nw, aw - nw};
+  for (int i = 0; i < 4; ++i) {
+    const int j = (i + 1) % 4;
+    if ((qu[i] - c) * (qu[j] - c) > 0) continue;
+    if (qu[i] == qu[j]) take(qw[i]), take(qw[j]);
+    else take(qw[i] + (c - qu[i]) / (qu[j] - qu[i]) * (qw[j] - qw[i]));
+  }
+}
+
+// A pad with slanted sides (a box of a part turned off the axes, a polygon
+// pad on one) is cut into slabs inside its sides, which leave its corners
+// bare, and each slab grown as a box keeps far more than the clearance from
+// the sides between the corners (at 45 degrees, by the square root of two):
+// the search found wires grazing the corners where the check measures the
+// copper, and, beside the next lead, the way off a pin closed.  The pad is
+// met by its copper grown by the clearance and the wire's half width, round
+// at the corners as the check measures it, in narrow strips stacked across
+// the way of the probes: each strip covers what the grown copper covers
+// over its width.  The strips are a quarter of that reach wide, so that
+// along a slanted side they stand off the copper's zone by at most that
+// much.  Strips wholly behind the front the probe left are dropped, as the
+// pieces behind it are.
+void add_turned_outline(shape_typ* s, const term_outline& o, int index, int32_t clearance, int32_t halo,
+                        const probe_typ* parent, const probe_typ* child) {
+  const term_typ* t = s->term();
+  const std::pair<const term_typ*, int> key{t, index};
+  outline_taken = true;
+  if (std::find(outlines_met.begin(), outlines_met.end(), key) != outlines_met.end()) return;
+  outlines_met.push_back(key);
+  const bool across_x = skyline.axis == 1;  // probes going N or S meet strips stacked along x
+  std::vector<std::pair<double, double>> poly;  // (u, w)
+  double umin = HUGE_VAL, umax = -HUGE_VAL;
+  for (const auto& [ex, ey] : o.exact) {
+    const double x = t->x + ex, y = t->y + ey;
+    poly.emplace_back(across_x ? x : y, across_x ? y : x);
+    umin = std::min(umin, poly.back().first), umax = std::max(umax, poly.back().first);
+  }
+  // A unit more, as the strips stand on whole units and the copper between.
+  const double r = halo + 1.0;
+  const box_typ& region = skyline.region;
+  const double rlo = across_x ? region.xlo : region.ylo, rhi = across_x ? region.xhi : region.yhi;
+  const double from = std::max(std::floor(umin - r), rlo), to = std::min(std::ceil(umax + r), rhi);
+  const double step = std::max(std::floor(r / 4), 1.0);
+  // The front the probe left, and for a first run the far side of the pin
+  // it leaves: a strip wholly behind either is not met.
+  const auto behind = [&](const box_typ& g) {
+    const auto past = [&](const box_typ& f, bool slant) {
+      switch (skyline.dir) {
+        case DIR_N: return (slant ? f.ylo : f.yhi) >= g.yhi;
+        case DIR_S: return g.ylo >= (slant ? f.yhi : f.ylo);
+        case DIR_E: return (slant ? f.xlo : f.xhi) >= g.xhi;
+        case DIR_W: return g.xlo >= (slant ? f.xhi : f.xlo);
+        default: return false;
+      }
+    };
+    if (parent && past(*parent, parent->kind() == SLNT)) return true;
+    if (child && child->bends == 0) {
+      const shape_typ* a = child;
+      while (a && is_probe(a) && static_cast<const probe_typ*>(a)->dir() != DIR_NONE) a = static_cast<const probe_typ*>(a)->psource;
+      if (a && !is_probe(a) && a->objKind() == OBJ_TERM && past(*a, false)) return true;
+    }
+    return false;
+  };
+  const size_t n = poly.size();
+  for (double u0 = from; u0 <= to; u0 += step + 1) {
+    const double u1 = std::min(u0 + step, to);
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (size_t i = 0; i < n; ++i) {
+      const auto [au, aw] = poly[i];
+      const auto [bu, bw] = poly[(i + 1) % n];
+      capsule_section(au, aw, bu, bw, r, u0, lo, hi);
+      capsule_section(au, aw, bu, bw, r, u1, lo, hi);
+      // The side's part within the strip, reached straight across.
+      const double su = bu - au;
+      double t0 = 0, t1 = 1;
+      if (su != 0) {
+        const double ta = (u0 - au) / su, tb = (u1 - au) / su;
+        t0 = std::max(t0, std::min(ta, tb)), t1 = std::min(t1, std::max(ta, tb));
+      } else if (au < u0 || au > u1) {
+        continue;
+      }
+      if (t0 > t1) continue;
+      for (const double f : {t0, t1}) {
+        const double w = aw + f * (bw - aw);
+        lo = std::min(lo, w - r), hi = std::max(hi, w + r);
+      }
+    }
+    if (lo > hi) continue;
+    const auto unit = [](double v) { return static_cast<int32_t>(std::clamp<double>(v, INT32_MIN + 1.0, INT32_MAX - 1.0)); };
+    const int32_t a0 = unit(u0), a1 = unit(u1), w0 = unit(std::floor(lo)), w1 = unit(std::ceil(hi));
+    const box_typ g = across_x ? box_typ{a0, w0, a1, w1} : box_typ{w0, a0, w1, a1};
+    if (misses_region(g.xlo, g.ylo, g.xhi, g.yhi) || behind(g)) continue;
+    rtrsk_add_item(s, g.xlo, g.ylo, g.xhi, g.yhi, clearance, halo, false);
+  }
+}
+
 // A movable wire of another net along the probe's axis next to the pin: on
 // even passes it is hidden for the attempt, on odd passes only its centre
 // line from one width and the halo past its start is met.
@@ -463,12 +681,19 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
   // pieces.
   if (!wire && !own && clearance > 0 && !is_ic_mode() && turned_round_piece(s, layer)) clearance = clamp_add(clearance, 1);
   int32_t halo = clearance + skyline_half_width(layer);
+  int outline_index = -1;
+  const term_outline* outline =
+      !wire && !own && clearance > 0 && !shape_is_goal(s) ? met_turned_outline(s, layer, halo, &outline_index) : nullptr;
+  if (outlines_only && !outline) return;
   // A clean-up search keeps clear of its own net's wiring; but every way
   // out of a shield loop's end starts beside the loop, so only the loop's
   // part beyond the end blocks the first run (else the stub that ties the
   // loop down could not leave at all, and each clean pass left it unrouted).
+  // A turned pad's copper may stand past its piece.
   const int32_t reach =
-      own && (!skyline.own_net_blocks || (wire && child && leaves_loop_end(child, s->wire()))) ? 0 : halo;
+      own && (!skyline.own_net_blocks || (wire && child && leaves_loop_end(child, s->wire()))) ? 0
+      : outline ? clamp_add(halo, std::max(largest_outline_gap, 0))
+                : halo;
   if (parent && behind_probe_front(parent, s, reach)) return;
   if (child && child->bends == 0 && blocked_by_parent_terminal(child, s, reach)) return;
   bool passed = false;
@@ -478,11 +703,24 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
     if (f == first_run::ignore) return;
     if (f == first_run::outside_own_pad) {
       halo = clearance + first_run_half_width(child, layer);
+      // A turned neighbour keeps its full clearance even over the pin's own
+      // box: the box of a turned pin holds far more than its copper, and
+      // the neighbour's corners stand in it.  Met by its copper, the
+      // neighbour leaves the way off the pin open along the pin.
+      if (outline) {
+        add_turned_outline(s, *outline, outline_index, clearance, halo, parent, child);
+        return;
+      }
       if (add_outside_own_pad(s, clearance, halo, layer)) return;
     }
     passed = f == first_run::pass;
   }
   if ((own && !skyline.own_net_blocks) || passed) clearance = halo = 0;
+  if (outline && clearance > 0) {
+    add_turned_outline(s, *outline, outline_index, clearance, halo, parent, child);
+    return;
+  }
+  if (outlines_only) return;
   box_typ centre_line;
   if (wire && first_run_wire(s, net, halo, &centre_line)) {
     if (centre_line.xlo > centre_line.xhi || centre_line.ylo > centre_line.yhi ||
@@ -788,7 +1026,14 @@ void rtrsk_set_probe_side(probe_typ* p, int side, int32_t v) {
   }
 }
 
+void forget_turned_neighbours() {
+  turned.known = false;
+  turned.list.clear();
+}
+
 void rtrsk_scan_obstacles(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer) {
+  outlines_met.clear();
+  gather_turned_neighbours();
   ZoneSearch* z = zone_search_begin(xlo, ylo, xhi, yhi, layer, layer, 3, 0, false, route_zone_index());
   while (shape_typ* s = z->next()) {
     if (s->isDeleted()) continue;
@@ -852,6 +1097,32 @@ void rtrsk_scan_obstacles(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t x
     }
   }
   z->release();
+  // A turned neighbour's copper may reach into the box while its pieces lie
+  // farther out: only the neighbours' pieces are looked for past the box.
+  const int32_t gap = largest_outline_gap;
+  if (turned.list.empty() || gap <= 0 || is_ic_mode() || route_control.diagonal_routing) return;
+  box_typ around{clamp_add(xlo, -gap), clamp_add(ylo, -gap), clamp_add(xhi, gap), clamp_add(yhi, gap)};
+  if (!around.meets(turned.span)) return;
+  box_typ reached{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const turned_neighbour& n : turned.list)
+    if (n.box.meets(around)) reached.unite(n.box);
+  if (!reached.meets(around)) return;
+  around = box_typ{std::max(around.xlo, reached.xlo), std::max(around.ylo, reached.ylo), std::min(around.xhi, reached.xhi),
+                   std::min(around.yhi, reached.yhi)};
+  outlines_only = true;
+  z = zone_search_begin(around.xlo, around.ylo, around.xhi, around.yhi, layer, layer, 3, 0, false, route_zone_index());
+  while (shape_typ* s = z->next()) {
+    outline_taken = false;
+    if (!s->isDeleted() && s->objKind() == OBJ_TERM && s->p_object &&
+        (s->xhi < xlo || s->xlo > xhi || s->yhi < ylo || s->ylo > yhi) && turned_neighbour_of(s->term()))
+      scan_conductor(parent, s, layer);
+    // The search marks what it hands out as met for the whole sweep: a shape
+    // of the strips ahead that it handed out and no outline here took would
+    // never be met where it lies.
+    if (!outline_taken) forget_visit_stamp(s);
+  }
+  z->release();
+  outlines_only = false;
 }
 
 namespace {

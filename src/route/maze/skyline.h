@@ -121,6 +121,9 @@ bool own_net(const net_typ* net);
 
 void rtrsk_current_wavefront(probe_typ* probe);
 void rtrsk_scan_obstacles(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer);
+// A new search works out again which pads beside its ends it meets by their
+// copper: the ends' part may have moved or turned since the last.
+void forget_turned_neighbours();
 void process_trg(int merge);
 int rtrsk_sneak_cost(probe_typ* probe, shape_typ* target);
 void rtrsk_stop_in_target(probe_typ* probe, shape_typ* target);
