@@ -593,17 +593,26 @@ TEST_F(main_window, TheWindowTakesItsPlaceFromTheProfileOrFromTheSwitch) {
   if (xdotool.empty()) GTEST_SKIP() << "no xdotool to choose menu entries";
   const fs::path profile = scratch / "kestrove" / "KESTROVE-15.0.ini";
   struct placing {
+    const char* saved;  // the profile's MainWindow section before the run
     std::vector<std::string> args;
     const char* shown;
-    const char* kept;  // the profile's rectangle afterwards
+    std::vector<std::string> kept;  // lines of the profile afterwards
   };
+  // Maximised, the frame fills the screen (no window manager runs on the
+  // test's display) and keeps its normal rectangle for the next run.
   const placing cases[] = {
-      {{"board.dsn"}, "30,40 670,520", "30,40 670,520"},
-      {{"-geom", "500x400+5+6", "board.dsn"}, "5,6 505,406", "30,40 670,520"},
+      {"geometry=670,520 30,40\n", {"board.dsn"}, "30,40 670,520", {"geometry=30,40 670,520", "maximize=0"}},
+      {"geometry=670,520 30,40\n", {"-geom", "500x400+5+6", "board.dsn"}, "5,6 505,406", {"geometry=670,520 30,40"}},
+      {"geometry=670,520 30,40\nmaximize=1\n", {"board.dsn"}, "0,0 1024,864",
+       {"geometry=30,40 670,520", "maximize=1"}},
+      {"geometry=670,520 30,40\nmaximize=1\n", {"-geom", "500x400+5+6", "board.dsn"}, "5,6 505,406",
+       {"geometry=670,520 30,40", "maximize=1"}},
+      // A rectangle wholly off the screen is not taken.
+      {"geometry=1100,900 1500,1200\n", {"board.dsn"}, "0,0 960,720", {"geometry=0,0 960,720"}},
   };
   fs::create_directories(profile.parent_path());
-  std::ofstream(profile) << "[MainWindow]\ngeometry=670,520 30,40\n";
   for (const placing& c : cases) {
+    std::ofstream(profile) << "[MainWindow]\n" << c.saved;
     running_program program(server.display, scratch.path(), c.args);
     display_connection x(server.display);
     ASSERT_TRUE(x.d);
@@ -616,7 +625,7 @@ TEST_F(main_window, TheWindowTakesItsPlaceFromTheProfileOrFromTheSwitch) {
     ASSERT_TRUE(click(xdotool, server.display, w, kFileTitle[0], kFileTitle[1]));
     ASSERT_TRUE(click(xdotool, server.display, w, kFileTitle[0] + 10, row_centre(1, 1)));
     ASSERT_TRUE(program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
-    EXPECT_NE(read_text(profile).find(std::string("geometry=") + c.kept), std::string::npos) << read_text(profile);
+    for (const std::string& line : c.kept) EXPECT_NE(read_text(profile).find(line + "\n"), std::string::npos) << read_text(profile);
   }
 }
 
@@ -744,6 +753,89 @@ TEST_F(main_window, AListShowsItsRowsAndADoubleClickOnOneActsAsOk) {
   ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
   // The do file's lines come first; a UI list's row is padded to its
   // column's width.
+  std::vector<std::string> commands = journal_commands(scratch.path());
+  ASSERT_GE(commands.size(), 2u);
+  commands.erase(commands.begin(), commands.end() - 2);
+  commands[0].erase(commands[0].find_last_not_of(' ') + 1);
+  EXPECT_EQ(commands, (std::vector<std::string>{"grid wire 20", "quit -c"}));
+}
+
+// The button of the modes form, in its window's pixels.
+constexpr int kModesButton[2] = {20, 12};
+
+// A popup form's widget has its tip as the main window's tools have
+// theirs: resting on the button named "measure" shows the measure tool's
+// text below the pointer, and a press takes the tip down as the button
+// acts.
+TEST_F(main_window, APopupFormsButtonShowsItsTip) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to move the pointer";
+  std::ofstream(scratch / "modes.cfg") << R"((form "Modes"
+    (widgets (row (widgets (pushbutton (ID measure) (label "M") (command "mode measure"))))))
+)";
+  std::ofstream(scratch / "show.do") << "popup_form modes\n";
+  with_window run(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
+  ASSERT_TRUE(run.wait("Modes")) << read_text(scratch / "output.txt");
+  int width = 0, height = 0;
+  run.x.settled(run.shown, &width, &height);
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(run.shown), std::to_string(kModesButton[0]),
+                           std::to_string(kModesButton[1])}));
+  const Window tip = run.x.wait_for("Measure", run.program);
+  ASSERT_NE(tip, 0u) << read_text(scratch / "output.txt");
+  int sx = 0, sy = 0;
+  Window child = 0;
+  XTranslateCoordinates(run.x.d, run.shown, DefaultRootWindow(run.x.d), kModesButton[0], kModesButton[1], &sx, &sy,
+                        &child);
+  EXPECT_EQ(run.x.rectangle(tip).rfind(std::to_string(sx) + "," + std::to_string(sy + 20) + " ", 0), 0u)
+      << run.x.rectangle(tip);
+  ASSERT_TRUE(click(xdotool, server.display, run.shown, kModesButton[0], kModesButton[1]));
+  for (int i = 0; i < kPatienceSeconds * 10 && run.x.find("Measure"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(run.x.find("Measure"), 0u);
+  run.quit(xdotool, server.display);
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  std::vector<std::string> commands = journal_commands(scratch.path());
+  ASSERT_GE(commands.size(), 2u);
+  commands.erase(commands.begin(), commands.end() - 2);
+  EXPECT_EQ(commands, (std::vector<std::string>{"mode measure", "quit -c"}));
+}
+
+// The pattern field of the nets form, and its OK button, in its window's
+// pixels.
+constexpr int kListPattern[2] = {120, 35}, kListOk[2] = {50, 161};
+
+// Return in a list's pattern field selects the first row the pattern
+// matches and leaves the form up (the form's default action waits for its
+// own button); OK then runs the list's command with that row.
+TEST_F(main_window, ReturnInAListsPatternFieldSelectsTheRowItMatches) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to type the pattern";
+  std::ofstream(scratch / "nets.cfg") << R"((form "Nets" (action_area (default ok))
+    (widgets (list ul_nets (ID pn_net) (filter) (title "Nets") (visibleitems 4)
+      (templates (on "$$")) (command "grid wire $pn_net_on"))))
+)";
+  std::ofstream(scratch / "show.do") << "create_uilist ul_nets (field (keyword width) (title W) (type string))\n"
+                                        "add_uilist_item ul_nets (width 10)\n"
+                                        "add_uilist_item ul_nets (width 20)\n"
+                                        "add_uilist_item ul_nets (width 30)\n"
+                                        "popup_form nets\n";
+  with_window run(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
+  ASSERT_TRUE(run.wait("Nets")) << read_text(scratch / "output.txt");
+  int width = 0, height = 0;
+  run.x.settled(run.shown, &width, &height);
+  ASSERT_TRUE(click(xdotool, server.display, run.shown, kListPattern[0], kListPattern[1]));
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"type", "--window", std::to_string(run.shown), "2*"}));
+  run.x.quiet();
+  ASSERT_TRUE(key(xdotool, server.display, run.shown, "Return"));
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"keyup", "--window", std::to_string(run.shown), "Return"}));
+  const std::vector<uint32_t> shown = run.x.settled(run.shown, &width, &height);
+  EXPECT_EQ(run.x.find("Nets"), run.shown);
+  expect_picture(shown, width, height, "list_form_filtered.png");
+  ASSERT_TRUE(click(xdotool, server.display, run.shown, kListOk[0], kListOk[1]));
+  for (int i = 0; i < kPatienceSeconds * 10 && run.x.find("Nets"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(run.x.find("Nets"), 0u);
+  run.quit(xdotool, server.display);
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
   std::vector<std::string> commands = journal_commands(scratch.path());
   ASSERT_GE(commands.size(), 2u);
   commands.erase(commands.begin(), commands.end() - 2);

@@ -30,9 +30,10 @@ ZORWTextWindow* first_text_window(ZORWidgetObject* w) {
 
 class form_window {
  public:
-  form_window(gui_form* form, std::unique_ptr<platform::x11_window> window)
-      : form_(form), window_(std::move(window)) {}
+  form_window(gui_form* form, std::unique_ptr<platform::x11_window> window, ZORWMainFrame& frame)
+      : form_(form), window_(std::move(window)), tips_(frame, *window_) {}
   platform::x11_window& window() { return *window_; }
+  tool_tip_holder& tips() { return tips_; }
   void paint();
   void handle(const platform::window_event& e);
 
@@ -41,6 +42,8 @@ class form_window {
   std::unique_ptr<platform::x11_window> window_;
   std::unique_ptr<platform::canvas> picture_;
   widget_painter painter_;
+  // The tips of the form's widgets, as the shell holds them.
+  tool_tip_holder tips_;
   // Whether this window still belongs to its form (what a click ran may
   // have taken the form away).
   bool current() const;
@@ -85,7 +88,12 @@ void form_window::paint() {
 }
 
 void form_window::handle(const platform::window_event& e) {
+  // A press or a key takes a tip down: the widget acts instead.
+  if (e.kind == platform::window_event::press || e.kind == platform::window_event::key_press) tips_.hide();
   switch (e.kind) {
+    case platform::window_event::motion:
+      tips_.point_at(painter_.under(e.x, e.y));
+      break;
     case platform::window_event::expose:
       if (picture_) window_->present(*picture_);
       break;
@@ -154,7 +162,7 @@ void open_form_window(gui_form* form) {
   }
   window->move_to(px, py);
   auto& made = windows()[form];
-  made = std::make_unique<form_window>(form, std::move(window));
+  made = std::make_unique<form_window>(form, std::move(window), *frame);
   made->paint();
 }
 
@@ -186,7 +194,10 @@ void close_form_window(gui_form* form) {
 
 std::vector<int> form_window_connections() {
   std::vector<int> out;
-  for (auto& [form, window] : windows()) out.push_back(window->window().connection());
+  for (auto& [form, window] : windows()) {
+    out.push_back(window->window().connection());
+    if (window->tips().connection() >= 0) out.push_back(window->tips().connection());
+  }
   return out;
 }
 
@@ -196,6 +207,10 @@ bool pump_form_windows() {
   for (bool handled = true; handled;) {
     handled = false;
     for (auto& [form, window] : windows()) {
+      if (window->tips().pump()) {
+        handled = any = true;
+        break;
+      }
       platform::window_event e;
       if (!window->window().next_event(&e, false)) continue;
       // The event may close this very window: the walk starts again.
@@ -216,7 +231,7 @@ bool pump_form_windows() {
 
 bool form_windows_pending() {
   for (auto& [form, window] : windows())
-    if (window->window().pending()) return true;
+    if (window->window().pending() || window->tips().pending()) return true;
   return false;
 }
 
