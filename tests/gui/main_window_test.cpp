@@ -763,20 +763,21 @@ TEST_F(main_window, AListShowsItsRowsAndADoubleClickOnOneActsAsOk) {
 // The button of the modes form, in its window's pixels.
 constexpr int kModesButton[2] = {20, 12};
 
-// A popup form's widget has its tip as the main window's tools have
-// theirs: resting on the button named "measure" shows the measure tool's
-// text below the pointer, and a press takes the tip down as the button
-// acts.
-TEST_F(main_window, APopupFormsButtonShowsItsTip) {
+// A popup form shows its pictures beside its buttons, and its widgets have
+// their tips as the main window's tools have theirs: resting on the button
+// named "measure" shows the measure tool's text below the pointer, and a
+// press takes the tip down as the button acts.
+TEST_F(main_window, APopupFormShowsItsPictureAndItsButtonsTip) {
   if (xdotool.empty()) GTEST_SKIP() << "no xdotool to move the pointer";
   std::ofstream(scratch / "modes.cfg") << R"((form "Modes"
-    (widgets (row (widgets (pushbutton (ID measure) (label "M") (command "mode measure"))))))
+    (widgets (row (widgets (pushbutton (ID measure) (label "M") (command "mode measure")) (pixmap viewall)))))
 )";
   std::ofstream(scratch / "show.do") << "popup_form modes\n";
   with_window run(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
   ASSERT_TRUE(run.wait("Modes")) << read_text(scratch / "output.txt");
   int width = 0, height = 0;
-  run.x.settled(run.shown, &width, &height);
+  const std::vector<uint32_t> shown = run.x.settled(run.shown, &width, &height);
+  expect_picture(shown, width, height, "modes_form.png");
   ASSERT_TRUE(run_xdotool(xdotool, server.display,
                           {"mousemove", "--window", std::to_string(run.shown), std::to_string(kModesButton[0]),
                            std::to_string(kModesButton[1])}));
