@@ -166,7 +166,11 @@ struct display_connection {
   pid_t watched = -1;
   void watch(pid_t pid) { watched = pid; }
   void quiet() const { wait_until_quiet(watched); }
-  explicit display_connection(const std::string& name) : d(XOpenDisplay(name.c_str())) {}
+  explicit display_connection(const std::string& name) : d(XOpenDisplay(name.c_str())) {
+    // A window that is partly off the screen has no picture to take: the
+    // look fails, and the test says how, rather than Xlib ending it.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
   ~display_connection() {
     if (d) XCloseDisplay(d);
   }
