@@ -764,6 +764,50 @@ TEST_F(main_window, AListShowsItsRowsAndADoubleClickOnOneActsAsOk) {
   EXPECT_EQ(commands, (std::vector<std::string>{"grid wire 20", "quit -c"}));
 }
 
+// A form comes back where it was when it last went, in this run or a
+// later one: the profile keeps its place.  A place off the screen is not
+// taken: the form is centred on the mouse as when it has none.
+TEST_F(main_window, AFormComesBackWhereItWasLast) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to press Escape";
+  fs::create_directories(scratch / "kestrove");
+  std::ofstream(scratch / "kestrove" / "KESTROVE-15.0.ini") << "[Dialogs]\nkept=100 120\nlost=2000 2000\n";
+  for (const char* name : {"kept", "lost"})
+    std::ofstream(scratch / (std::string(name) + ".cfg"))
+        << "(form \"Place " << name << "\" (widgets (label \"Where am I?\")))\n";
+  std::ofstream(scratch / "show.do") << "popup_form kept\npopup_form lost\n";
+  with_window run(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
+  ASSERT_TRUE(run.wait("Place lost")) << read_text(scratch / "output.txt");
+  const Window kept = run.x.wait_for("Place kept", run.program);
+  ASSERT_NE(kept, 0u);
+  int width = 0, height = 0;
+  run.x.settled(run.shown, &width, &height);
+  EXPECT_EQ(run.x.rectangle(kept).rfind("100,120 ", 0), 0u) << run.x.rectangle(kept);
+  Window root = 0, child = 0;
+  int mx = 0, my = 0, wx = 0, wy = 0;
+  unsigned buttons = 0;
+  XQueryPointer(run.x.d, DefaultRootWindow(run.x.d), &root, &child, &mx, &my, &wx, &wy, &buttons);
+  int cx = 0, cy = 0;
+  run.x.centre(run.shown, &cx, &cy);
+  EXPECT_NEAR(cx, mx, 1);
+  EXPECT_NEAR(cy, my, 1);
+  const std::string lost_at = run.x.rectangle(run.shown);
+  for (const char* title : {"Place kept", "Place lost"}) {
+    ASSERT_TRUE(key(xdotool, server.display, run.x.find(title), "Escape"));
+    for (int i = 0; i < kPatienceSeconds * 10 && run.x.find(title); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(run.x.find(title), 0u) << title;
+  }
+  run.quit(xdotool, server.display);
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  const std::string profile = read_text(scratch / "kestrove" / "KESTROVE-15.0.ini");
+  EXPECT_NE(profile.find("kept=100 120\n"), std::string::npos) << profile;
+  const std::string lost_place = lost_at.substr(0, lost_at.find(' '));
+  EXPECT_NE(profile.find("lost=" + lost_place.substr(0, lost_place.find(',')) + " " +
+                         lost_place.substr(lost_place.find(',') + 1) + "\n"),
+            std::string::npos)
+      << profile << lost_at;
+}
+
 // The button of the modes form, in its window's pixels.
 constexpr int kModesButton[2] = {20, 12};
 

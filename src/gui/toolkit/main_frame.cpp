@@ -86,14 +86,12 @@ int label_width(platform::canvas& c, const std::string& label) {
   return w;
 }
 
-}  // namespace
-
-namespace {
 // Never smaller than the bars need.
 int least_width(int width) { return std::max(width, 100); }
 int least_height(int height) {
   return std::max(height, ZORWMainFrame::kMenuBarHeight + ZORWMainFrame::kStatusBarHeight + 20);
 }
+
 }  // namespace
 
 std::unique_ptr<ZORWMainFrame> ZORWMainFrame::open(const std::string& display, const std::string& title,
