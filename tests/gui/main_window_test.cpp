@@ -718,6 +718,30 @@ TEST_F(main_window, ARadioGroupsButtonsAndAGrayoutFollowTheClicks) {
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"grid wire 20", "zoom in", "quit -c"}));
 }
 
+// The nets form, whose list shows a UI list of three rows that the do file
+// "show.do" fills before it pops the form up.
+void write_nets_form(const fs::path& folder) {
+  std::ofstream(folder / "nets.cfg") << R"((form "Nets" (action_area (default ok))
+    (widgets (list ul_nets (ID pn_net) (filter) (title "Nets") (visibleitems 4)
+      (templates (on "$$")) (command "grid wire $pn_net_on"))))
+)";
+  std::ofstream(folder / "show.do") << "create_uilist ul_nets (field (keyword width) (title W) (type string))\n"
+                                       "add_uilist_item ul_nets (width 10)\n"
+                                       "add_uilist_item ul_nets (width 20)\n"
+                                       "add_uilist_item ul_nets (width 30)\n"
+                                       "popup_form nets\n";
+}
+
+// The journal's last two command lines (the do file's come first), the
+// first without the blanks that pad a UI list's row to its column's width.
+std::vector<std::string> last_two_commands(const fs::path& folder) {
+  std::vector<std::string> commands = journal_commands(folder);
+  if (commands.size() < 2) return commands;
+  commands.erase(commands.begin(), commands.end() - 2);
+  commands[0].erase(commands[0].find_last_not_of(' ') + 1);
+  return commands;
+}
+
 // The rows of the list of the nets form, in its window's pixels: the
 // first row's centre and the height of a row.
 constexpr int kListFirstRow[2] = {40, 80};
@@ -728,15 +752,7 @@ constexpr int kListRow = 16;
 // click on it acts as OK, which runs the list's command with that row.
 TEST_F(main_window, AListShowsItsRowsAndADoubleClickOnOneActsAsOk) {
   if (xdotool.empty()) GTEST_SKIP() << "no xdotool to click the rows";
-  std::ofstream(scratch / "nets.cfg") << R"((form "Nets" (action_area (default ok))
-    (widgets (list ul_nets (ID pn_net) (filter) (title "Nets") (visibleitems 4)
-      (templates (on "$$")) (command "grid wire $pn_net_on"))))
-)";
-  std::ofstream(scratch / "show.do") << "create_uilist ul_nets (field (keyword width) (title W) (type string))\n"
-                                        "add_uilist_item ul_nets (width 10)\n"
-                                        "add_uilist_item ul_nets (width 20)\n"
-                                        "add_uilist_item ul_nets (width 30)\n"
-                                        "popup_form nets\n";
+  write_nets_form(scratch.path());
   with_window run(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
   ASSERT_TRUE(run.wait("Nets")) << read_text(scratch / "output.txt");
   int width = 0, height = 0;
@@ -755,13 +771,7 @@ TEST_F(main_window, AListShowsItsRowsAndADoubleClickOnOneActsAsOk) {
   EXPECT_EQ(run.x.find("Nets"), 0u);
   run.quit(xdotool, server.display);
   ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
-  // The do file's lines come first; a UI list's row is padded to its
-  // column's width.
-  std::vector<std::string> commands = journal_commands(scratch.path());
-  ASSERT_GE(commands.size(), 2u);
-  commands.erase(commands.begin(), commands.end() - 2);
-  commands[0].erase(commands[0].find_last_not_of(' ') + 1);
-  EXPECT_EQ(commands, (std::vector<std::string>{"grid wire 20", "quit -c"}));
+  EXPECT_EQ(last_two_commands(scratch.path()), (std::vector<std::string>{"grid wire 20", "quit -c"}));
 }
 
 // A form comes back where it was when it last went, in this run or a
@@ -843,10 +853,7 @@ TEST_F(main_window, APopupFormShowsItsPictureAndItsButtonsTip) {
   EXPECT_EQ(run.x.find("Measure"), 0u);
   run.quit(xdotool, server.display);
   ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
-  std::vector<std::string> commands = journal_commands(scratch.path());
-  ASSERT_GE(commands.size(), 2u);
-  commands.erase(commands.begin(), commands.end() - 2);
-  EXPECT_EQ(commands, (std::vector<std::string>{"mode measure", "quit -c"}));
+  EXPECT_EQ(last_two_commands(scratch.path()), (std::vector<std::string>{"mode measure", "quit -c"}));
 }
 
 // The pattern field of the nets form, and its OK button, in its window's
@@ -858,15 +865,7 @@ constexpr int kListPattern[2] = {120, 35}, kListOk[2] = {50, 161};
 // own button); OK then runs the list's command with that row.
 TEST_F(main_window, ReturnInAListsPatternFieldSelectsTheRowItMatches) {
   if (xdotool.empty()) GTEST_SKIP() << "no xdotool to type the pattern";
-  std::ofstream(scratch / "nets.cfg") << R"((form "Nets" (action_area (default ok))
-    (widgets (list ul_nets (ID pn_net) (filter) (title "Nets") (visibleitems 4)
-      (templates (on "$$")) (command "grid wire $pn_net_on"))))
-)";
-  std::ofstream(scratch / "show.do") << "create_uilist ul_nets (field (keyword width) (title W) (type string))\n"
-                                        "add_uilist_item ul_nets (width 10)\n"
-                                        "add_uilist_item ul_nets (width 20)\n"
-                                        "add_uilist_item ul_nets (width 30)\n"
-                                        "popup_form nets\n";
+  write_nets_form(scratch.path());
   with_window run(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
   ASSERT_TRUE(run.wait("Nets")) << read_text(scratch / "output.txt");
   int width = 0, height = 0;
@@ -885,11 +884,7 @@ TEST_F(main_window, ReturnInAListsPatternFieldSelectsTheRowItMatches) {
   EXPECT_EQ(run.x.find("Nets"), 0u);
   run.quit(xdotool, server.display);
   ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
-  std::vector<std::string> commands = journal_commands(scratch.path());
-  ASSERT_GE(commands.size(), 2u);
-  commands.erase(commands.begin(), commands.end() - 2);
-  commands[0].erase(commands[0].find_last_not_of(' ') + 1);
-  EXPECT_EQ(commands, (std::vector<std::string>{"grid wire 20", "quit -c"}));
+  EXPECT_EQ(last_two_commands(scratch.path()), (std::vector<std::string>{"grid wire 20", "quit -c"}));
 }
 
 // A tab of two pages: the first shows; a click on the second's label
