@@ -605,6 +605,50 @@ TEST_F(FormActions, AToolBarListsItsToolsAndAPressedToolRunsItsCommand) {
   unregister_form("fa_tools");
 }
 
+TEST(FormReader, APixmapIsAFlatPictureOfItsBitmapNamedByItsId) {
+  register_builtin_definition("pictures", R"((form "Pictures" (action_area (omit))
+    (widgets (row (widgets (pixmap measure (ID gauge) (attr a) (resize) (help (tag gauge_topic))) (pixmap repaint))))))");
+  gui_form* form = open_form("pictures", 0);
+  ASSERT_NE(form, nullptr);
+  const auto top = children(form->root);
+  ASSERT_EQ(top.size(), 1u);
+  const auto pictures = children(top[0]);
+  ASSERT_EQ(pictures.size(), 2u);
+  const char* const names[] = {"gauge", "repaint"}, *const bitmaps[] = {"measure", "repaint"};
+  for (size_t i = 0; i < 2; ++i) {
+    auto* picture = dynamic_cast<ZORWPixmapButton*>(pictures[i]);
+    ASSERT_NE(picture, nullptr) << i;
+    EXPECT_EQ(picture->name(), names[i]);
+    EXPECT_FALSE(picture->hasCommand());
+    int w = 0, h = 0;
+    EXPECT_EQ(picture->pixmap(), get_named_bitmap(bitmaps[i], &w, &h));
+    // The picture and margins of 3 beside it and 2 above and below.
+    EXPECT_EQ(picture->preferredWidth, w + 6) << i;
+    EXPECT_EQ(picture->preferredHeight, h + 4) << i;
+    EXPECT_EQ(picture->resizable, 0) << i;
+  }
+  EXPECT_EQ(dynamic_cast<ZORWPixmapButton*>(pictures[0])->helpTag, std::optional<std::string>("gauge_topic"));
+  unregister_form("pictures");
+  struct bad_case {
+    const char* name;
+    const char* text;
+    const char* says;
+  };
+  const bad_case cases[] = {
+      {"px_unnamed", "(pixmap)", "Bad specification for widget pixmap"},
+      {"px_command", "(pixmap measure (command \"zoom in\"))", "Unrecognized token command while parsing pixmap"},
+  };
+  for (const bad_case& c : cases) {
+    register_builtin_definition(c.name, tool_bar_cases::kept(std::string("(form \"x\" (widgets ") + c.text + "))"));
+    capture_stderr();
+    capture_stdout();
+    EXPECT_EQ(open_form(c.name, 0), nullptr) << c.name;
+    const std::string said = captured_stdout() + captured_stderr();
+    EXPECT_NE(said.find(c.says), std::string::npos) << c.name << ": " << said;
+    EXPECT_FALSE(gui_form_exists(c.name)) << c.name;
+  }
+}
+
 TEST(FormReader, AToolBarTakesOnlyTheKindsAToolBarCanHoldAndItsOwnPlacementWords) {
   // Each text stands inside "(toolbar ...)", after "(widgets" when it
   // names children.

@@ -617,6 +617,29 @@ TEST_F(LiveForm, ASelectAtLeastOneListKeepsAnItemSelected) {
   EXPECT_EQ(list->getSelection(true), std::vector<int>{1});
 }
 
+// The setup-form option "select_last_item" marks the GUI list's last item
+// alone and the list widget of the name selects it and scrolls to show it;
+// a widget of another name is left as it was.
+TEST_F(LiveForm, SelectLastItemShowsTheLastItemInTheNamedListWidget) {
+  gui_list_set_items("fw_many", {"A", "B", "C", "D", "E", "F"});
+  gui_listvar_set_attribute("fw_many", "select", 1, true);
+  ASSERT_NE(open("fw_many", R"((form "Many"
+    (widgets (list fw_many (ID fw_one) (visibleitems 3)))))"),
+            nullptr);
+  ZORWList* list = list_widget(form_);
+  ASSERT_NE(list, nullptr);
+  const std::vector<int> before = list->getSelection(true);
+  gui_list_select_last("fw_many", "fw_other");
+  EXPECT_EQ(list->getSelection(true), before);
+  EXPECT_EQ(list->topIndex(), 0);
+  EXPECT_FALSE(gui_listvar_has_attribute("fw_many", "select", 1));
+  EXPECT_TRUE(gui_listvar_has_attribute("fw_many", "select", 5));
+  gui_list_select_last("fw_many", "fw_one");
+  EXPECT_EQ(list->getSelection(true), std::vector<int>{5});
+  // Far below the rows shown, the item is brought to the middle.
+  EXPECT_EQ(list->topIndex(), 4);
+}
+
 // The filter's pattern selects the items it matches whole, in any case: all
 // of them in a list of several selections, the next one after the chosen
 // item, round the list, in a list of one.

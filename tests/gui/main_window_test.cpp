@@ -166,7 +166,11 @@ struct display_connection {
   pid_t watched = -1;
   void watch(pid_t pid) { watched = pid; }
   void quiet() const { wait_until_quiet(watched); }
-  explicit display_connection(const std::string& name) : d(XOpenDisplay(name.c_str())) {}
+  explicit display_connection(const std::string& name) : d(XOpenDisplay(name.c_str())) {
+    // A window that is partly off the screen has no picture to take: the
+    // look fails, and the test says how, rather than Xlib ending it.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
   ~display_connection() {
     if (d) XCloseDisplay(d);
   }
@@ -593,17 +597,26 @@ TEST_F(main_window, TheWindowTakesItsPlaceFromTheProfileOrFromTheSwitch) {
   if (xdotool.empty()) GTEST_SKIP() << "no xdotool to choose menu entries";
   const fs::path profile = scratch / "kestrove" / "KESTROVE-15.0.ini";
   struct placing {
+    const char* saved;  // the profile's MainWindow section before the run
     std::vector<std::string> args;
     const char* shown;
-    const char* kept;  // the profile's rectangle afterwards
+    std::vector<std::string> kept;  // lines of the profile afterwards
   };
+  // Maximised, the frame fills the screen (no window manager runs on the
+  // test's display) and keeps its normal rectangle for the next run.
   const placing cases[] = {
-      {{"board.dsn"}, "30,40 670,520", "30,40 670,520"},
-      {{"-geom", "500x400+5+6", "board.dsn"}, "5,6 505,406", "30,40 670,520"},
+      {"geometry=670,520 30,40\n", {"board.dsn"}, "30,40 670,520", {"geometry=30,40 670,520", "maximize=0"}},
+      {"geometry=670,520 30,40\n", {"-geom", "500x400+5+6", "board.dsn"}, "5,6 505,406", {"geometry=670,520 30,40"}},
+      {"geometry=670,520 30,40\nmaximize=1\n", {"board.dsn"}, "0,0 1024,864",
+       {"geometry=30,40 670,520", "maximize=1"}},
+      {"geometry=670,520 30,40\nmaximize=1\n", {"-geom", "500x400+5+6", "board.dsn"}, "5,6 505,406",
+       {"geometry=670,520 30,40", "maximize=1"}},
+      // A rectangle wholly off the screen is not taken.
+      {"geometry=1100,900 1500,1200\n", {"board.dsn"}, "0,0 960,720", {"geometry=0,0 960,720"}},
   };
   fs::create_directories(profile.parent_path());
-  std::ofstream(profile) << "[MainWindow]\ngeometry=670,520 30,40\n";
   for (const placing& c : cases) {
+    std::ofstream(profile) << "[MainWindow]\n" << c.saved;
     running_program program(server.display, scratch.path(), c.args);
     display_connection x(server.display);
     ASSERT_TRUE(x.d);
@@ -616,7 +629,7 @@ TEST_F(main_window, TheWindowTakesItsPlaceFromTheProfileOrFromTheSwitch) {
     ASSERT_TRUE(click(xdotool, server.display, w, kFileTitle[0], kFileTitle[1]));
     ASSERT_TRUE(click(xdotool, server.display, w, kFileTitle[0] + 10, row_centre(1, 1)));
     ASSERT_TRUE(program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
-    EXPECT_NE(read_text(profile).find(std::string("geometry=") + c.kept), std::string::npos) << read_text(profile);
+    for (const std::string& line : c.kept) EXPECT_NE(read_text(profile).find(line + "\n"), std::string::npos) << read_text(profile);
   }
 }
 
@@ -705,6 +718,30 @@ TEST_F(main_window, ARadioGroupsButtonsAndAGrayoutFollowTheClicks) {
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"grid wire 20", "zoom in", "quit -c"}));
 }
 
+// The nets form, whose list shows a UI list of three rows that the do file
+// "show.do" fills before it pops the form up.
+void write_nets_form(const fs::path& folder) {
+  std::ofstream(folder / "nets.cfg") << R"((form "Nets" (action_area (default ok))
+    (widgets (list ul_nets (ID pn_net) (filter) (title "Nets") (visibleitems 4)
+      (templates (on "$$")) (command "grid wire $pn_net_on"))))
+)";
+  std::ofstream(folder / "show.do") << "create_uilist ul_nets (field (keyword width) (title W) (type string))\n"
+                                       "add_uilist_item ul_nets (width 10)\n"
+                                       "add_uilist_item ul_nets (width 20)\n"
+                                       "add_uilist_item ul_nets (width 30)\n"
+                                       "popup_form nets\n";
+}
+
+// The journal's last two command lines (the do file's come first), the
+// first without the blanks that pad a UI list's row to its column's width.
+std::vector<std::string> last_two_commands(const fs::path& folder) {
+  std::vector<std::string> commands = journal_commands(folder);
+  if (commands.size() < 2) return commands;
+  commands.erase(commands.begin(), commands.end() - 2);
+  commands[0].erase(commands[0].find_last_not_of(' ') + 1);
+  return commands;
+}
+
 // The rows of the list of the nets form, in its window's pixels: the
 // first row's centre and the height of a row.
 constexpr int kListFirstRow[2] = {40, 80};
@@ -715,15 +752,7 @@ constexpr int kListRow = 16;
 // click on it acts as OK, which runs the list's command with that row.
 TEST_F(main_window, AListShowsItsRowsAndADoubleClickOnOneActsAsOk) {
   if (xdotool.empty()) GTEST_SKIP() << "no xdotool to click the rows";
-  std::ofstream(scratch / "nets.cfg") << R"((form "Nets" (action_area (default ok))
-    (widgets (list ul_nets (ID pn_net) (filter) (title "Nets") (visibleitems 4)
-      (templates (on "$$")) (command "grid wire $pn_net_on"))))
-)";
-  std::ofstream(scratch / "show.do") << "create_uilist ul_nets (field (keyword width) (title W) (type string))\n"
-                                        "add_uilist_item ul_nets (width 10)\n"
-                                        "add_uilist_item ul_nets (width 20)\n"
-                                        "add_uilist_item ul_nets (width 30)\n"
-                                        "popup_form nets\n";
+  write_nets_form(scratch.path());
   with_window run(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
   ASSERT_TRUE(run.wait("Nets")) << read_text(scratch / "output.txt");
   int width = 0, height = 0;
@@ -742,13 +771,120 @@ TEST_F(main_window, AListShowsItsRowsAndADoubleClickOnOneActsAsOk) {
   EXPECT_EQ(run.x.find("Nets"), 0u);
   run.quit(xdotool, server.display);
   ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
-  // The do file's lines come first; a UI list's row is padded to its
-  // column's width.
-  std::vector<std::string> commands = journal_commands(scratch.path());
-  ASSERT_GE(commands.size(), 2u);
-  commands.erase(commands.begin(), commands.end() - 2);
-  commands[0].erase(commands[0].find_last_not_of(' ') + 1);
-  EXPECT_EQ(commands, (std::vector<std::string>{"grid wire 20", "quit -c"}));
+  EXPECT_EQ(last_two_commands(scratch.path()), (std::vector<std::string>{"grid wire 20", "quit -c"}));
+}
+
+// A form comes back where it was when it last went, in this run or a
+// later one: the profile keeps its place.  A place off the screen is not
+// taken: the form is centred on the mouse as when it has none.
+TEST_F(main_window, AFormComesBackWhereItWasLast) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to press Escape";
+  fs::create_directories(scratch / "kestrove");
+  std::ofstream(scratch / "kestrove" / "KESTROVE-15.0.ini") << "[Dialogs]\nkept=100 120\nlost=2000 2000\n";
+  for (const char* name : {"kept", "lost"})
+    std::ofstream(scratch / (std::string(name) + ".cfg"))
+        << "(form \"Place " << name << "\" (widgets (label \"Where am I?\")))\n";
+  std::ofstream(scratch / "show.do") << "popup_form kept\npopup_form lost\n";
+  with_window run(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
+  ASSERT_TRUE(run.wait("Place lost")) << read_text(scratch / "output.txt");
+  const Window kept = run.x.wait_for("Place kept", run.program);
+  ASSERT_NE(kept, 0u);
+  int width = 0, height = 0;
+  run.x.settled(run.shown, &width, &height);
+  EXPECT_EQ(run.x.rectangle(kept).rfind("100,120 ", 0), 0u) << run.x.rectangle(kept);
+  Window root = 0, child = 0;
+  int mx = 0, my = 0, wx = 0, wy = 0;
+  unsigned buttons = 0;
+  XQueryPointer(run.x.d, DefaultRootWindow(run.x.d), &root, &child, &mx, &my, &wx, &wy, &buttons);
+  int cx = 0, cy = 0;
+  run.x.centre(run.shown, &cx, &cy);
+  EXPECT_NEAR(cx, mx, 1);
+  EXPECT_NEAR(cy, my, 1);
+  const std::string lost_at = run.x.rectangle(run.shown);
+  for (const char* title : {"Place kept", "Place lost"}) {
+    ASSERT_TRUE(key(xdotool, server.display, run.x.find(title), "Escape"));
+    for (int i = 0; i < kPatienceSeconds * 10 && run.x.find(title); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(run.x.find(title), 0u) << title;
+  }
+  run.quit(xdotool, server.display);
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  const std::string profile = read_text(scratch / "kestrove" / "KESTROVE-15.0.ini");
+  EXPECT_NE(profile.find("kept=100 120\n"), std::string::npos) << profile;
+  const std::string lost_place = lost_at.substr(0, lost_at.find(' '));
+  EXPECT_NE(profile.find("lost=" + lost_place.substr(0, lost_place.find(',')) + " " +
+                         lost_place.substr(lost_place.find(',') + 1) + "\n"),
+            std::string::npos)
+      << profile << lost_at;
+}
+
+// The button of the modes form, in its window's pixels.
+constexpr int kModesButton[2] = {20, 12};
+
+// A popup form shows its pictures beside its buttons, and its widgets have
+// their tips as the main window's tools have theirs: resting on the button
+// named "measure" shows the measure tool's text below the pointer, and a
+// press takes the tip down as the button acts.
+TEST_F(main_window, APopupFormShowsItsPictureAndItsButtonsTip) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to move the pointer";
+  std::ofstream(scratch / "modes.cfg") << R"((form "Modes"
+    (widgets (row (widgets (pushbutton (ID measure) (label "M") (command "mode measure")) (pixmap viewall)))))
+)";
+  std::ofstream(scratch / "show.do") << "popup_form modes\n";
+  with_window run(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
+  ASSERT_TRUE(run.wait("Modes")) << read_text(scratch / "output.txt");
+  int width = 0, height = 0;
+  const std::vector<uint32_t> shown = run.x.settled(run.shown, &width, &height);
+  expect_picture(shown, width, height, "modes_form.png");
+  ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                          {"mousemove", "--window", std::to_string(run.shown), std::to_string(kModesButton[0]),
+                           std::to_string(kModesButton[1])}));
+  const Window tip = run.x.wait_for("Measure", run.program);
+  ASSERT_NE(tip, 0u) << read_text(scratch / "output.txt");
+  int sx = 0, sy = 0;
+  Window child = 0;
+  XTranslateCoordinates(run.x.d, run.shown, DefaultRootWindow(run.x.d), kModesButton[0], kModesButton[1], &sx, &sy,
+                        &child);
+  EXPECT_EQ(run.x.rectangle(tip).rfind(std::to_string(sx) + "," + std::to_string(sy + 20) + " ", 0), 0u)
+      << run.x.rectangle(tip);
+  ASSERT_TRUE(click(xdotool, server.display, run.shown, kModesButton[0], kModesButton[1]));
+  for (int i = 0; i < kPatienceSeconds * 10 && run.x.find("Measure"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(run.x.find("Measure"), 0u);
+  run.quit(xdotool, server.display);
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  EXPECT_EQ(last_two_commands(scratch.path()), (std::vector<std::string>{"mode measure", "quit -c"}));
+}
+
+// The pattern field of the nets form, and its OK button, in its window's
+// pixels.
+constexpr int kListPattern[2] = {120, 35}, kListOk[2] = {50, 161};
+
+// Return in a list's pattern field selects the first row the pattern
+// matches and leaves the form up (the form's default action waits for its
+// own button); OK then runs the list's command with that row.
+TEST_F(main_window, ReturnInAListsPatternFieldSelectsTheRowItMatches) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to type the pattern";
+  write_nets_form(scratch.path());
+  with_window run(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
+  ASSERT_TRUE(run.wait("Nets")) << read_text(scratch / "output.txt");
+  int width = 0, height = 0;
+  run.x.settled(run.shown, &width, &height);
+  ASSERT_TRUE(click(xdotool, server.display, run.shown, kListPattern[0], kListPattern[1]));
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"type", "--window", std::to_string(run.shown), "2*"}));
+  run.x.quiet();
+  ASSERT_TRUE(key(xdotool, server.display, run.shown, "Return"));
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"keyup", "--window", std::to_string(run.shown), "Return"}));
+  const std::vector<uint32_t> shown = run.x.settled(run.shown, &width, &height);
+  EXPECT_EQ(run.x.find("Nets"), run.shown);
+  expect_picture(shown, width, height, "list_form_filtered.png");
+  ASSERT_TRUE(click(xdotool, server.display, run.shown, kListOk[0], kListOk[1]));
+  for (int i = 0; i < kPatienceSeconds * 10 && run.x.find("Nets"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(run.x.find("Nets"), 0u);
+  run.quit(xdotool, server.display);
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  EXPECT_EQ(last_two_commands(scratch.path()), (std::vector<std::string>{"grid wire 20", "quit -c"}));
 }
 
 // A tab of two pages: the first shows; a click on the second's label

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "gui/toolkit/form.h"
+#include "gui/toolkit/form_window.h"
+
 namespace {
 
 struct list_entry {
@@ -149,9 +152,14 @@ void gui_list_select_last(const char* name, const char* widget) {
   if (!name || !widget) return;
   list_entry& e = lists()[name];
   if (e.items.empty()) return;
-  e.attributes["select"] = {static_cast<int>(e.items.size()) - 1};
-  // Stand-in until list widgets scroll to an item: the widget shows the
-  // selection when it next draws.
+  const int last = static_cast<int>(e.items.size()) - 1;
+  e.attributes["select"] = {last};
+  // The list widget of that name, the newest first, selects the item and
+  // scrolls to show it.
+  const std::vector<list_entry::watcher> now = e.watchers;
+  for (const list_entry::watcher& w : now)
+    if (list_field_show_item(w.fn, w.client, widget, last)) break;
+  repaint_form_windows();
 }
 
 void gui_list_hold_stored_selection(const char* name, const char* widget) {

@@ -11,6 +11,7 @@
 #include "gui/toolkit/layout_record.h"
 #include "gui/toolkit/leaves.h"
 #include "gui/toolkit/managers.h"
+#include "runtime/display_hooks.h"
 
 struct gui_form;
 
@@ -349,6 +350,10 @@ int list_field_changed_immediate(char* text, ZORWDescription* field);
 // whole, without regard to case; a list of one selection moves on to the
 // next match after the selected item.
 void list_filter_select(ZORWFormField* field, const std::string& pattern);
+// When the GUI list's watcher (its callback and client) is the list field
+// whose widget has the name, the widget selects the item and scrolls to
+// show it; false for any other watcher.
+bool list_field_show_item(gui_list_watch_fn fn, void* client, const char* widget, int index);
 
 // The builder of the form language's "layers" widget, which the shell
 // registers: (form, parent, via mode, rotated) -> the widget, none when it

@@ -50,6 +50,7 @@ struct reader {
   bool row_column(bool vertical, ZORWManager* parent, ZORWLayoutRecord* layout);
   bool label_attributes(const char* kind, zorw_field_spec& spec, bool& resize);
   bool label(ZORWManager* parent, ZORWLayoutRecord* layout);
+  bool pixmap(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool pushbutton(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool textfield(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool matrix(ZORWManager* parent, ZORWLayoutRecord* layout);
@@ -343,6 +344,33 @@ bool reader::label_attributes(const char* kind, zorw_field_spec& spec, bool& res
     if (!handled) return report_unrecognized_token(key.text.c_str(), kind), false;
     if (!ok) return false;
   }
+}
+
+// "(pixmap name (ID n) (attr a) (resize) (help ...))": a picture of the
+// named bitmap.  It keeps the picture's size: "resize" is taken and
+// changes nothing.
+bool reader::pixmap(ZORWManager* parent, ZORWLayoutRecord* layout) {
+  token name;
+  if (!next(name) || name.open() || name.close()) return syntax_fail("badWidgetSpec", "pixmap");
+  zorw_field_spec spec;
+  bool resize = false;
+  int grayouts = 0, watches = 0;
+  for (token key;;) {
+    const attr_step step = next_attribute("pixmap", key);
+    if (step == ATTR_ERROR) return false;
+    if (step == ATTR_END) break;
+    bool handled = false;
+    const bool taken = key.is("ID") || key.is("attr") || key.is("resize") || key.is("help");
+    const bool ok = taken && common_attr(key, "pixmap", spec, resize, grayouts, watches, 0, handled);
+    if (!handled) return report_unrecognized_token(key.text.c_str(), "pixmap"), false;
+    if (!ok) return false;
+  }
+  auto* picture = new ZORWPixmapButton(spec.id.empty() ? name.text.c_str() : spec.id.c_str(), parent,
+                                       get_named_bitmap(name.text.c_str(), nullptr, nullptr), false);
+  if (help_tag_) picture->helpTag = help_tag_;
+  help_tag_.reset();
+  add_to_layout(layout, picture, false);
+  return true;
 }
 
 bool reader::label(ZORWManager* parent, ZORWLayoutRecord* layout) {
@@ -1440,6 +1468,7 @@ bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* la
     if (kind.is("layers")) return layers(parent, layout);
     if (kind.is("tab")) return tab(parent, layout, context);
     if (kind.is("list")) return list(parent, layout);
+    if (kind.is("pixmap")) return pixmap(parent, layout);
   }
   static const char* const kKnown[] = {"pixmap",
                                        "objects", "rgb_definition", "gtileview",

@@ -1,6 +1,7 @@
 #include "gui/toolkit/form_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "gui/toolkit/toolkit_start.h"
 #include "gui/toolkit/widget_paint.h"
 #include "platform/canvas.h"
+#include "platform/profile.h"
 #include "platform/x11_window.h"
 
 namespace {
@@ -30,9 +32,24 @@ ZORWTextWindow* first_text_window(ZORWidgetObject* w) {
 
 class form_window {
  public:
-  form_window(gui_form* form, std::unique_ptr<platform::x11_window> window)
-      : form_(form), window_(std::move(window)) {}
+  form_window(gui_form* form, std::unique_ptr<platform::x11_window> window, ZORWMainFrame& frame)
+      : form_(form), window_(std::move(window)), tips_(frame, *window_), owner_(owner_name(form)),
+        modal_((form->state & FORM_MODAL) != 0) {}
+  // A modeless form's place is kept for the next time it is shown, in this
+  // run or a later one.
+  ~form_window() {
+    if (modal_ || !profile_storable(owner_.c_str(), '=')) return;
+    int x = 0, y = 0;
+    window_->position_on_screen(&x, &y);
+    profile_write_string(kPlaces, owner_.c_str(), (std::to_string(x) + " " + std::to_string(y)).c_str());
+  }
+  form_window(const form_window&) = delete;
+  form_window& operator=(const form_window&) = delete;
+  static constexpr const char* kPlaces = "Dialogs";
+  // The name a form's place is kept under: its shell's.
+  static std::string owner_name(const gui_form* form) { return form->shell ? form->shell->name() : form->name; }
   platform::x11_window& window() { return *window_; }
+  tool_tip_holder& tips() { return tips_; }
   void paint();
   void handle(const platform::window_event& e);
 
@@ -41,6 +58,10 @@ class form_window {
   std::unique_ptr<platform::x11_window> window_;
   std::unique_ptr<platform::canvas> picture_;
   widget_painter painter_;
+  // The tips of the form's widgets, as the shell holds them.
+  tool_tip_holder tips_;
+  std::string owner_;
+  bool modal_;
   // Whether this window still belongs to its form (what a click ran may
   // have taken the form away).
   bool current() const;
@@ -57,12 +78,6 @@ struct handling_mark {
   explicit handling_mark(form_window* w) { handling = w; }
   ~handling_mark() { handling = nullptr; }
 };
-
-// Where each form's window was put, by form name.
-std::map<std::string, std::pair<int, int>>& last_places() {
-  static auto* p = new std::map<std::string, std::pair<int, int>>;
-  return *p;
-}
 
 // Windows whose form went while one of their own events was handled: they
 // go once that handling is over.
@@ -85,7 +100,12 @@ void form_window::paint() {
 }
 
 void form_window::handle(const platform::window_event& e) {
+  // A press or a key takes a tip down: the widget acts instead.
+  if (e.kind == platform::window_event::press || e.kind == platform::window_event::key_press) tips_.hide();
   switch (e.kind) {
+    case platform::window_event::motion:
+      tips_.point_at(painter_.under(e.x, e.y));
+      break;
     case platform::window_event::expose:
       if (picture_) window_->present(*picture_);
       break;
@@ -138,23 +158,26 @@ void open_form_window(gui_form* form) {
   std::unique_ptr<platform::x11_window> window =
       platform::x11_window::open(frame->displayName(), w, h, form->title, &error, true);
   if (!window) return;
-  // Shown for the first time, a form is centred on the mouse and kept on
-  // the screen; afterwards it comes back where it was.
-  auto placed = last_places().find(form->name);
-  int px = 0, py = 0;
-  if (placed != last_places().end()) {
-    px = placed->second.first, py = placed->second.second;
-  } else {
-    int mx = 0, my = 0, sw = 0, sh = 0;
+  // A modeless form comes back where it was last, when that is on the
+  // screen; else it is centred on the mouse, no larger than the screen and
+  // kept on it.
+  int sw = 0, sh = 0;
+  window->screen_size(&sw, &sh);
+  int px = 0, py = 0, kw = w, kh = h;
+  const std::string saved = form->state & FORM_MODAL ? std::string()
+                                                     : profile_get_string(form_window::kPlaces,
+                                                                          form_window::owner_name(form).c_str(), "");
+  if (std::sscanf(saved.c_str(), "%d %d", &px, &py) != 2 || px >= sw || px + w <= 0 || py >= sh || py + h <= 0) {
+    int mx = 0, my = 0;
     window->pointer_on_screen(&mx, &my);
-    window->screen_size(&sw, &sh);
-    px = std::clamp(mx - w / 2, 0, std::max(sw - w, 0));
-    py = std::clamp(my - h / 2, 0, std::max(sh - h, 0));
-    last_places()[form->name] = {px, py};
+    kw = std::min(w, std::max(sw, 1)), kh = std::min(h, std::max(sh, 1));
+    px = std::clamp(mx - kw / 2, 0, std::max(sw - kw, 0));
+    py = std::clamp(my - kh / 2, 0, std::max(sh - kh, 0));
   }
-  window->move_to(px, py);
+  if (kw != w || kh != h) window->move_resize(px, py, kw, kh);
+  else window->move_to(px, py);
   auto& made = windows()[form];
-  made = std::make_unique<form_window>(form, std::move(window));
+  made = std::make_unique<form_window>(form, std::move(window), *frame);
   made->paint();
 }
 
@@ -186,7 +209,10 @@ void close_form_window(gui_form* form) {
 
 std::vector<int> form_window_connections() {
   std::vector<int> out;
-  for (auto& [form, window] : windows()) out.push_back(window->window().connection());
+  for (auto& [form, window] : windows()) {
+    out.push_back(window->window().connection());
+    if (window->tips().connection() >= 0) out.push_back(window->tips().connection());
+  }
   return out;
 }
 
@@ -196,6 +222,10 @@ bool pump_form_windows() {
   for (bool handled = true; handled;) {
     handled = false;
     for (auto& [form, window] : windows()) {
+      if (window->tips().pump()) {
+        handled = any = true;
+        break;
+      }
       platform::window_event e;
       if (!window->window().next_event(&e, false)) continue;
       // The event may close this very window: the walk starts again.
@@ -216,7 +246,7 @@ bool pump_form_windows() {
 
 bool form_windows_pending() {
   for (auto& [form, window] : windows())
-    if (window->window().pending()) return true;
+    if (window->window().pending() || window->tips().pending()) return true;
   return false;
 }
 

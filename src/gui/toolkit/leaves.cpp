@@ -76,10 +76,16 @@ int ZORWPushButton::handleCommand(uint32_t command, void*) {
   return runCallbacks(ZORW_ACTION_PRESSED) ? 1 : 0;
 }
 
-ZORWPixmapButton::ZORWPixmapButton(const char* name, ZORWManager* parent, gui_pixmap* pixmap)
-    : ZORWPushButton(name, parent, true), pixmap_(pixmap) {
+ZORWPixmapButton::ZORWPixmapButton(const char* name, ZORWManager* parent, gui_pixmap* pixmap, bool has_command)
+    : ZORWPushButton(name, parent, true), pixmap_(pixmap), has_command_(has_command) {
   setValue("");
-  innerPaddingH = innerPaddingV = 6;
+  if (has_command) {
+    innerPaddingH = innerPaddingV = 6;
+  } else {
+    innerPaddingH = innerPaddingV = 0;
+    leftMargin = rightMargin = 3;
+    topMargin = bottomMargin = 2;
+  }
   computePreferredSize(1);
 }
 

@@ -46,15 +46,18 @@ class ZORWPushButton : public ZORWMarginalFormLeaf {
 
 struct gui_pixmap;
 
-// A push button that shows a named picture instead of a label.
+// A push button that shows a named picture instead of a label; without a
+// command it is a flat picture that takes no clicks.
 class ZORWPixmapButton : public ZORWPushButton {
  public:
-  ZORWPixmapButton(const char* name, ZORWManager* parent, gui_pixmap* pixmap);
+  ZORWPixmapButton(const char* name, ZORWManager* parent, gui_pixmap* pixmap, bool has_command = true);
   void computePreferredSize(int) override;
   gui_pixmap* pixmap() const { return pixmap_; }
+  bool hasCommand() const { return has_command_; }
 
  private:
   gui_pixmap* pixmap_;
+  bool has_command_;
 };
 
 // A check box, or a radio button of a group: a click turns a check box

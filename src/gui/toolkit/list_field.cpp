@@ -230,6 +230,18 @@ ZORWList* list_widget_frame(gui_form* form, ZORWManager* parent, ZORWFormObject*
   return widget;
 }
 
+bool list_field_show_item(gui_list_watch_fn fn, void* client, const char* widget, int index) {
+  if (fn != list_variable_changed || !widget) return false;
+  ZORWList* list = list_of(static_cast<ZORWFormField*>(client));
+  if (!list || list->name() != widget || index < 0 || index >= static_cast<int>(list->getItems().size())) return false;
+  list->select(index);
+  list->clearChanged();
+  list->noteChanged(index);
+  list->showChanged();
+  list->clearChanged();
+  return true;
+}
+
 void stop_watching_list(ZORWFormField* field) {
   if (!field->watchingList || !field->listName) return;
   field->watchingList = false;

@@ -86,17 +86,23 @@ int label_width(platform::canvas& c, const std::string& label) {
   return w;
 }
 
+// Never smaller than the bars need.
+int least_width(int width) { return std::max(width, 100); }
+int least_height(int height) {
+  return std::max(height, ZORWMainFrame::kMenuBarHeight + ZORWMainFrame::kStatusBarHeight + 20);
+}
+
 }  // namespace
 
 std::unique_ptr<ZORWMainFrame> ZORWMainFrame::open(const std::string& display, const std::string& title,
                                                    std::string* error, int width, int height) {
-  // Never smaller than the bars need.
-  const int w = width > 0 ? std::max(width, 100) : kWidth;
-  const int h = height > 0 ? std::max(height, kMenuBarHeight + kStatusBarHeight + 20) : kHeight;
+  const int w = width > 0 ? least_width(width) : kWidth;
+  const int h = height > 0 ? least_height(height) : kHeight;
   std::unique_ptr<platform::x11_window> window = platform::x11_window::open(display, w, h, title, error, true);
   if (!window) return nullptr;
   std::unique_ptr<ZORWMainFrame> frame(new ZORWMainFrame);
   frame->window_ = std::move(window);
+  frame->tips_ = std::make_unique<tool_tip_holder>(*frame, *frame->window_);
   frame->status_text_[0] = "Ready";
   create_command_line();
   return frame;
@@ -136,6 +142,32 @@ void ZORWMainFrame::rectangle(int* left, int* top, int* right, int* bottom) cons
   *right = *left + window_->width();
   *bottom = *top + window_->height();
 }
+
+void ZORWMainFrame::moveResize(int left, int top, int right, int bottom) {
+  window_->move_resize(left, top, least_width(right - left), least_height(bottom - top));
+  maximized_ = false;
+  if (layout_done_) relayout();
+}
+
+void ZORWMainFrame::screenSize(int* width, int* height) const { window_->screen_size(width, height); }
+
+void ZORWMainFrame::maximize(const int* normal_rectangle) {
+  if (maximized_) return;
+  if (normal_rectangle) std::copy(normal_rectangle, normal_rectangle + 4, normal_);
+  else rectangle(&normal_[0], &normal_[1], &normal_[2], &normal_[3]);
+  // No window manager need be there to do it: the work area is the screen.
+  int sw = 0, sh = 0;
+  screenSize(&sw, &sh);
+  window_->move_resize(0, 0, sw, sh);
+  maximized_ = true;
+  if (layout_done_) relayout();
+}
+
+void ZORWMainFrame::normalRectangle(int* left, int* top, int* right, int* bottom) const {
+  if (!maximized_) return rectangle(left, top, right, bottom);
+  *left = normal_[0], *top = normal_[1], *right = normal_[2], *bottom = normal_[3];
+}
+
 int ZORWMainFrame::connection() const { return window_->connection(); }
 
 void ZORWMainFrame::setMainForm(std::unique_ptr<gui_form> form) { main_form_ = std::move(form); }
@@ -176,10 +208,11 @@ void ZORWMainFrame::saveLayout(bool geometry_from_profile) {
   if (!geometry_from_profile) return;
   // For the next run, in the format the profile keeps.
   int left = 0, top = 0, right = 0, bottom = 0;
-  rectangle(&left, &top, &right, &bottom);
+  normalRectangle(&left, &top, &right, &bottom);
   char text[64];
   std::snprintf(text, sizeof text, "%d,%d %d,%d", left, top, right, bottom);
   profile_write_string("MainWindow", "geometry", text);
+  profile_write_string("MainWindow", "maximize", maximized_ ? "1" : "0");
 }
 
 namespace {
@@ -1022,7 +1055,7 @@ bool ZORWMainFrame::floatToolBar(int breadth) {
 
 void ZORWMainFrame::handleFloating(const platform::window_event& e) {
   // A press or a key takes a tip down, as does leaving its tool.
-  if (e.kind == platform::window_event::press || e.kind == platform::window_event::key_press) hideToolTip();
+  if (e.kind == platform::window_event::press || e.kind == platform::window_event::key_press) tips_->hide();
   switch (e.kind) {
     case platform::window_event::expose:
       paintToolBar();
@@ -1467,7 +1500,7 @@ bool ZORWMainFrame::pending() const {
 std::vector<int> ZORWMainFrame::floatingConnections() const {
   std::vector<int> out;
   if (float_window_) out.push_back(float_window_->connection());
-  if (tip_window_) out.push_back(tip_window_->connection());
+  if (tips_->connection() >= 0) out.push_back(tips_->connection());
   for (const std::unique_ptr<ZORWControlBar>& bar : control_bars_)
     if (bar->boat && bar->boat->frame()) out.push_back(bar->boat->frame()->connection());
   return out;
@@ -1475,10 +1508,7 @@ std::vector<int> ZORWMainFrame::floatingConnections() const {
 
 bool ZORWMainFrame::pumpOne(bool wait) {
   platform::window_event e;
-  if (tip_window_ && tip_window_->next_event(&e, false)) {
-    if (e.kind == platform::window_event::expose && tip_picture_) tip_window_->present(*tip_picture_);
-    return true;
-  }
+  if (tips_->pump()) return true;
   if (float_window_ && float_window_->next_event(&e, false)) {
     handleFloating(e);
     return true;
@@ -1494,15 +1524,21 @@ bool ZORWMainFrame::pumpOne(bool wait) {
 }
 
 void ZORWMainFrame::handle(const platform::window_event& e) {
-  if (e.kind == platform::window_event::press || e.kind == platform::window_event::key_press) hideToolTip();
+  if (e.kind == platform::window_event::press || e.kind == platform::window_event::key_press) tips_->hide();
   switch (e.kind) {
     case platform::window_event::expose:
       paint();
       break;
-    case platform::window_event::resized:
+    case platform::window_event::resized: {
+      // Sized to anything but the work area, the frame is no longer
+      // maximised.
+      int sw = 0, sh = 0;
+      screenSize(&sw, &sh);
+      if (e.width != sw || e.height != sh) maximized_ = false;
       closePulldown();
       relayout();
       break;
+    }
     case platform::window_event::close_request:
       closePulldown();
       onClose();
@@ -1632,7 +1668,7 @@ void ZORWMainFrame::handle(const platform::window_event& e) {
         const int32_t tool = toolInWindowAt(e.x, e.y);
         promptFor(tool);
         if (tool) pointToTool(tool);
-        else pointAt(barWidgetAt(e.x, e.y));
+        else tips_->point_at(barWidgetAt(e.x, e.y));
         if (onCanvas(e.x, e.y)) onCanvasMouse(e);
       }
       break;
@@ -1668,13 +1704,6 @@ void ZORWMainFrame::runDueTimers() { timers_.run_due(frame_timers::clock::now())
 
 // -- tool tips -------------------------------------------------------------------------------
 
-namespace {
-// A tip shows once the pointer has rested on its widget for the first
-// time, and goes when it has stood for the second.
-constexpr int kTipDelayMs = 500, kTipShownMs = 5000;
-constexpr uint32_t kTipFace = 0xFFFFE1, kTipText = 0x000000;
-}  // namespace
-
 const ZORWidgetObject* ZORWMainFrame::barWidgetAt(int x, int y) const {
   ZORWControlBar* bar = controlBarAt(x, y);
   if (!bar) return nullptr;
@@ -1683,55 +1712,5 @@ const ZORWidgetObject* ZORWMainFrame::barWidgetAt(int x, int y) const {
   return nullptr;
 }
 
-void ZORWMainFrame::pointToTool(int32_t id) { pointAt(tool_bar_ && id ? tool_bar_->itemById(id) : nullptr); }
+void ZORWMainFrame::pointToTool(int32_t id) { tips_->point_at(tool_bar_ && id ? tool_bar_->itemById(id) : nullptr); }
 
-void ZORWMainFrame::pointAt(const ZORWidgetObject* widget) {
-  if (widget == tip_target_) return;
-  hideToolTip();
-  tip_target_ = widget;
-  tip_text_ = widget ? tool_tip_text(widget).substr(0, 80) : std::string();
-  if (!tip_text_.empty()) tip_timer_ = addTimer(toolTipTick, kTipDelayMs, this);
-}
-
-int ZORWMainFrame::toolTipTick(void* data) {
-  auto* frame = static_cast<ZORWMainFrame*>(data);
-  // Shown long enough, the tip goes, to come again only on another widget.
-  if (frame->tip_window_) {
-    frame->hideToolTip();
-    return 0;
-  }
-  frame->showToolTip();
-  // This tick's timer ends here; the tip's stay is timed afresh.
-  frame->removeTimer(frame->tip_timer_);
-  frame->tip_timer_ = frame->tip_window_ ? frame->addTimer(toolTipTick, kTipShownMs, frame) : 0;
-  return 0;
-}
-
-void ZORWMainFrame::showToolTip() {
-  if (tip_text_.empty()) return;
-  const std::string& shown = tip_text_;
-  auto measure = platform::make_image_canvas(1, 1);
-  int tw = 0, th = 0;
-  measure->text_size(shown, &tw, &th);
-  const int w = tw + 8, h = th + 4;
-  int px = 0, py = 0;
-  window_->pointer_on_screen(&px, &py);
-  std::string error;
-  tip_window_ = platform::x11_window::open(window_->display_name(), w, h, shown, &error);
-  if (!tip_window_) return;
-  // Below the pointer's arrow, as the platform's tips stand.
-  tip_window_->move_to(px, py + 20);
-  tip_picture_ = platform::make_image_canvas(w, h);
-  tip_picture_->clear(kTipFace);
-  set_colour(*tip_picture_, kTipText);
-  tip_picture_->rect(0, 0, w, h, false);
-  tip_picture_->text(4, 2, shown);
-  tip_window_->present(*tip_picture_);
-}
-
-void ZORWMainFrame::hideToolTip() {
-  removeTimer(tip_timer_);
-  tip_timer_ = 0;
-  tip_window_.reset();
-  tip_picture_.reset();
-}

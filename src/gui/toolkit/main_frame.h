@@ -18,6 +18,7 @@
 #include "gui/toolkit/frame_timers.h"
 #include "gui/toolkit/managers.h"
 #include "gui/toolkit/menu_widgets.h"
+#include "gui/toolkit/toolkit_start.h"
 #include "gui/toolkit/widget.h"
 #include "gui/toolkit/widget_paint.h"
 
@@ -86,6 +87,15 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   void moveTo(int x, int y);
   // The frame's rectangle on the screen.
   void rectangle(int* left, int* top, int* right, int* bottom) const;
+  // Puts the frame at the rectangle (left, top, right, bottom).
+  void moveResize(int left, int top, int right, int bottom);
+  void screenSize(int* width, int* height) const;
+  // Shows the frame maximised: it fills the screen's work area, and the
+  // rectangle it had (or the one given) is kept as its normal one.
+  void maximize(const int* normal_rectangle = nullptr);
+  bool maximized() const { return maximized_; }
+  // The rectangle the frame has when not maximised.
+  void normalRectangle(int* left, int* top, int* right, int* bottom) const;
   // The connection to the display, to wait on; that of the tool bar's
   // floating frame, -1 while the bar is docked.
   int connection() const;
@@ -239,6 +249,10 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   int pulldownRowAt(int x, int y) const;
 
   std::unique_ptr<platform::x11_window> window_;
+  // Maximised, the rectangle (left, top, right, bottom) the frame comes
+  // back to.
+  bool maximized_ = false;
+  int normal_[4] = {0, 0, 0, 0};
   std::unique_ptr<gui_form> main_form_;
   ZORWToolBar* tool_bar_ = nullptr;
   int controlIds_ = 100;
@@ -292,23 +306,12 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   };
   std::vector<tool_box> tool_boxes_;
   frame_timers timers_;
-  // The tool or control-bar widget the pointer rests on (compared only:
-  // the widget may go while its tip waits), its tip's text, the timer that
-  // shows the tip and then takes it down again, and the tip's window and
-  // picture.
-  const void* tip_target_ = nullptr;
-  std::string tip_text_;
-  int32_t tip_timer_ = 0;
-  std::unique_ptr<platform::x11_window> tip_window_;
-  std::unique_ptr<platform::canvas> tip_picture_;
-  // The pointer rests on the widget (none for a place without one).
-  void pointAt(const ZORWidgetObject* widget);
+  // The tips of the tools and of the docked control bars' widgets (made
+  // with the window; they go before the timers they run on).
+  std::unique_ptr<tool_tip_holder> tips_;
   void pointToTool(int32_t id);
   // The widget of a docked control bar under the window's point, or none.
   const ZORWidgetObject* barWidgetAt(int x, int y) const;
-  void showToolTip();
-  void hideToolTip();
-  static int toolTipTick(void* frame);
   ZORWMenuEx menubar_;
   std::unique_ptr<platform::canvas> bar_, status_, view_, pulldown_, command_, hscroll_, vscroll_;
   // The bar whose thumb is held (0 none, 1 horizontal, 2 vertical), and

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "gui/shell/app_state.h"
+#include "gui/toolkit/control_paint.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/form_window.h"
 #include "gui/toolkit/main_frame.h"
@@ -19,6 +20,7 @@
 #include "gui/toolkit/output_window.h"
 #include "platform/canvas.h"
 #include "platform/profile.h"
+#include "platform/x11_window.h"
 #include "runtime/config_sources.h"
 #include "runtime/messages.h"
 
@@ -155,13 +157,28 @@ bool init_toolkit(const std::string& title, const frame_geometry& where) {
   if (frame()) return true;
   reset_app_state();
   placed = where;
-  frame_geometry rect = where;
-  if (where.kind == 0 && profile_rectangle(&rect)) rect.kind = 3;
   std::string error;
-  frame() = ZORWMainFrame::open("", title, &error, rect.kind & 2 ? rect.right - rect.left : 0,
-                                rect.kind & 2 ? rect.bottom - rect.top : 0);
+  frame() = ZORWMainFrame::open("", title, &error, where.kind & 2 ? where.right - where.left : 0,
+                                where.kind & 2 ? where.bottom - where.top : 0);
   if (!frame()) return false;
-  if (rect.kind & 1) frame()->moveTo(rect.left, rect.top);
+  if (where.kind & 1) frame()->moveTo(where.left, where.top);
+  if (where.kind == 0) {
+    // The last run's rectangle, unless no part of it is on this screen
+    // (kept from a larger one, say): a frame there could not be reached.
+    frame_geometry kept;
+    int sw = 0, sh = 0;
+    frame()->screenSize(&sw, &sh);
+    const bool on_screen =
+        profile_rectangle(&kept) && kept.left < sw && kept.right > 0 && kept.top < sh && kept.bottom > 0;
+    const int normal[4] = {kept.left, kept.top, kept.right, kept.bottom};
+    // Maximised at the last run's end, the frame is so again, its normal
+    // rectangle the one kept with it.  No show command of the platform's
+    // asks for it here, so the frame is not maximised by default.  The
+    // window is sized once: a second size close behind would be undone
+    // by the server's late notice of the first.
+    if (profile_get_int("MainWindow", "maximize", 0) != 0) frame()->maximize(on_screen ? normal : nullptr);
+    else if (on_screen) frame()->moveResize(kept.left, kept.top, kept.right, kept.bottom);
+  }
   register_own_definition(menubar_source_name(), kMenubar);
   register_own_definition("quit", kQuitForm);
   register_own_definition("save_quit", kSaveQuitForm);
@@ -224,6 +241,79 @@ std::string tool_tip_text(const ZORWidgetObject* widget) {
   const std::string& command = *field->command;
   const size_t via = command.find("_Via");
   return via == std::string::npos ? std::string() : command.substr(0, via);
+}
+
+namespace {
+// A tip shows once the pointer has rested on its widget for the first
+// time, and goes when it has stood for the second.
+constexpr int kTipDelayMs = 500, kTipShownMs = 5000;
+constexpr uint32_t kTipFace = 0xFFFFE1, kTipText = 0x000000;
+}  // namespace
+
+tool_tip_holder::tool_tip_holder(ZORWMainFrame& timers, const platform::x11_window& window)
+    : timers_(timers), window_(window) {}
+
+tool_tip_holder::~tool_tip_holder() { hide(); }
+
+void tool_tip_holder::point_at(const ZORWidgetObject* widget) {
+  if (widget == target_) return;
+  hide();
+  target_ = widget;
+  text_ = widget ? tool_tip_text(widget).substr(0, 80) : std::string();
+  if (!text_.empty()) timer_ = timers_.addTimer(tick, kTipDelayMs, this);
+}
+
+int tool_tip_holder::tick(void* data) {
+  auto* holder = static_cast<tool_tip_holder*>(data);
+  // Shown long enough, the tip goes, to come again only on another widget.
+  if (holder->tip_window_) {
+    holder->hide();
+    return 0;
+  }
+  holder->show();
+  // This tick's timer ends here; the tip's stay is timed afresh.
+  holder->timers_.removeTimer(holder->timer_);
+  holder->timer_ = holder->tip_window_ ? holder->timers_.addTimer(tick, kTipShownMs, holder) : 0;
+  return 0;
+}
+
+void tool_tip_holder::show() {
+  if (text_.empty()) return;
+  auto measure = platform::make_image_canvas(1, 1);
+  int tw = 0, th = 0;
+  measure->text_size(text_, &tw, &th);
+  const int w = tw + 8, h = th + 4;
+  int px = 0, py = 0;
+  window_.pointer_on_screen(&px, &py);
+  std::string error;
+  tip_window_ = platform::x11_window::open(window_.display_name(), w, h, text_, &error);
+  if (!tip_window_) return;
+  // Below the pointer's arrow, as the platform's tips stand.
+  tip_window_->move_to(px, py + 20);
+  picture_ = platform::make_image_canvas(w, h);
+  picture_->clear(kTipFace);
+  control_paint::set_colour(*picture_, kTipText);
+  picture_->rect(0, 0, w, h, false);
+  picture_->text(4, 2, text_);
+  tip_window_->present(*picture_);
+}
+
+void tool_tip_holder::hide() {
+  timers_.removeTimer(timer_);
+  timer_ = 0;
+  tip_window_.reset();
+  picture_.reset();
+}
+
+int tool_tip_holder::connection() const { return tip_window_ ? tip_window_->connection() : -1; }
+
+bool tool_tip_holder::pending() const { return tip_window_ && tip_window_->pending(); }
+
+bool tool_tip_holder::pump() {
+  platform::window_event e;
+  if (!tip_window_ || !tip_window_->next_event(&e, false)) return false;
+  if (e.kind == platform::window_event::expose && picture_) tip_window_->present(*picture_);
+  return true;
 }
 
 void pump_all_messages() {

@@ -3,10 +3,16 @@
 // operations keep the window alive.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 class ZORWMainFrame;
 class ZORWidgetObject;
+namespace platform {
+class canvas;
+class x11_window;
+}  // namespace platform
 
 // Takes every "-m" or "-menu" and its value out of the arguments (the count
 // lowered to match); the value names the menu file.
@@ -35,6 +41,40 @@ void toolkit_shutdown();
 // A tool's tip: the catalogue's text under the tool's name followed by
 // "Tool", else its command up to "_Via" when that holds "_Via"; else none.
 std::string tool_tip_text(const ZORWidgetObject* widget);
+
+// The tips of the widgets of one window (the main frame with its bars, or
+// a popup form): the pointer resting on a widget with a tip shows the tip
+// in a small window of its own below the pointer, for a while; resting on
+// another widget shows that one's instead.  The tips' times run on the
+// main frame's timers, which the event loop waits on.
+class tool_tip_holder {
+ public:
+  tool_tip_holder(ZORWMainFrame& timers, const platform::x11_window& window);
+  ~tool_tip_holder();
+  tool_tip_holder(const tool_tip_holder&) = delete;
+  tool_tip_holder& operator=(const tool_tip_holder&) = delete;
+  // The pointer rests on the widget (none for a place without one).
+  void point_at(const ZORWidgetObject* widget);
+  // Takes the tip down (a press or a key acts instead).
+  void hide();
+  // The shown tip's connection, -1 without one.
+  int connection() const;
+  bool pending() const;
+  // Handles an event of the shown tip's window; false when none waited.
+  bool pump();
+
+ private:
+  static int tick(void* holder);
+  void show();
+  ZORWMainFrame& timers_;
+  const platform::x11_window& window_;
+  // The widget is only compared: it may go while its tip waits.
+  const void* target_ = nullptr;
+  std::string text_;
+  int32_t timer_ = 0;
+  std::unique_ptr<platform::x11_window> tip_window_;
+  std::unique_ptr<platform::canvas> picture_;
+};
 
 // True when an event waits.
 bool messages_pending();

@@ -69,6 +69,15 @@ void widget_painter::draw(ZORWidgetObject* widget, int ox, int oy) {
   }
   // An insensitive widget is drawn greyed, or as it is, and takes no input.
   const bool live = f->isSensitive() != 0;
+  if (auto* b = dynamic_cast<ZORWPixmapButton*>(widget); b && !b->hasCommand()) {
+    // A picture, flat and in its own colours: nothing to press.
+    if (b->pixmap()) {
+      c.set_clip(x, y, std::max(w, 1), std::max(h, 1));
+      draw_pixmap(c, *b->pixmap(), x + (w - b->pixmap()->width()) / 2, y + (h - b->pixmap()->height()) / 2);
+      c.clear_clip();
+    }
+    return;
+  }
   if (auto* b = dynamic_cast<ZORWPixmapButton*>(widget)) {
     edge(c, x, y, w, h, b->pressed());
     if (b->pixmap()) {
