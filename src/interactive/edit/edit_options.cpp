@@ -7,6 +7,8 @@
 #include "undo/undo.h"
 #include "route/cleanup/dangling.h"
 #include "route/cleanup/via_usage.h"
+#include "route/control/length_limits.h"
+#include "rules/constraints.h"
 #include "runtime/messages.h"
 #include "runtime/variables.h"
 #include "undo/edit_cleanup.h"
@@ -81,6 +83,29 @@ void irt_set_length_chart(bool on) {
 }
 
 int edit_length_chart(const char* word) { return loose_switch(word, irt_set_length_chart); }
+
+namespace {
+bool length_diamond_on = false;
+}
+
+bool irt_length_diamond() { return length_diamond_on; }
+void irt_set_length_diamond(bool on) {
+  declare_undo_neutral();
+  if (on == length_diamond_on) return;
+  length_diamond_on = on;
+  gui_set_variable("edit_length_diamond", on ? "on" : "off", nullptr, 2);
+}
+
+int edit_length_diamond(const char* word) { return loose_switch(word, irt_set_length_diamond); }
+
+bool measure_connection_length(wire_typ* connection, connection_length_window* window) {
+  if (!connection || connection->state() == WIRE_DELETED) return false;
+  incrementalOptimizeConstraints();
+  if (get_wire_length_limits(connection, &window->maximum, &window->minimum, false, true) == length_limit_code::kNone)
+    return false;
+  window->current = connection_lengths.current_length;
+  return true;
+}
 
 namespace {
 bool via_search_on = false;
