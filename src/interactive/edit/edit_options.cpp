@@ -72,29 +72,25 @@ int edit_autopush(const char* word) { return loose_switch(word, irt_set_autopush
 
 namespace {
 bool length_chart_on = true;
+bool length_diamond_on = false;
+
+// The length feedback switches: a setting, not an edit, and the GUI
+// variable told only of a change.
+void set_feedback_switch(bool* option, bool on, const char* variable) {
+  declare_undo_neutral();
+  if (on == *option) return;
+  *option = on;
+  gui_set_variable(variable, on ? "on" : "off", nullptr, 2);
 }
+}  // namespace
 
 bool irt_length_chart() { return length_chart_on; }
-void irt_set_length_chart(bool on) {
-  declare_undo_neutral();
-  if (on == length_chart_on) return;
-  length_chart_on = on;
-  gui_set_variable("edit_length_chart", on ? "on" : "off", nullptr, 2);
-}
+void irt_set_length_chart(bool on) { set_feedback_switch(&length_chart_on, on, "edit_length_chart"); }
 
 int edit_length_chart(const char* word) { return loose_switch(word, irt_set_length_chart); }
 
-namespace {
-bool length_diamond_on = false;
-}
-
 bool irt_length_diamond() { return length_diamond_on; }
-void irt_set_length_diamond(bool on) {
-  declare_undo_neutral();
-  if (on == length_diamond_on) return;
-  length_diamond_on = on;
-  gui_set_variable("edit_length_diamond", on ? "on" : "off", nullptr, 2);
-}
+void irt_set_length_diamond(bool on) { set_feedback_switch(&length_diamond_on, on, "edit_length_diamond"); }
 
 int edit_length_diamond(const char* word) { return loose_switch(word, irt_set_length_diamond); }
 

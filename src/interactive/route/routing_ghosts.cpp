@@ -139,6 +139,15 @@ int layer_colour(int layer) { return signal_layer_category(layer); }
 constexpr int kGuideColour = colour_category::kHighlight;
 constexpr int kAlignmentGuideColour = 65;
 constexpr int kLowerMarginColour = 64, kUpperMarginColour = 63;
+// The colour of a line of no width: a guide or a side of the diamond.
+int line_colour(ghost_item_kind kind) {
+  switch (kind) {
+    case ghost_item_kind::alignment: return kAlignmentGuideColour;
+    case ghost_item_kind::lower_margin: return kLowerMarginColour;
+    case ghost_item_kind::upper_margin: return kUpperMarginColour;
+    default: return kGuideColour;
+  }
+}
 
 ghost_wire box_wire(const ghost_item& it, int colour) {
   const int32_t w = it.x2 - it.x1, h = it.y2 - it.y1;
@@ -190,16 +199,10 @@ void paint_items() {
         give({it.x2, it.y2, it.x2, it.y2, it.width * 2, colour_category::kHighlight, true});
         break;
       case ghost_item_kind::guide:
-        give({it.x1, it.y1, it.x2, it.y2, 0, kGuideColour, false});
-        break;
       case ghost_item_kind::alignment:
-        give({it.x1, it.y1, it.x2, it.y2, 0, kAlignmentGuideColour, false});
-        break;
       case ghost_item_kind::lower_margin:
-        give({it.x1, it.y1, it.x2, it.y2, 0, kLowerMarginColour, false});
-        break;
       case ghost_item_kind::upper_margin:
-        give({it.x1, it.y1, it.x2, it.y2, 0, kUpperMarginColour, false});
+        give({it.x1, it.y1, it.x2, it.y2, 0, line_colour(it.kind), false});
         break;
       case ghost_item_kind::target:
         ghost_set_target_params(it.width, kGuideColour);
