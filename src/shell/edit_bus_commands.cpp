@@ -1,8 +1,9 @@
 // "edit_bus_pitch", "edit_gather_wires" and "edit_bus_via_search": the bus
 // words of interactive routing that set how several wires are spaced and
 // gathered; "edit_autopush", whether new wiring may push; "edit_checking",
-// whether edits are checked against the rules; "edit_length_chart", whether
-// a slid segment shows its wire's length; "edit_selectclosestvia",
+// whether edits are checked against the rules; "edit_length_chart" and
+// "edit_length_diamond", whether a slid segment or a route under way shows
+// its length against the rules; "edit_selectclosestvia",
 // whether a via refused at a point jogs to the closest via site.
 #include <strings.h>
 
@@ -49,6 +50,11 @@ int edit_length_chart_command(const char*) {
   return edit_length_chart(next_word(token) ? token : nullptr);
 }
 
+int edit_length_diamond_command(const char*) {
+  char token[kTokenBuffer];
+  return edit_length_diamond(next_word(token) ? token : nullptr);
+}
+
 int edit_checking_command(const char*) {
   char token[kTokenBuffer];
   return edit_checking(next_word(token) ? token : nullptr);
@@ -69,6 +75,7 @@ int edit_selectclosestvia_command(const char*) {
 void register_edit_bus_commands() {
   irt_set_handler("edit_checking", edit_checking_command);
   irt_set_handler("edit_length_chart", edit_length_chart_command);
+  irt_set_handler("edit_length_diamond", edit_length_diamond_command);
   irt_set_handler("edit_selectclosestvia", edit_selectclosestvia_command);
   irt_set_handler("edit_autopush", edit_autopush_command);
   irt_set_handler("edit_bus_pitch", edit_bus_pitch_command);

@@ -7,6 +7,8 @@
 #include "undo/undo.h"
 #include "route/cleanup/dangling.h"
 #include "route/cleanup/via_usage.h"
+#include "route/control/length_limits.h"
+#include "rules/constraints.h"
 #include "runtime/messages.h"
 #include "runtime/variables.h"
 #include "undo/edit_cleanup.h"
@@ -70,17 +72,36 @@ int edit_autopush(const char* word) { return loose_switch(word, irt_set_autopush
 
 namespace {
 bool length_chart_on = true;
+bool length_diamond_on = false;
+
+// The length feedback switches: a setting, not an edit, and the GUI
+// variable told only of a change.
+void set_feedback_switch(bool* option, bool on, const char* variable) {
+  declare_undo_neutral();
+  if (on == *option) return;
+  *option = on;
+  gui_set_variable(variable, on ? "on" : "off", nullptr, 2);
 }
+}  // namespace
 
 bool irt_length_chart() { return length_chart_on; }
-void irt_set_length_chart(bool on) {
-  declare_undo_neutral();
-  if (on == length_chart_on) return;
-  length_chart_on = on;
-  gui_set_variable("edit_length_chart", on ? "on" : "off", nullptr, 2);
-}
+void irt_set_length_chart(bool on) { set_feedback_switch(&length_chart_on, on, "edit_length_chart"); }
 
 int edit_length_chart(const char* word) { return loose_switch(word, irt_set_length_chart); }
+
+bool irt_length_diamond() { return length_diamond_on; }
+void irt_set_length_diamond(bool on) { set_feedback_switch(&length_diamond_on, on, "edit_length_diamond"); }
+
+int edit_length_diamond(const char* word) { return loose_switch(word, irt_set_length_diamond); }
+
+bool measure_connection_length(wire_typ* connection, connection_length_window* window) {
+  if (!connection || connection->state() == WIRE_DELETED) return false;
+  incrementalOptimizeConstraints();
+  if (get_wire_length_limits(connection, &window->maximum, &window->minimum, false, true) == length_limit_code::kNone)
+    return false;
+  window->current = connection_lengths.current_length;
+  return true;
+}
 
 namespace {
 bool via_search_on = false;

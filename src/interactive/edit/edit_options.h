@@ -2,8 +2,11 @@
 // edit joins copper to a net, and the tidying of a net after an edit.
 #pragma once
 
+#include <cstdint>
+
 struct net_typ;
 struct term_typ;
+struct wire_typ;
 
 // Whether an additive edit is allowed for the terminal's net (not for a
 // terminal without a net or on a fixed net).
@@ -34,6 +37,25 @@ void irt_set_length_chart(bool on);
 // "edit_length_chart WORD": "on" shows the chart and any other word hides
 // it; a missing word is a syntax error and changes nothing.
 int edit_length_chart(const char* word);
+// The length diamond option: while a route follows the pointer, outlines
+// round the pointer and the route's target show how far the rest of the
+// connection may wander (off until set on).
+bool irt_length_diamond();
+// Sets it; the GUI variable "edit_length_diamond" follows a change.
+void irt_set_length_diamond(bool on);
+// "edit_length_diamond WORD": "on" shows the diamond and any other word
+// hides it; a missing word is a syntax error and changes nothing.
+int edit_length_diamond(const char* word);
+
+// A connection's length as the design now stands against what its length
+// rules let it take: the longest and shortest length it may have given the
+// rest of its sets (kLengthUnset: no such limit) and its routed length, or
+// its estimate while unrouted.  False when no length rule holds it.  The
+// rules are built afresh first where they changed.
+struct connection_length_window {
+  int32_t current = 0, minimum = 0, maximum = 0;
+};
+bool measure_connection_length(wire_typ* connection, connection_length_window* window);
 // Via search of interactive routing (off at start) and the choice of the
 // closest via (on at start): turning one on turns the other off, and with
 // both off the router gives no via help.  Each keeps its GUI variable.

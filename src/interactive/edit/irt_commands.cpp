@@ -69,6 +69,7 @@ const irt_word kFamily[] = {
     {"edit_autopush"},
     {"edit_checking"},
     {"edit_length_chart"},
+    {"edit_length_diamond"},
     {"edit_click"},
     {"edit_cursor_absolute"},
     {"edit_cursor_up"},

@@ -299,12 +299,11 @@ bool try_move(int32_t fx, int32_t fy, int32_t tx, int32_t ty, bool trial, move_e
       if (wire_typ* w = undo_object<wire_typ>(id); w && w->shape) unspike_zoned_wires(w->shape);
   if (moved && lengths && trial && !wires.empty())
     if (wire_typ* w = undo_object<wire_typ>(wires.front()); w && w->state() != WIRE_DELETED) {
-      // The length rules as the design now stands, built afresh only when
-      // they changed.  A wire no length rule holds has no chart.
-      incrementalOptimizeConstraints();
-      lengths->taken =
-          get_wire_length_limits(w, &lengths->maximum, &lengths->minimum, false, true) != length_limit_code::kNone;
-      lengths->current = connection_lengths.current_length;
+      // A wire no length rule holds has no chart.
+      connection_length_window window;
+      lengths->taken = measure_connection_length(w, &window);
+      if (lengths->taken)
+        lengths->current = window.current, lengths->minimum = window.minimum, lengths->maximum = window.maximum;
     }
   if (checkpoint) restore_checkpoint(checkpoint);
   return moved;

@@ -1,5 +1,6 @@
 #include "interactive/route/routing_ghosts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -12,12 +13,14 @@
 #include "database/wire.h"
 #include "geometry/check_kinds.h"
 #include "geometry/shape.h"
+#include "interactive/edit/edit_options.h"
 #include "interactive/edit/irt_commands.h"
 #include "interactive/route/click_route.h"
 #include "interactive/route/command_coords.h"
 #include "interactive/route/edit_widths.h"
 #include "interactive/route/route_targets.h"
 #include "interactive/route/snap.h"
+#include "route/control/length_limits.h"
 #include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
@@ -60,6 +63,7 @@ void add_item(ghost_item_kind kind, int32_t x1, int32_t y1, int32_t x2, int32_t 
 void clear_items() {
   view.items.clear();
   view.trial_made = view.via_dropped = view.target_reached = false;
+  view.has_lower_margin = view.has_upper_margin = false;
 }
 
 // The graphics mode of the undoable primitives for the length of a ghost,
@@ -131,9 +135,19 @@ struct ghost_wire {
 int layer_colour(int layer) { return signal_layer_category(layer); }
 
 // The ghost guides are drawn in the highlight colour, the alignment guides
-// in a slot of their own.
+// and the two outlines of the length diamond in slots of their own.
 constexpr int kGuideColour = colour_category::kHighlight;
 constexpr int kAlignmentGuideColour = 65;
+constexpr int kLowerMarginColour = 64, kUpperMarginColour = 63;
+// The colour of a line of no width: a guide or a side of the diamond.
+int line_colour(ghost_item_kind kind) {
+  switch (kind) {
+    case ghost_item_kind::alignment: return kAlignmentGuideColour;
+    case ghost_item_kind::lower_margin: return kLowerMarginColour;
+    case ghost_item_kind::upper_margin: return kUpperMarginColour;
+    default: return kGuideColour;
+  }
+}
 
 ghost_wire box_wire(const ghost_item& it, int colour) {
   const int32_t w = it.x2 - it.x1, h = it.y2 - it.y1;
@@ -185,10 +199,10 @@ void paint_items() {
         give({it.x2, it.y2, it.x2, it.y2, it.width * 2, colour_category::kHighlight, true});
         break;
       case ghost_item_kind::guide:
-        give({it.x1, it.y1, it.x2, it.y2, 0, kGuideColour, false});
-        break;
       case ghost_item_kind::alignment:
-        give({it.x1, it.y1, it.x2, it.y2, 0, kAlignmentGuideColour, false});
+      case ghost_item_kind::lower_margin:
+      case ghost_item_kind::upper_margin:
+        give({it.x1, it.y1, it.x2, it.y2, 0, line_colour(it.kind), false});
         break;
       case ghost_item_kind::target:
         ghost_set_target_params(it.width, kGuideColour);
@@ -202,6 +216,73 @@ void paint_items() {
 
 // The width of the ghost wire at a point: the route's width there.
 int32_t route_width_at(const irt_edit_state* s, int32_t x, int32_t y) { return irt_edit_width(s->layer, x, y); }
+
+// Half the route's width at the point plus the width the user chose (the
+// route's own without a choice): how near counts as level for the
+// alignment guides, and how far the length chart stands off the cursor.
+int64_t cursor_reach(const irt_edit_state* s, int32_t x, int32_t y) {
+  const int32_t width = route_width_at(s, x, y);
+  return width / 2 + (s->edit_width > 0 ? s->edit_width : width);
+}
+
+// The length feedback of the route as the click would leave it, measured
+// before the roll-back: the connection still to route then runs from the
+// cursor to its target, and its margins are how far its length may stand
+// from its estimate there.  A limit below the other one the rest cannot
+// meet is left out, as the slide's chart leaves it.
+void measure_length_margins() {
+  if (!irt_length_chart() && !irt_length_diamond()) return;
+  const irt_edit_state* s = control_state();
+  connection_length_window window;
+  if (!s || !measure_connection_length(s->guide_wire, &window)) return;
+  const bool has_max = length_value_set(window.maximum);
+  const bool has_min = length_value_set(window.minimum) && !(has_max && window.minimum > window.maximum);
+  view.has_lower_margin = has_min, view.has_upper_margin = has_max;
+  if (has_min) view.lower_margin = window.minimum - window.current;
+  if (has_max) view.upper_margin = window.maximum - window.current;
+}
+
+// The length diamond of one margin: the outline round the box the cursor
+// and the target span, half the margin out from it (a detour that far out
+// and back takes the margin up), its corners cut at 45 degrees.  A side
+// along the box's edge of no length is left out.
+void margin_outline(ghost_item_kind kind, int32_t x, int32_t y, int32_t tx, int32_t ty, int32_t margin) {
+  const int64_t d = margin / 2;
+  const int64_t xlo = std::min(x, tx), xhi = std::max(x, tx), ylo = std::min(y, ty), yhi = std::max(y, ty);
+  auto side = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+    add_item(kind, static_cast<int32_t>(x1), static_cast<int32_t>(y1), static_cast<int32_t>(x2),
+             static_cast<int32_t>(y2), 0, 0);
+  };
+  side(xhi + d, yhi, xhi, yhi + d);
+  side(xlo, yhi + d, xlo - d, yhi);
+  side(xlo - d, ylo, xlo, ylo - d);
+  side(xhi, ylo - d, xhi + d, ylo);
+  if (ylo != yhi) side(xhi + d, ylo, xhi + d, yhi), side(xlo - d, ylo, xlo - d, yhi);
+  if (xlo != xhi) side(xlo, yhi + d, xhi, yhi + d), side(xlo, ylo - d, xhi, ylo - d);
+}
+
+// The length feedback at the cursor: the chart of the margins beside the
+// cursor, on the side away from the route's fixed point, the length so
+// far counted as none; and, with a target, the diamond of each margin
+// above 0.  Nothing where no rule gives a margin.
+void draw_length_feedback(const irt_edit_state* s, int32_t x, int32_t y, const term_typ* target) {
+  const bool any = view.has_lower_margin || view.has_upper_margin;
+  if (any && irt_length_chart()) {
+    const int64_t off = cursor_reach(s, x, y);
+    const int64_t cx = x + (x < s->cur_x ? -off : off), cy = y + (y < s->cur_y ? -off : off);
+    show_length_chart(static_cast<int32_t>(cx), static_cast<int32_t>(cy), 0, view.lower_margin, view.upper_margin,
+                      view.has_lower_margin, view.has_upper_margin, 2);
+    view.chart_shown = true;
+  } else if (view.chart_shown) {
+    end_length_chart();
+    view.chart_shown = false;
+  }
+  if (!any || !target || !irt_length_diamond()) return;
+  if (view.has_lower_margin && view.lower_margin > 0)
+    margin_outline(ghost_item_kind::lower_margin, x, y, target->x, target->y, view.lower_margin);
+  if (view.has_upper_margin && view.upper_margin > 0)
+    margin_outline(ghost_item_kind::upper_margin, x, y, target->x, target->y, view.upper_margin);
+}
 
 // Step 8 of the edit ghost for the wire that follows the pointer.
 void control_wire_feedback(const irt_edit_state* s, int32_t x, int32_t y) {
@@ -255,10 +336,12 @@ void target_mark(int32_t x, int32_t y, int32_t tx, int32_t ty) {
 // the target; complete and protected connections have no guide.
 void draw_ghost_guides(const irt_edit_state* s, int32_t x, int32_t y) {
   const wire_typ* route = s->guide_wire && s->guide_wire->state() != WIRE_DELETED ? s->guide_wire : nullptr;
-  if (const term_typ* target = find_target_term(x, y)) {
+  const term_typ* target = find_target_term(x, y);
+  if (target) {
     add_item(ghost_item_kind::guide, x, y, target->x, target->y, 0, s->layer);
     target_mark(x, y, target->x, target->y);
   }
+  draw_length_feedback(s, x, y, target);
   const net_typ* net = irt_state_net(s);
   if (!net) return;
   for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) {
@@ -298,8 +381,7 @@ struct alignment_pick {
 void draw_alignment_guides(const irt_edit_state* s, int32_t x, int32_t y) {
   route_target_set* set = route_targets_of(s);
   if (!set) return;
-  const int32_t width = route_width_at(s, x, y);
-  const int64_t tolerance = width / 2 + (s->edit_width > 0 ? s->edit_width : width);
+  const int64_t tolerance = cursor_reach(s, x, y);
   const bool diagonals = irt_globals().snap_angle != 1;
   alignment_pick across, along, rising, falling;
   auto test = [&](int32_t px, int32_t py) {
@@ -412,7 +494,11 @@ int ghost_edit(int32_t x, int32_t y) {
     clear_items();
     // Stand-in until interactive global routing, pull tight and bus
     // routing: the plain click route step is the trial.
-    trial_edit([&] { return irt_trial_route_point(x, y); });
+    trial_edit([&] {
+      const int result = irt_trial_route_point(x, y);
+      if (result == 0) measure_length_margins();
+      return result;
+    });
     cross_cursor(x, y);
     if (const irt_edit_state* s = control_state()) {
       control_wire_feedback(s, x, y);

@@ -27,6 +27,8 @@ enum class ghost_item_kind {
              // orientation (1 vertical, 2 horizontal, 5 and 6 diagonal)
   alignment,  // the cursor level with a vertex of the net at (x1, y1): the
               // line through it to (x2, y2), the cursor's place on that line
+  lower_margin,  // a side of the length diamond (x1 y1 to x2 y2): the length
+  upper_margin,  // the rest of the connection must reach, or may not pass
 };
 
 struct ghost_item {
@@ -49,6 +51,13 @@ struct routing_ghost_view {
   int end_layer = 0;
   bool via_dropped = false;
   bool target_reached = false;
+  // The length feedback of the route to the cursor: how much length the
+  // rest of the connection must still gain to reach its minimum (lower)
+  // and may gain before it passes its maximum (upper), each only where a
+  // rule sets it, and whether the length chart was given to the view.
+  bool has_lower_margin = false, has_upper_margin = false;
+  int32_t lower_margin = 0, upper_margin = 0;
+  bool chart_shown = false;
   // The via site highlighted by the via-site motion.
   bool site_shown = false;
   int32_t site_x = 0, site_y = 0;

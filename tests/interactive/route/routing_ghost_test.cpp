@@ -554,4 +554,87 @@ TEST(ViaSiteGhost, TheOfferedSitesShowAsCircles) {
   fs::remove_all(folder);
 }
 
+
+struct chart_call {
+  int32_t x, y, current, minimum, maximum;
+  bool has_minimum, has_maximum;
+};
+std::vector<chart_call> charts;
+
+// The length feedback of a route under way: net A's rule holds it between
+// 600 and 900 mil; net F (U1-1 to U1-5) has no length rule.  From R1-1
+// (460, 500 mil) to the cursor at (460, 700) the click lays 200 mil and
+// the rest to R2-1 (500, 960) is estimated at 300: the rest must gain 100
+// mil more (the lower margin) and may gain 400 (the upper).  The chart
+// stands off the cursor, away from the route's fixed point, by half the
+// route width and the width (15 mil), the length so far counted as none;
+// the diamond of each margin is the outline half the margin out from the
+// box the cursor and R2-1 span, colour 64 for the lower margin and 63 for
+// the upper.
+TEST_F(RoutingGhost, LengthFeedbackShowsTheMarginsOfTheRestOfTheConnection) {
+  const std::vector<std::vector<int32_t>> lower_sides = {
+      {5500, 9600, 5000, 10100}, {4600, 10100, 4100, 9600}, {4100, 7000, 4600, 6500}, {5000, 6500, 5500, 7000},
+      {5500, 7000, 5500, 9600},  {4100, 7000, 4100, 9600},  {4600, 10100, 5000, 10100}, {4600, 6500, 5000, 6500}};
+  const std::vector<std::vector<int32_t>> upper_sides = {
+      {7000, 9600, 5000, 11600}, {4600, 11600, 2600, 9600}, {2600, 7000, 4600, 5000}, {5000, 5000, 7000, 7000},
+      {7000, 7000, 7000, 9600},  {2600, 7000, 2600, 9600},  {4600, 11600, 5000, 11600}, {4600, 5000, 5000, 5000}};
+  struct feedback_case {
+    const char* what;
+    const char* pick;
+    const char* chart_word;
+    const char* diamond_word;
+    int32_t x, y;
+    bool chart, diamond;
+  } cases[] = {
+      {"both shown", "edit_pick 460 500", "on", "on", 4600, 7000, true, true},
+      {"the diamond off: the chart alone", "edit_pick 460 500", "on", "off", 4600, 7000, true, false},
+      {"the chart off: the diamond alone", "edit_pick 460 500", "off", "on", 4600, 7000, false, true},
+      {"a net without a length rule", "edit_pick 1150 825", "on", "on", 11500, 7000, false, false},
+  };
+  const std::string design = two_layer_board_head(board_head{}) + "  )\n" + small_board_parts("via30") +
+                             "  (network (net A (pins R1-1 R2-1) (rule (length 900 600)))\n"
+                             "    (net F (pins U1-1 U1-5)))\n)\n";
+  const std::filesystem::path board = load_design_text(design, "routing_ghost_length");
+  const display_hooks_table saved = display_hooks;
+  display_hooks.length_chart_ghost = [](int32_t x, int32_t y, int32_t current, int32_t minimum, int32_t maximum,
+                                        bool has_minimum, bool has_maximum, int) {
+    charts.push_back({x, y, current, minimum, maximum, has_minimum, has_maximum});
+  };
+  auto sorted_sides = [](std::vector<std::vector<int32_t>> v) {
+    for (std::vector<int32_t>& side : v) side.resize(4);
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  for (const feedback_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_irt_state();
+    routing_ghost_reset();
+    charts.clear();
+    ASSERT_EQ(run_line(std::string("edit_length_chart ") + c.chart_word), 0);
+    ASSERT_EQ(run_line(std::string("edit_length_diamond ") + c.diamond_word), 0);
+    ASSERT_EQ(run_line(c.pick), 0);
+    const auto lower = wires_given_in(64, [&] { ghost_to(c.x, c.y); });
+    const auto upper = wires_given_in(63, [&] { ghost_to(c.x, c.y); });
+    if (c.chart) {
+      ASSERT_EQ(charts.size(), 2u) << "each motion gives the chart";
+      const chart_call& got = charts.front();
+      EXPECT_EQ((std::vector<int32_t>{got.x, got.y, got.current, got.minimum, got.maximum}),
+                (std::vector<int32_t>{4750, 7150, 0, 1000, 4000}));
+      EXPECT_TRUE(got.has_minimum);
+      EXPECT_TRUE(got.has_maximum);
+    } else {
+      EXPECT_TRUE(charts.empty());
+    }
+    EXPECT_EQ(sorted_sides(lower), c.diamond ? sorted_sides(lower_sides) : std::vector<std::vector<int32_t>>{});
+    EXPECT_EQ(sorted_sides(upper), c.diamond ? sorted_sides(upper_sides) : std::vector<std::vector<int32_t>>{});
+    run_line("edit_abort");
+  }
+  display_hooks = saved;
+  run_line("edit_length_chart on");
+  run_line("edit_length_diamond off");
+  reset_irt_state();
+  routing_ghost_reset();
+  std::filesystem::remove_all(board);
+}
+
 }  // namespace
