@@ -31,6 +31,7 @@ struct Piece {
   Kind kind = K_ILLEGAL;
   std::string text;  // from "%" through the conversion character
   size_t end = 0;    // index after the conversion character
+  size_t conversion = 0;  // offset of the conversion character in text
   bool width = false;
   bool alternate = false;  // "#"
 };
@@ -60,6 +61,7 @@ Piece scan_piece(const char* f, size_t pos, bool input) {
     }
   }
   char c = f[i];
+  p.conversion = i - pos;
   switch (c) {
     case 'd': case 'o': case 'u': case 'x': p.kind = is_long ? K_LONG : K_INT; break;
     case 'e': case 'f': case 'g': case 'E': case 'G': p.kind = is_long ? K_DOUBLE : K_FLOAT; break;
@@ -92,14 +94,21 @@ Piece scan_piece(const char* f, size_t pos, bool input) {
   return p;
 }
 
-// The piece with its length modifier replaced, so that every integer
-// prints from a 64-bit value.
-std::string with_conversion(const std::string& piece, const char* length, char conversion) {
+// The piece as the runtime is given it: the scanner lets "l" stand
+// anywhere before the conversion and any number of times, but the runtime
+// reads "ls", "lc" and "ll" as wide or long double conversions, which would
+// read or write past the narrow values and buffers passed to it.  So every
+// "l" goes and `length` is the only modifier; a non-zero `conversion`
+// replaces the piece's own conversion character.
+std::string runtime_piece(const Piece& p, const char* length, char conversion = 0) {
   std::string s;
-  for (size_t i = 0; i + 1 < piece.size(); ++i)
-    if (piece[i] != 'l') s += piece[i];
+  for (size_t i = 0; i < p.conversion; ++i)
+    if (p.text[i] != 'l') s += p.text[i];
   s += length;
-  s += conversion;
+  if (conversion)
+    s += conversion;
+  else
+    s.append(p.text, p.conversion, std::string::npos);
   return s;
 }
 
@@ -211,21 +220,20 @@ void format_values(ilTextBuffer* out, int argc, const ilValue* argv) {
       }
     } else if (ilIsFixnum(v)) {
       if (p.kind != K_INT && p.kind != K_LONG && p.kind != K_NUMBER) incompatible(v);
-      char conversion = p.kind == K_NUMBER ? 'd' : p.text.back();
-      text = format_one(with_conversion(p.text, "ll", conversion), static_cast<long long>(ilGetInt(v)));
+      text = format_one(runtime_piece(p, "ll", p.kind == K_NUMBER ? 'd' : 0), static_cast<long long>(ilGetInt(v)));
     } else if (is_string(v) || is_symbol(v)) {
       const char* s = ilGetString(v);
       if (p.kind == K_STRING)
-        text = string_piece(p.text, s);
+        text = string_piece(runtime_piece(p, ""), s);
       else if (p.kind == K_CHAR)
-        text = *s ? format_one(p.text, int(static_cast<unsigned char>(*s))) : std::string();
+        text = *s ? format_one(runtime_piece(p, ""), int(static_cast<unsigned char>(*s))) : std::string();
       else
         incompatible(v);
     } else if (ilIsFloat(v)) {
       if (p.kind == K_FLOAT || p.kind == K_DOUBLE)
-        text = format_one(with_conversion(p.text, "", p.text.back()), ilGetDouble(v));
+        text = format_one(runtime_piece(p, ""), ilGetDouble(v));
       else if (p.kind == K_NUMBER)
-        text = format_one(with_conversion(p.text, "", 'f'), ilGetDouble(v));
+        text = format_one(runtime_piece(p, "", 'f'), ilGetDouble(v));
       else
         incompatible(v);
     } else {
@@ -253,13 +261,13 @@ void format_native(ilTextBuffer* out, const char* f, va_list args) {
     std::string text;
     switch (p.kind) {
       case K_PERCENT: text = "%"; break;
-      case K_INT: text = format_one(p.text, va_arg(args, int)); break;
-      case K_LONG: text = format_one(p.text, va_arg(args, long)); break;
-      case K_POINTER: text = format_one(p.text, va_arg(args, void*)); break;
+      case K_INT: text = format_one(runtime_piece(p, ""), va_arg(args, int)); break;
+      case K_LONG: text = format_one(runtime_piece(p, "l"), va_arg(args, long)); break;
+      case K_POINTER: text = format_one(runtime_piece(p, ""), va_arg(args, void*)); break;
       case K_FLOAT:
-      case K_DOUBLE: text = format_one(p.text, va_arg(args, double)); break;
-      case K_CHAR: text = format_one(p.text, va_arg(args, int)); break;
-      case K_STRING: text = string_piece(p.text, va_arg(args, const char*)); break;
+      case K_DOUBLE: text = format_one(runtime_piece(p, ""), va_arg(args, double)); break;
+      case K_CHAR: text = format_one(runtime_piece(p, ""), va_arg(args, int)); break;
+      case K_STRING: text = string_piece(runtime_piece(p, ""), va_arg(args, const char*)); break;
       case K_VALUE:
       case K_RAW: {
         ilValue v = va_arg(args, ilValue);
@@ -394,10 +402,13 @@ ilValue scan_stream(FILE* stream, ilValue format, ilValue vars, ilValue env) {
     // matched together with it.
     size_t after = next_conversion(p.end);
     std::string tail(f + p.end, after == std::string::npos ? std::strlen(f + p.end) : after - p.end);
-    std::string conversion = p.text;
+    const bool wide = p.kind == K_LONG || p.kind == K_DOUBLE;
+    std::string conversion = runtime_piece(p, wide ? "l" : "");
     bool explicit_width = p.width;
     if (p.kind == K_STRING && !p.width) conversion.insert(1, "8187");
-    if (p.kind == K_STRING && p.width && std::atol(p.text.c_str() + 1) > kWorkSize - 1)
+    // A character piece with a width reads that many characters, so it
+    // gets the string buffer and the string's limit.
+    if ((p.kind == K_STRING || p.kind == K_CHAR) && p.width && std::atol(conversion.c_str() + 1) > kWorkSize - 1)
       ilErrorWithValue("fscanf", "field width spec too large", format);
     std::string piece = std::string(f + pos, at - pos) + conversion + tail;
     pos = after == std::string::npos ? std::strlen(f) : after;
@@ -431,9 +442,9 @@ ilValue scan_stream(FILE* stream, ilValue format, ilValue vars, ilValue env) {
         break;
       }
       case K_CHAR: {
-        char x = 0;
-        r = std::fscanf(stream, piece.c_str(), &x);
-        value = ilMakeChar(static_cast<unsigned char>(x));
+        char x[kWorkSize] = {0};
+        r = std::fscanf(stream, piece.c_str(), x);
+        value = ilMakeChar(static_cast<unsigned char>(x[0]));
         break;
       }
       case K_STRING: {
