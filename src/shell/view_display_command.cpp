@@ -93,10 +93,10 @@ int global_cell_display(const char* word, bool* flag) {
 // only while it is the one shown.  Without cells the analysis beeps and
 // says why (a layer-direction view has no analysis of its own), and the
 // view stays off.
-int analysis_view_display(const char* word, const char* view, int (*analysis)(int, int, bool), int lower,
+int analysis_view_display(const char* context, const char* view, int (*analysis)(int, int, bool), int lower,
                           int upper, bool* shown) {
   bool on = false;
-  if (!read_on_off(word, &on)) return 1;
+  if (!read_on_off(context, &on)) return 1;
   if (!on) {
     if (shown) *shown = false;
     if (std::strcmp(current_analysis_view(), view) == 0) select_analysis_view(kAnalysisOff);
@@ -161,8 +161,8 @@ int cmd_view(bool repaint) {
       return 0;
     }
     if (word_abbrev(word, "congestion", 6)) {
-      if (analysis_view_display(word, "view_congestion_analysis", congestion_analysis_command, congestion_limits.lower,
-                                congestion_limits.upper, nullptr) != 0)
+      if (analysis_view_display("congestion", "view_congestion_analysis", congestion_analysis_command,
+                                congestion_limits.lower, congestion_limits.upper, nullptr) != 0)
         return 1;
       continue;
     }
