@@ -89,16 +89,27 @@ int global_cell_display(const char* word, bool* flag) {
   return 0;
 }
 
-int congestion_display() {
+// An exclusive analysis view switched by the view command; "off" leaves it
+// only while it is the one shown.  Without cells the analysis beeps and
+// says why (a layer-direction view has no analysis of its own), and the
+// view stays off.
+int analysis_view_display(const char* context, const char* view, int (*analysis)(int, int, bool), int lower,
+                          int upper, bool* shown) {
   bool on = false;
-  if (!read_on_off("congestion", &on)) return 1;
+  if (!read_on_off(context, &on)) return 1;
   if (!on) {
-    if (std::strcmp(current_analysis_view(), "view_congestion_analysis") == 0) select_analysis_view(kAnalysisOff);
+    if (shown) *shown = false;
+    if (std::strcmp(current_analysis_view(), view) == 0) select_analysis_view(kAnalysisOff);
     return 0;
   }
-  // Without cells this beeps and says why, and the display stays off.
-  if (!gcells_exist()) return congestion_analysis_command(congestion_limits.lower, congestion_limits.upper, true);
-  select_analysis_view("view_congestion_analysis");
+  if (!gcells_exist()) {
+    if (analysis) return analysis(lower, upper, true);
+    gui_beep();
+    emit_message("noGcell");
+    return 0;
+  }
+  if (shown) *shown = true;
+  select_analysis_view(view);
   return 0;
 }
 
@@ -150,11 +161,13 @@ int cmd_view(bool repaint) {
       return 0;
     }
     if (word_abbrev(word, "congestion", 6)) {
-      if (congestion_display() != 0) return 1;
+      if (analysis_view_display("congestion", "view_congestion_analysis", congestion_analysis_command,
+                                congestion_limits.lower, congestion_limits.upper, nullptr) != 0)
+        return 1;
       continue;
     }
     if (word_abbrev(word, "groute_layer_dir", 9)) {
-      if (global_cell_display(word, &v.groute_layer_dir) != 0) return 1;
+      if (analysis_view_display(word, "view_groute_layer_direction", nullptr, 0, 0, &v.groute_layer_dir) != 0) return 1;
       continue;
     }
     if (word_abbrev(word, "gcell_information", 9)) {

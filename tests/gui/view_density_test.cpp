@@ -117,4 +117,24 @@ TEST_F(density_view, TheAnalysisFitsTheViewToThePlacement) {
   }
 }
 
+// A placement run fits the view to the placement as the analysis does, but
+// without the density legend's room: the board widened by 31 in x and 62
+// in y, whatever the zoom before.  The fit's zoom is the repaint the run
+// ends with, not one more.
+TEST_F(density_view, APlacementRunFitsTheViewToThePlacement) {
+  ASSERT_EQ(run_line("zoom in 2"), 0);
+  const long long before = view_redraw_count();
+  run_line("initplace");
+  EXPECT_EQ(view_redraw_count() - before, 1);
+  attach_view_canvas(nullptr);
+  const char* lines[] = {"initplace", "autoplace", "interchange"};
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    ASSERT_EQ(run_line("zoom in 2"), 0);
+    ASSERT_NE(view_fixture::shown(), "-31 -62 1031 1062");
+    run_line(line);
+    EXPECT_EQ(view_fixture::shown(), "-31 -62 1031 1062");
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // ramp's legend; switched off, the view is drawn without them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -81,6 +82,57 @@ TEST_F(gcell_view, TheCellInformationLabelsTheCellsWhileItIsOn) {
     EXPECT_EQ(wrote("index: "), on);
     EXPECT_EQ(wrote("hused: 0"), on);
   }
+}
+
+std::string gui_word(const char* name) {
+  char* text = gui_get_variable_string(name, 1);
+  if (!text) text = gui_get_variable_string(name, 0);
+  std::string word = text ? text : "";
+  free_string(text);
+  return word;
+}
+
+// The analysis views are exclusive: the view command shows one, and going
+// to another, the density view among them, switches the first one's display
+// off, both in the view and in its GUI switch and view state.
+TEST_F(gcell_view, LeavingAnAnalysisViewSwitchesItsDisplayOff) {
+  level_layer(1, 1000);
+  level_layer(2, 1000);
+  struct view_case {
+    const char* on;
+    const char* view;
+    const char* legend;
+    const char* leave;
+    const char* next;
+  } cases[] = {
+      {"view congestion on", "view_congestion_analysis", "Lowest Congestion", "view density", "view_density"},
+      {"view groute_layer_dir on", "view_groute_layer_direction", "Horizontal", "view density", "view_density"},
+      {"view groute_layer_dir on", "view_groute_layer_direction", "Horizontal", "view congestion on",
+       "view_congestion_analysis"},
+      {"view congestion on", "view_congestion_analysis", "Lowest Congestion", "view groute_layer_dir on",
+       "view_groute_layer_direction"},
+  };
+  for (const view_case& k : cases) {
+    SCOPED_TRACE(std::string(k.on) + ", then " + k.leave);
+    ASSERT_EQ(run_line("view color_analysis_off"), 0);
+    ASSERT_EQ(run_line(k.on), 0);
+    EXPECT_STREQ(current_analysis_view(), k.view);
+    EXPECT_EQ(gui_word(k.view), "on");
+    canvas->forget_operations();
+    redraw_view();
+    EXPECT_TRUE(wrote(k.legend));
+    ASSERT_EQ(run_line(k.leave), 0);
+    EXPECT_STREQ(current_analysis_view(), k.next);
+    EXPECT_EQ(gui_word(k.view), "off");
+    EXPECT_EQ(gui_word(k.next), "on");
+    EXPECT_EQ(view_state().groute_layer_dir, std::strcmp(k.next, "view_groute_layer_direction") == 0);
+    canvas->forget_operations();
+    redraw_view();
+    EXPECT_FALSE(wrote(k.legend));
+  }
+  ASSERT_EQ(run_line("view groute_layer_dir off"), 0);
+  EXPECT_STREQ(current_analysis_view(), "view_analysis_off");
+  EXPECT_FALSE(view_state().groute_layer_dir);
 }
 
 // Deleting the cells switches their displays off with the one repaint the

@@ -91,6 +91,13 @@ void cell_displays_off() {
   view_state().groute_blocked_pins = false;
 }
 
+// The congestion and conduit displays are their views alone, so leaving
+// the view is what switches them off; the layer directions keep the view
+// command's switch, which must not read on once the view is gone.
+void view_left(const char* view) {
+  if (std::strcmp(view, "view_groute_layer_direction") == 0) view_state().groute_layer_dir = false;
+}
+
 }  // namespace
 
 void install_gcell_view_hooks() {
@@ -102,6 +109,7 @@ void install_gcell_view_hooks() {
   gcell_draw.poll_interrupted = drawing_interrupted;
   gcell_draw.drawing_suppressed = suppressed;
   gcell_draw.cell_displays_off = cell_displays_off;
+  gcell_draw.view_left = view_left;
 }
 
 void draw_groute_analysis() {

@@ -19,6 +19,7 @@
 #include "place/commands/undo_place.h"
 #include "place/engine/engine_entry.h"
 #include "place/engine/place_engine_state.h"
+#include "place/model/fit_view.h"
 #include "place/model/floor_plan_model.h"
 #include "place/model/place_grid_checks.h"
 #include "place/model/place_model.h"
@@ -59,7 +60,9 @@ int plc_run_engine_task(const char* name, int task, bool evaluate_first) {
   record_movable_components();
   run_task(task, evaluate_first);
   plc_engine.comp_scope = 0;
-  repaint_view(2);
+  // The engine may have placed components outside the window shown; the
+  // fit's zoom is the run's one repaint.
+  plc_fit_view();
   return scope.close(0);
 }
 
@@ -560,6 +563,6 @@ int plc_autoplace_word(const char*) {
   record_movable_components();
   autoplace_sequence(step);
   plc_reset_scope_settings();
-  repaint_view(2);
+  plc_fit_view();
   return scope.close(0);
 }

@@ -267,7 +267,10 @@ layer_typ* analysis_display_layer() {
 }
 
 void select_analysis_view(const char* name) {
-  if (analysis_view == "view_density" && analysis_view != name) set_layer_view_toggle(analysis_display_layer(), false);
+  if (analysis_view != name) {
+    if (analysis_view == "view_density") set_layer_view_toggle(analysis_display_layer(), false);
+    else if (analysis_view != "view_analysis_off" && gcell_draw.view_left) gcell_draw.view_left(analysis_view.c_str());
+  }
   if (analysis_view != "view_analysis_off" && analysis_view != name)
     gui_set_variable(analysis_view.c_str(), "off", nullptr, 2);
   analysis_view = name;

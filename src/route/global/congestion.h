@@ -52,7 +52,8 @@ void draw_bundle_cell_info(bool force);
 // "view_groute_layer_direction" or "view_analysis_off".
 const char* current_analysis_view();
 // Switches the previous view's variable off and the new one's on, then
-// repaints.  Leaving "view_density" hides the analysis display layer.
+// repaints.  Leaving a view switches its display off: "view_density" hides
+// the analysis display layer, the others through gcell_draw.view_left.
 void select_analysis_view(const char* name);
 // The display layer "Density" whose view toggle shows the placement
 // analyses; made hidden the first time it is asked for.
@@ -80,5 +81,8 @@ struct gcell_draw_table {
   // Switches the cell information and blocked-pin displays off without a
   // repaint, once the cells they label are gone.
   void (*cell_displays_off)() = nullptr;
+  // Switches off, without a repaint, the display the analysis view being
+  // left was drawn for; the view switch repaints once afterwards.
+  void (*view_left)(const char* view) = nullptr;
 };
 extern gcell_draw_table gcell_draw;
