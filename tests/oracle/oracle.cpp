@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <type_traits>
@@ -451,6 +453,9 @@ struct rule {
   double width = -1;
   // Whether vias may stand in SMD pads: -1 not said, else the bits below.
   int via_at_smd = -1;
+  // The gap the wires of a differential pair keep between them, what it
+  // may shrink by, and the least spacing it may shrink to (-1: not given).
+  double pair_gap = -1, pair_gap_minus = -1, pair_least_spacing = -1;
   rule() { cell.fill(-1); }
   double at(int i, int j) const { return cell[i * 8 + j]; }
   bool any() const {
@@ -504,6 +509,9 @@ void read_rule(const node& r, double unit, rule& out) {
     if (k == "via_at_smd") out.via_at_smd = read_via_at_smd(item);
     double v = 0;
     if (k == "width" && number(item.items[1], v)) out.width = v * unit;
+    if (k == "edge_primary_gap" && number(item.items[1], v)) out.pair_gap = v * unit;
+    if (k == "edge_coupled_tolerance_minus" && number(item.items[1], v)) out.pair_gap_minus = v * unit;
+    if (k == "min_line_spacing" && number(item.items[1], v)) out.pair_least_spacing = v * unit;
     if (k.rfind("clear", 0) != 0) continue;
     if (!number(item.items[1], v)) continue;
     v *= unit;
@@ -649,6 +657,10 @@ struct board {
   std::vector<rule> layer_rules;
   std::vector<rule> net_rules;
   std::vector<std::vector<int>> net_classes;
+  // The differential pair a net is a member of (-1: none), and the gaps a
+  // pair's declaration gives its members on one layer.
+  std::vector<int> net_pair;
+  std::map<std::pair<int, int>, double> net_layer_pair_gap;
   std::map<std::string, int> class_index;
   std::vector<rule> class_rules;
   std::map<std::pair<int, int>, rule> class_pairs;
@@ -679,6 +691,7 @@ struct board {
       net_pins.push_back(0);
       net_rules.emplace_back();
       net_classes.emplace_back();
+      net_pair.push_back(-1);
     }
     return it->second;
   }
@@ -1120,6 +1133,62 @@ void read_placement(const node& pl, double unit, board& b) {
   }
 }
 
+// (nets A B {(gap d [(layer L ...)])}) of a (pair ...): the two nets become
+// a differential pair, a "?" in both names pairing every net that the
+// first name matches with the net named alike by the second; a gap with
+// no layer is the members' own, one with layers holds on those layers.
+bool matches_with_wildcards(const std::string& pattern, const std::string& name) {
+  if (pattern.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+  return true;
+}
+
+void read_net_pair(const node& e, double unit, board& b, int& pairs) {
+  if (e.items.size() < 3 || e.items[1].list || e.items[2].list) return;
+  const std::string& first = e.items[1].text;
+  const std::string& second = e.items[2].text;
+  std::vector<std::pair<int, int>> members;
+  if (first.find('?') == std::string::npos) {
+    auto a = b.net_index.find(first), c = b.net_index.find(second);
+    if (a != b.net_index.end() && c != b.net_index.end()) members.emplace_back(a->second, c->second);
+  } else {
+    for (size_t n = 0; n < b.nets.size(); ++n) {
+      const std::string& name = b.nets[n];
+      if (!matches_with_wildcards(first, name)) continue;
+      std::string partner = second;
+      size_t from = 0;
+      for (size_t k = 0; k < first.size(); ++k) {
+        if (first[k] != '?') continue;
+        const size_t at = partner.find('?', from);
+        if (at == std::string::npos) break;
+        partner[at] = name[k];
+        from = at + 1;
+      }
+      auto c = b.net_index.find(partner);
+      if (c != b.net_index.end()) members.emplace_back(static_cast<int>(n), c->second);
+    }
+  }
+  for (const auto& [one, other] : members) {
+    const int id = pairs++;
+    for (int net : {one, other}) {
+      b.net_pair[static_cast<size_t>(net)] = id;
+      for (size_t i = 3; i < e.items.size(); ++i) {
+        const node& g = e.items[i];
+        double v = 0;
+        if (key(g) != "gap" || g.items.size() < 2 || !number(g.items[1], v) || v <= 0) continue;
+        const node* on = g.items.size() >= 3 && key(g.items[2]) == "layer" ? &g.items[2] : nullptr;
+        if (!on) {
+          b.net_rules[static_cast<size_t>(net)].pair_gap = v * unit;
+          continue;
+        }
+        for (size_t j = 1; j < on->items.size(); ++j)
+          if (const int layer = b.layer(on->items[j].text); layer >= 0) b.net_layer_pair_gap[{net, layer}] = v * unit;
+      }
+    }
+  }
+}
+
 void read_network(const node& n, board& b) {
   const double u = unit_of(n, b.design_unit);
   for (const node& c : n.items) {
@@ -1171,6 +1240,11 @@ void read_network(const node& n, board& b) {
         }
       }
   }
+  int pairs = 0;
+  for (const node& c : n.items)
+    if (key(c) == "pair")
+      for (const node& e : c.items)
+        if (key(e).rfind("net", 0) == 0) read_net_pair(e, u, b, pairs);
 }
 
 // A session's pin swaps, as the editor applies them to its netlist: each
@@ -1551,6 +1625,46 @@ const rule* region_facing(const board& b, const item& it, const layer_shape& ls,
   return nullptr;
 }
 
+// A rule value for a net with the precedence of the rules: the PCB's, the
+// layer's, the net's classes', the net's own; the last one given holds.
+template <typename F>
+auto net_rule_value(const board& b, int net, int layer, F value, decltype(value(rule())) unset) {
+  auto v = unset;
+  auto take = [&](const rule& r) {
+    if (value(r) != unset) v = value(r);
+  };
+  take(b.pcb);
+  if (layer >= 0) take(b.layer_rules[static_cast<size_t>(layer)]);
+  if (net >= 0) {
+    for (int cls : b.net_classes[static_cast<size_t>(net)]) take(b.class_rules[static_cast<size_t>(cls)]);
+    take(b.net_rules[static_cast<size_t>(net)]);
+  }
+  return v;
+}
+
+// The gap two wires of the members of one differential pair keep instead
+// of their clearance, where the rules give one: the larger of the two
+// members' gaps, less what it may shrink by but not below the least
+// spacing; -1 where the wires are not both the pair's or no gap is given.
+// A wire the router may not move is no longer the pair's.
+double pair_gap(const board& b, const item& x, const item& y, int layer) {
+  if (x.kind != k_wire || y.kind != k_wire || x.fixed || y.fixed || x.net < 0 || y.net < 0) return -1;
+  const int pair = b.net_pair[static_cast<size_t>(x.net)];
+  if (pair < 0 || pair != b.net_pair[static_cast<size_t>(y.net)]) return -1;
+  double gap = -1, minus = 0, least = -1;
+  for (int net : {x.net, y.net}) {
+    auto on_layer = b.net_layer_pair_gap.find({net, layer});
+    const double g = on_layer != b.net_layer_pair_gap.end()
+                         ? on_layer->second
+                         : net_rule_value(b, net, layer, [](const rule& r) { return r.pair_gap; }, -1.0);
+    gap = std::max(gap, g);
+    minus = std::max(minus, net_rule_value(b, net, layer, [](const rule& r) { return r.pair_gap_minus; }, -1.0));
+    least = std::max(least, net_rule_value(b, net, layer, [](const rule& r) { return r.pair_least_spacing; }, -1.0));
+  }
+  if (gap <= 0 && least <= 0) return -1;
+  return std::max(gap > 0 ? gap - minus : -1.0, least);
+}
+
 double clearance(const board& b, const item& x, const item& y, int layer, const rule* x_region,
                  const rule* y_region) {
   const int i = x.kind, j = y.kind;
@@ -1582,28 +1696,12 @@ double clearance(const board& b, const item& x, const item& y, int layer, const 
     if (x_region && x_region->at(i, j) >= 0) a = x_region->at(i, j);
     if (y_region && y_region->at(i, j) >= 0) c = y_region->at(i, j);
   }
+  if (const double g = pair_gap(b, x, y, layer); g >= 0) return g;
   return std::max(a, c);
 }
 
 double clearance(const board& b, const item& x, const item& y, int layer) {
   return clearance(b, x, y, layer, nullptr, nullptr);
-}
-
-// A rule value for a net with the precedence of the rules: the PCB's, the
-// layer's, the net's classes', the net's own; the last one given holds.
-template <typename F>
-auto net_rule_value(const board& b, int net, int layer, F value, decltype(value(rule())) unset) {
-  auto v = unset;
-  auto take = [&](const rule& r) {
-    if (value(r) != unset) v = value(r);
-  };
-  take(b.pcb);
-  if (layer >= 0) take(b.layer_rules[static_cast<size_t>(layer)]);
-  if (net >= 0) {
-    for (int cls : b.net_classes[static_cast<size_t>(net)]) take(b.class_rules[static_cast<size_t>(cls)]);
-    take(b.net_rules[static_cast<size_t>(net)]);
-  }
-  return v;
 }
 
 // Whether a via may stand where it does on its own net's SMD pad, by the
@@ -1985,6 +2083,55 @@ bool drawn_on_grid(const layer_shape& l, double grid) {
   return true;
 }
 
+// The gap between two pieces of the members' wires of one pair, with each
+// piece's ends that lie on a pad of its own net taken off: there the pad
+// stands for the wire's copper and keeps only its own clearance from the
+// partner's wire, while a pad too near the partner leaves the copper on it
+// too near as well.  Pads are taken by their boxes, an end by its round cap.
+double pair_gap_off_own_pads(const board& b, const std::vector<shape_tree>& trees, const layer_shape& p,
+                             const layer_shape& q, double allowance) {
+  auto trimmed = [&](const layer_shape& w, const layer_shape& other) -> std::optional<layer_shape> {
+    const segment* sg = std::get_if<segment>(&w.s.c);
+    if (!sg) return w;
+    const item& wi = b.items[static_cast<size_t>(w.item)];
+    const item& oi = b.items[static_cast<size_t>(other.item)];
+    point from = sg->first, to = sg->second;
+    std::vector<std::pair<box, int>> near;
+    trees[static_cast<size_t>(w.s.layer)].query(bgi::intersects(w.b), std::back_inserter(near));
+    const double r = w.s.radius;
+    for (const auto& [pad_box, index] : near) {
+      const layer_shape& pad = b.shapes_on_layers[static_cast<size_t>(index)];
+      const item& pi = b.items[static_cast<size_t>(pad.item)];
+      if (pi.net != wi.net || (pi.kind != k_pin && pi.kind != k_smd)) continue;
+      if (gap(pad, other) < clearance(b, pi, oi, w.s.layer) - allowance) continue;
+      const double x0 = pad_box.min_corner().x() + r, y0 = pad_box.min_corner().y() + r;
+      const double x1 = pad_box.max_corner().x() - r, y1 = pad_box.max_corner().y() - r;
+      auto held = [&](const point& c) { return c.x() >= x0 && c.x() <= x1 && c.y() >= y0 && c.y() <= y1; };
+      const bool a = held(from), z = held(to);
+      if (a && z) return std::nullopt;
+      if (!a && !z) continue;
+      // Walk from the held end to where its centre line leaves the pad's box.
+      point& in = a ? from : to;
+      const point& out = a ? to : from;
+      const double dx = out.x() - in.x(), dy = out.y() - in.y();
+      double t = 1;
+      auto leave = [&](double start, double d, double lo, double hi) {
+        if (d > 0) t = std::min(t, (hi + r - start) / d);
+        else if (d < 0) t = std::min(t, (lo - r - start) / d);
+      };
+      leave(in.x(), dx, x0, x1);
+      leave(in.y(), dy, y0, y1);
+      in = point(in.x() + std::max(0.0, t) * dx, in.y() + std::max(0.0, t) * dy);
+    }
+    layer_shape cut = w;
+    cut.s.c = segment(from, to);
+    return cut;
+  };
+  const std::optional<layer_shape> a = trimmed(p, q), c = trimmed(q, p);
+  if (!a || !c) return std::numeric_limits<double>::infinity();
+  return gap(*a, *c);
+}
+
 findings judge(board& b) {
   findings f;
   f.tolerance_um = b.tolerance;
@@ -1995,7 +2142,7 @@ findings judge(board& b) {
   double widest = 0;
   auto widen = [&widest](const rule& r) {
     for (double v : r.cell) widest = std::max(widest, v);
-    widest = std::max({widest, r.smd_via_same_net, r.via_via_same_net});
+    widest = std::max({widest, r.smd_via_same_net, r.via_via_same_net, r.pair_gap, r.pair_least_spacing});
   };
   widen(b.pcb);
   for (const auto* set : {&b.layer_rules, &b.net_rules, &b.class_rules, &b.keepout_rules})
@@ -2003,6 +2150,7 @@ findings judge(board& b) {
   for (const auto& [pair, r] : b.class_pairs)
     for (double v : r.cell) widest = std::max(widest, v);
   for (const region_def& rg : b.regions) widen(rg.r);
+  for (const auto& [net_layer, g] : b.net_layer_pair_gap) widest = std::max(widest, g);
 
   // The rounding allowance is for shapes whose numbers fall between the
   // grid's steps; two shapes drawn on the grid are measured as drawn, so a
@@ -2065,13 +2213,15 @@ findings judge(board& b) {
       if (with_keepout && (pi.kind == k_wire || qi.kind == k_wire) &&
           (pi.kind == k_wire ? keepout_inside_pad_of(b, trees, pi.net, q) : keepout_inside_pad_of(b, trees, qi.net, p)))
         continue;
-      const double g = gap(p, q);
+      double g = gap(p, q);
       const bool half = (on_grid[i] && q.s.turned_held) || (p.s.turned_held && on_grid[e.second]);
       // The program measures a wire or via so against such a pad's outline.
       const auto wiring = [](const item& it) { return it.kind == k_wire || it.kind == k_via; };
       const bool exact = (on_grid[i] && on_grid[e.second]) || (on_grid[i] && wiring(pi) && q.s.held_exactly) ||
                          (p.s.held_exactly && on_grid[e.second] && wiring(qi));
       const double allowance = exact ? kArithmeticSlack : half ? b.grid / 2 : b.tolerance;
+      if (g < need - allowance && !same_net && pair_gap(b, pi, qi, p.s.layer) >= 0)
+        g = pair_gap_off_own_pads(b, trees, p, q, allowance);
       if (g >= need - allowance) continue;
       // An editor holds each segment of a wire as a track of its own and
       // reports it once against each object too close: a pad, a via or

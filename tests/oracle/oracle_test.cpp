@@ -444,6 +444,27 @@ TEST(OracleConflicts, ClassAndClassPairClearancesAndNetRules) {
     EXPECT_EQ(judged(board("(width 200) (clearance 100)", "", "", r.network, wires)).conflicts, r.conflicts) << r.what;
 }
 
+TEST(OracleConflicts, TheMembersOfAPairKeepThePairsGapInsteadOfTheClearance) {
+  // The two wires 150 um apart, edge to edge, as above; the PCB asks for 100.
+  const std::string wires = wire("Top", "D0P", "0 0 5000 0") + wire("Top", "D0N", "0 350 5000 350");
+  const std::string nets = "(net D0P (pins)) (net D0N (pins)) ";
+  struct row {
+    const char* what;
+    std::string network;
+    long conflicts;
+  } rows[] = {
+      {"no pair: the clearance", nets + "(class C D0P D0N (rule (edge_primary_gap 200)))", 0},
+      {"a pair's gap from its class, above the gap", nets + "(pair (nets D0P D0N)) (class C D0P D0N (rule (edge_primary_gap 200)))", 1},
+      {"a pair's gap below the clearance lets the members closer", nets + "(pair (nets D0P D0N (gap 120))) (class C D0P D0N (rule (clearance 200)))", 0},
+      {"the gap of the pair's declaration, named with wildcards", nets + "(pair (nets D?P D?N (gap 200)))", 1},
+      {"a gap on the other layer only", nets + "(pair (nets D0P D0N (gap 200 (layer Bottom))))", 0},
+      {"the gap less what it may shrink by", nets + "(pair (nets D0P D0N (gap 200))) (class C D0P D0N (rule (edge_coupled_tolerance_minus 60)))", 0},
+      {"but not below the least spacing", nets + "(pair (nets D0P D0N (gap 200))) (class C D0P D0N (rule (edge_coupled_tolerance_minus 60) (min_line_spacing 160)))", 1},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(judged(board("(width 200) (clearance 100)", "", "", r.network, wires)).conflicts, r.conflicts) << r.what;
+}
+
 TEST(OracleConflicts, ARegionsClearanceHoldsForTheCopperInsideIt) {
   // Pad U1 (the square top pad, 600 across) at the origin; P's wire, 200
   // wide, runs level and passes 200 um from the pad's edge, where the PCB
