@@ -14,6 +14,7 @@
 #include "geometry/area_points.h"
 #include "geometry/polygon_borders.h"
 #include "geometry/polygon_chains.h"
+#include "geometry/shape.h"
 #include "checks/conflict_check.h"
 #include "interactive/edit/change_polygon.h"
 #include "interactive/edit/conductors.h"
