@@ -14,6 +14,7 @@
 #include "geometry/area_points.h"
 #include "geometry/polygon_borders.h"
 #include "geometry/polygon_chains.h"
+#include "geometry/shape.h"
 #include "checks/conflict_check.h"
 #include "interactive/edit/change_polygon.h"
 #include "interactive/edit/conductors.h"
@@ -113,6 +114,10 @@ void open_border_edit(const char* name, term_typ* term, size_t area, int32_t x, 
   irtu_EPSetTerm(term);
   polygon_area_shape_set shapes;
   polygon_area_shapes(term, area, x, y, &shapes);
+  // A plain rectangle has no edge of its own to start from: it becomes a
+  // polygon of borders, and the edge through the point is the one edited.
+  if (shapes.border && shapes.border->shapeKind() == RECTANGLE && convert_rect_polygon(shapes.border))
+    polygon_area_shapes(term, area, x, y, &shapes);
   irtu_EPSetShapePtr(shapes.head, pspHead);
   irtu_EPSetShapePtr(shapes.prev, pspPrevShape);
   irtu_EPSetShapePtr(shapes.tail, pspTail);

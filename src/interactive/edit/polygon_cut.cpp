@@ -157,13 +157,19 @@ std::vector<shape_typ*> area_chain(const sla_ring& ring, const border_template& 
 
 // Hands the chains to the terminal, in order, registered and zoned, and
 // stands the terminal at the centre of the first shape's box.
-void give_shapes(term_typ* t, const std::vector<shape_typ*>& shapes) {
+// Puts the shapes ahead of the terminal's others, in order, each keeping
+// its owner kind; the new ones registered first.
+void put_shapes_first(term_typ* t, const std::vector<shape_typ*>& shapes, bool made) {
   for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
     const int kind = (*it)->objKind();
-    irtu_register_shape(*it, false, false);
+    if (made) irtu_register_shape(*it, false, false);
     irtu_InsertShpAsFirstOfTerm(t, *it);
     if (kind != OBJ_TERM) irtu_reset_term_object_of_shape(*it, t, kind);
   }
+}
+
+void give_shapes(term_typ* t, const std::vector<shape_typ*>& shapes) {
+  put_shapes_first(t, shapes, true);
   for (shape_typ* s : shapes) irtu_ZoneAddShape(s);
   if (shapes.empty()) return;
   const shape_typ* s = shapes.front();
@@ -886,6 +892,36 @@ bool replace_polygon_area(term_typ* term, size_t index, const sla_ring& ring) {
   cut_wiring(plan, &ok);
   if (rebuild) break_up_afresh(net);
   return ok;
+}
+
+bool convert_rect_polygon(shape_typ* rect) {
+  if (!rect || rect->shapeKind() != RECTANGLE || rect->polygonShape()) return false;
+  // Only a terminal's shapes are areas (a keepout's own kinds included).
+  const int owner_kind = rect->objKind();
+  if (owner_kind == OBJ_NONE || owner_kind == OBJ_WIRE || owner_kind == OBJ_COMPONENT) return false;
+  term_typ* term = rect->term();
+  if (!term || !term->shape) return false;
+  std::vector<area_outline> areas;
+  if (!term_outlines(term, &areas)) return false;
+  const auto area = std::find_if(areas.begin(), areas.end(), [&](const area_outline& a) { return a.last == rect; });
+  if (area == areas.end()) return false;
+  const std::vector<shape_typ*> chain = area_chain(area->ring, area->tmpl, term);
+  if (chain.empty()) return false;
+  const bool keepout = design_keepout_of(term->pnet) != nullptr;
+  // The shapes ahead of the rectangle come off and go back ahead of the
+  // border, so that the polygon stands where the rectangle stood.
+  std::vector<shape_typ*> ahead;
+  while (term->shape && term->shape != rect) ahead.push_back(irtu_RemoveFirstShapeOfTerm(term));
+  irtu_RemoveFirstShapeOfTerm(term);
+  irtu_DeleteGPathShape(rect, rect->zoned(), 0);
+  put_shapes_first(term, chain, true);
+  for (shape_typ* s : chain) irtu_ZoneAddShape(s);
+  put_shapes_first(term, ahead, false);
+  if (keepout) {
+    irtu_SetShapeKeepoutStart(term->shape, true);
+    mark_design_keepout_changed(term->pnet);
+  }
+  return true;
 }
 
 bool polygon_area_shapes(term_typ* term, size_t index, int32_t x, int32_t y, polygon_area_shape_set* out) {

@@ -52,6 +52,11 @@ std::vector<sla_ring> polygon_term_rings(const term_typ* term);
 // The terminal of the first wiring polygon or keepout (not fixed) with an
 // area under the box, as the cut picks them; none when there is none.
 term_typ* polygon_term_under(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// A rectangle that is an area by itself becomes a polygon of borders in
+// the same place of its terminal's chain, and the rectangle goes, each
+// step recorded for undo: a border edit then starts from one of its
+// edges.  False (nothing done) for any other shape.
+bool convert_rect_polygon(shape_typ* rect);
 // The shapes of the terminal's area `index`: the one before its first in
 // the terminal's chain (none for the terminal's first), its first and last,
 // and its border through (x, y) (none when no border passes within one

@@ -272,6 +272,10 @@ TEST_F(BorderEditGhosts, APickedBorderIsTheToolsBeginBorder) {
   } cases[] = {
       {"a re-shape from the lower border", edit_pick_poly_border, 5000, 9000, 2000, 9000, 6000, 9000},
       {"a move of the inner upright border", MovePolygonBorderPick, 4000, 12000, 4000, 11000, 4000, 13000},
+      // The keepout is read as a plain rectangle: the pick makes it a
+      // polygon of edges first.
+      {"a re-shape from the keepout's upper border", edit_pick_poly_border, 13000, 5000, 10000, 5000, 16000, 5000},
+      {"a move of the keepout's right border", MovePolygonBorderPick, 16000, 3000, 16000, 1000, 16000, 5000},
   };
   for (const pick_case& c : cases) {
     SCOPED_TRACE(c.what);
