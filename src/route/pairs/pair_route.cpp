@@ -485,11 +485,12 @@ void take_back(laid_member& m) {
 }
 
 // The way fit_stub_in_box finds for the member on the layer (at its width
-// there) from the stub (sx, sy) to (ex, ey) on to the point: the end of
-// each of its shapes, the stub's (perhaps cut back) first.  Empty when there is
-// no clean way.
+// there) from the stub (sx, sy) to (ex, ey) on to the point, keeping out of
+// the keep-out box (none: nowhere kept out): the end of each of its shapes,
+// the stub's (perhaps cut back) first.  Empty when there is no clean way.
 std::vector<dp_path_point> fitted_way(wire_typ* c, int layer, int32_t sx, int32_t sy, int32_t ex, int32_t ey,
-                                      const dp_path_point& to, int mode, const net_typ* hug) {
+                                      const dp_path_point& to, int mode, const net_typ* hug,
+                                      const box_typ* keepout = nullptr) {
   const int32_t width = member_width(c, layer);
   const uint8_t kept_layer = c->layer;
   const int32_t kept_width = c->width;
@@ -498,7 +499,7 @@ std::vector<dp_path_point> fitted_way(wire_typ* c, int layer, int32_t sx, int32_
   shape_typ* stub = create_path_shape(c, OBJ_WIRE, sx, sy, ex, ey, width, 0, layer);
   stub->next = nullptr;
   const box_typ centre{to.x, to.y, to.x, to.y};
-  shape_typ* chain = fit_stub_in_box(c, stub, centre, nullptr, mode, hug);
+  shape_typ* chain = fit_stub_in_box(c, stub, centre, keepout, mode, hug);
   delete_shape_chain(stub, false);
   c->layer = kept_layer;
   c->width = kept_width;
@@ -516,7 +517,8 @@ std::vector<dp_path_point> fitted_way(wire_typ* c, int layer, int32_t sx, int32_
 // obstacle needs, then the way to the pin.  Empty when there is no clean
 // way.
 std::vector<dp_path_point> hug_to_pin(wire_typ* c, const dp_path_point& inner, const dp_path_point& end,
-                                      const term_typ* pin, const net_typ* partner, int mode = stub_fit::kHug) {
+                                      const term_typ* pin, const net_typ* partner, int mode = stub_fit::kHug,
+                                      const box_typ* keepout = nullptr) {
   if ((inner.x == end.x) == (inner.y == end.y)) return {};
   const int layer = inner.layer;
   const int32_t width = member_width(c, layer);
@@ -527,7 +529,7 @@ std::vector<dp_path_point> hug_to_pin(wire_typ* c, const dp_path_point& inner, c
   const int64_t back = std::min(reach, length);
   const int dx = end.x > inner.x ? 1 : end.x < inner.x ? -1 : 0, dy = end.y > inner.y ? 1 : end.y < inner.y ? -1 : 0;
   const int32_t sx = static_cast<int32_t>(end.x - dx * back), sy = static_cast<int32_t>(end.y - dy * back);
-  return fitted_way(c, layer, sx, sy, end.x, end.y, {pin->x, pin->y, layer}, mode, partner);
+  return fitted_way(c, layer, sx, sy, end.x, end.y, {pin->x, pin->y, layer}, mode, partner, keepout);
 }
 
 // The way on the layer from one pad's centre to the other's, as the
@@ -607,15 +609,21 @@ namespace dp_fat {
 // per layer with a via between; false when it would meet anything (the
 // caller takes back what was laid).  Given a partner net to hug, an end
 // on its pin's layer bends round that net's copper where its straight
-// join to the pin would meet it.  Given an end hug, the join at the end
-// goes round on that side and round that net's copper only (any copper
-// when it names none).
+// join to the pin would meet it.  Given an end hug for the start or the
+// end, the join there goes round on that side and round that net's copper
+// only (any copper when it names none), never into its keep-out box; where
+// it finds no way the member is given up when the hug says stop, else the
+// join is drawn straight (and refused if that meets anything).  The hug
+// records whether the way was found.
 struct end_hug {
   int mode = stub_fit::kHug;
   const net_typ* net = nullptr;
+  const box_typ* keepout = nullptr;
+  bool stop = true;
+  bool hugged = false;
 };
 bool lay_member(laid_member& m, const std::vector<dp_path_point>& side, const net_typ* hug = nullptr,
-                const end_hug* at_end = nullptr) {
+                end_hug* at_start = nullptr, end_hug* at_end = nullptr) {
   wire_typ* const c = m.connection;
   net_typ* const net = c->net();
   const size_t n = side.size();
@@ -655,17 +663,27 @@ bool lay_member(laid_member& m, const std::vector<dp_path_point>& side, const ne
       };
       pts[n - 1] = nearer(pts[n - 2], pts[n - 1], last);
       pts[0] = nearer(pts[1], pts[0], first);
+      // The way round at one end, from its end segment; false when the
+      // member is given up there.
+      const auto hug_end = [&](const dp_path_point& inner, const dp_path_point& at, const term_typ* pin,
+                               end_hug* how, std::vector<dp_path_point>* way) {
+        const end_hug plain{stub_fit::kHug, hug};
+        const end_hug& h = how ? *how : plain;
+        *way = hug_to_pin(c, inner, at, pin, h.net, h.mode, h.keepout);
+        if (how) how->hugged = !way->empty();
+        return !way->empty() || !h.stop;
+      };
+      std::vector<dp_path_point> way;
       if (!end_off && !end_leg) {
-        const std::vector<dp_path_point> way = at_end
-                                                   ? hug_to_pin(c, pts[n - 2], pts[n - 1], m.end, at_end->net, at_end->mode)
-                                                   : hug_to_pin(c, pts[n - 2], pts[n - 1], m.end, hug);
-        if (way.empty()) return false;
+        if (!hug_end(pts[n - 2], pts[n - 1], m.end, at_end, &way)) return false;
         pts.pop_back();
+        // No way round: the plain join, straight on to the pin's line.
+        if (way.empty()) way.push_back(last);
         pts.insert(pts.end(), way.begin(), way.end());
       }
       if (!start_off && !start_leg) {
-        std::vector<dp_path_point> way = hug_to_pin(c, pts[1], pts[0], m.start, hug);
-        if (way.empty()) return false;
+        if (!hug_end(pts[1], pts[0], m.start, at_start, &way)) return false;
+        if (way.empty()) way.push_back(first);
         std::reverse(way.begin(), way.end());
         pts.erase(pts.begin());
         pts.insert(pts.begin(), way.begin(), way.end());
@@ -2395,47 +2413,81 @@ void trim_end_against(std::vector<dp_path_point>& side, const laid_member& neigh
   (along_x ? end.x : end.y) = snapped;
 }
 
-// The members joined to their far pins in the order that keeps the joins
-// from crossing: the member whose end lies best toward its pin first,
-// going round on the side away from its neighbour; the other after it,
-// hugging the one joined first.  Positions run from the member on the
-// right of the path's end across to the left.
-bool lay_in_walk_order(laid_member& a, laid_member& b, const std::vector<dp_path_point> sides[2], int mine,
-                       const std::vector<int32_t>& half_pitch) {
-  laid_member* const at_position[2] = {mine == 1 ? &a : &b, mine == 1 ? &b : &a};
-  const std::vector<dp_path_point>* const side_of[2] = {&sides[1], &sides[0]};
-  std::vector<dp_pad_relation> relations;
-  for (int k = 0; k < 2; ++k) {
-    const std::vector<dp_path_point>& pts = *side_of[k];
-    if (pts.size() < 2) return false;
-    const dp_path_point& inner = pts[pts.size() - 2];
-    const dp_path_point& last = pts.back();
-    const int dir = point_pair_direction(inner.x, inner.y, last.x, last.y);
-    const int32_t half = member_width(at_position[k]->connection, inner.layer) / 2;
-    const box_typ end_box{std::min(inner.x, last.x) - half, std::min(inner.y, last.y) - half,
-                          std::max(inner.x, last.x) + half, std::max(inner.y, last.y) + half};
-    const term_typ* pin = at_position[k]->end;
-    box_typ pad{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    bool found = false;
-    for (const shape_typ* s = pin->shape; s; s = s->next) {
-      if (s->isDeleted() || s->zlo > inner.layer || s->zhi < inner.layer) continue;
-      pad = {std::min(pad.xlo, s->xlo), std::min(pad.ylo, s->ylo), std::max(pad.xhi, s->xhi),
-             std::max(pad.yhi, s->yhi)};
-      found = true;
+// The members joined to their pins at both ends in the orders that keep
+// the joins from crossing (both ends in one call, as each member is laid
+// whole).  At each end the member whose end segment lies best toward its
+// pin goes first, round what it meets on the side away from its
+// neighbour; the other goes after it, its end cut back clear of the
+// first's join and hugging the first's net.  Positions run from
+// the member on the right, looking out along its end segment, across to
+// the left.  The members are laid in the far end's order; a join that
+// finds no way gives the pair up when stop is set, else it is drawn
+// straight.  Answers the number of joins the hugger made, -1 when a
+// member could not be laid.
+int dp_connect_member_ends(laid_member& a, laid_member& b, const std::vector<dp_path_point> sides[2], int mine,
+                           const std::vector<int32_t>& half_pitch, const box_typ* keepout, bool stop) {
+  laid_member* const by_side[2] = {mine == 0 ? &a : &b, mine == 0 ? &b : &a};
+  // Per end (0 the start, 1 the end), indexed by side: the join's hug and
+  // whether the join comes after its neighbour's; and the side taken first.
+  struct end_plan {
+    end_hug hug[2];
+    bool after_neighbour[2] = {false, false};
+    int first = 0;
+  } plans[2];
+  for (int e = 0; e < 2; ++e) {
+    const bool at_start = e == 0;
+    // Looking out to the start the left side (0) is on the right.
+    const int side_at[2] = {at_start ? 0 : 1, at_start ? 1 : 0};
+    std::vector<dp_pad_relation> relations;
+    for (const int side : side_at) {
+      const std::vector<dp_path_point>& pts = sides[side];
+      const size_t n = pts.size();
+      if (n < 2) return -1;
+      const dp_path_point& inner = at_start ? pts[1] : pts[n - 2];
+      const dp_path_point& last = at_start ? pts[0] : pts[n - 1];
+      const int layer = at_start ? pts[0].layer : pts[n - 2].layer;
+      const int dir = point_pair_direction(inner.x, inner.y, last.x, last.y);
+      const laid_member& m = *by_side[side];
+      const int32_t half = member_width(m.connection, layer) / 2;
+      const box_typ end_box{std::min(inner.x, last.x) - half, std::min(inner.y, last.y) - half,
+                            std::max(inner.x, last.x) + half, std::max(inner.y, last.y) + half};
+      const term_typ* pin = at_start ? m.start : m.end;
+      const dp_clip_terminal pads = dp_clip_terminal_of(pin);
+      relations.push_back(dp_end_relation(end_box, dir, last.x, last.y, pads.on(layer), pin->x, pin->y, 0));
     }
-    relations.push_back(dp_end_relation(end_box, dir, last.x, last.y, found ? &pad : nullptr, pin->x, pin->y, 0));
+    end_plan& plan = plans[e];
+    const std::vector<dp_walk_step> walk = dp_member_walk(relations);
+    for (const dp_walk_step& step : walk) {
+      const int side = side_at[step.position];
+      end_hug& how = plan.hug[side];
+      how.mode = step.hug_side == 1 ? stub_fit::kHugSide1 : step.hug_side == 2 ? stub_fit::kHugSide2 : stub_fit::kHug;
+      how.net = step.neighbour >= 0 ? by_side[side_at[step.neighbour]]->connection->net() : nullptr;
+      how.keepout = keepout;
+      how.stop = stop;
+      plan.after_neighbour[side] = step.neighbour >= 0;
+    }
+    if (!walk.empty()) plan.first = side_at[walk.front().position];
   }
-  for (const dp_walk_step& step : dp_member_walk(relations)) {
-    laid_member& m = *at_position[step.position];
-    laid_member& other = *at_position[1 - step.position];
-    end_hug how;
-    how.mode = step.hug_side == 1 ? stub_fit::kHugSide1 : step.hug_side == 2 ? stub_fit::kHugSide2 : stub_fit::kHug;
-    how.net = step.neighbour >= 0 ? at_position[step.neighbour]->connection->net() : nullptr;
-    std::vector<dp_path_point> side = *side_of[step.position];
-    if (step.neighbour >= 0) trim_end_against(side, *at_position[step.neighbour], m.connection, half_pitch);
-    if (!lay_member(m, side, other.connection->net(), &how)) return false;
+  int hugged = 0;
+  const int first = plans[1].first;
+  for (const int side : {first, 1 - first}) {
+    laid_member& m = *by_side[side];
+    const laid_member& other = *by_side[1 - side];
+    std::vector<dp_path_point> line = sides[side];
+    // Only a neighbour already laid has a join to keep clear of.
+    const bool neighbour_laid = !other.wires.empty();
+    if (neighbour_laid && plans[1].after_neighbour[side]) trim_end_against(line, other, m.connection, half_pitch);
+    if (neighbour_laid && plans[0].after_neighbour[side]) {
+      std::vector<dp_path_point> back = dp_reverse_path(line);
+      trim_end_against(back, other, m.connection, half_pitch);
+      line = dp_reverse_path(back);
+    }
+    end_hug* const at_start = &plans[0].hug[side];
+    end_hug* const at_end = &plans[1].hug[side];
+    if (!lay_member(m, line, other.connection->net(), at_start, at_end)) return -1;
+    hugged += (at_start->hugged ? 1 : 0) + (at_end->hugged ? 1 : 0);
   }
-  return true;
+  return hugged;
 }
 
 // Both members laid along their sides of the fat path (split at a copy
@@ -2691,7 +2743,7 @@ bool lay_members_along(pair_attempt& at, const std::vector<dp_path_point>& path,
   if (!laid && hug) {
     take_back(b);
     take_back(a);
-    laid = lay_in_walk_order(a, b, sides, mine, half_pitch);
+    laid = dp_connect_member_ends(a, b, sides, mine, half_pitch, nullptr, false) >= 0;
   }
   // Where a member's straight join to its pin meets its partner's pad, it
   // bends round the pad: the member laid first is the one the other then
