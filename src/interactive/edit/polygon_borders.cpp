@@ -21,6 +21,8 @@
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/polygon_cut.h"
 #include "interactive/route/pick_layers.h"
+#include "route/push/expel.h"
+#include "route/push/push_wire.h"
 #include "runtime/assertions.h"
 #include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
@@ -30,6 +32,7 @@
 #include "runtime/work_files.h"
 #include "undo/undo_commands.h"
 #include "undo/undo_edit_polygon.h"
+#include "undo/undo_records.h"
 
 namespace {
 
@@ -151,8 +154,12 @@ bool replace_border_area(term_typ* term, size_t area, const sla_ring& ring, bool
   return replace_polygon_area(term, area, ring) && polygons_stand({term}, quiet);
 }
 
-// Whether the edit would stand, found by a trial taken back.
+// Whether the edit would stand, found by a trial taken back.  Taking it
+// back makes the polygon's shapes again as new records: the tool's slots
+// are found again by their undo ids, or they would name freed shapes.
 bool border_edit_stands(const std::function<bool()>& edit) {
+  uint32_t ids[kEPShapeSlots] = {};
+  for (int i = 0; i < kEPShapeSlots; ++i) ids[i] = EPS.slots[i] ? uid(EPS.slots[i]) : 0;
   ZORUndoCheckpointRecord* trial = create_checkpoint();
   bool fits = false;
   {
@@ -160,6 +167,8 @@ bool border_edit_stands(const std::function<bool()>& edit) {
     fits = edit();
   }
   restore_checkpoint(trial);
+  for (int i = 0; i < kEPShapeSlots; ++i)
+    if (ids[i]) EPS.slots[i] = undo_object<shape_typ>(ids[i]);
   return fits;
 }
 
@@ -197,14 +206,54 @@ sla_point constrained_drop(const sla_ring& ring, int edge, sla_point m) {
   return {EPS.pick_x + cx, EPS.pick_y + cy};
 }
 
+// The shape code of a border move's push direction.
+int push_direction_code(int direction) {
+  switch (direction) {
+    case kPushN: return DIR_N;
+    case kPushE: return DIR_E;
+    case kPushS: return DIR_S;
+    case kPushW: return DIR_W;
+    case kPushNE: return DIR_NE;
+    case kPushSE: return DIR_SE;
+    case kPushSW: return DIR_SW;
+    case kPushNW: return DIR_NW;
+    default: return DIR_NONE;
+  }
+}
+
+// The terminal's area takes the outline of its picked border (edge of
+// ring, the tool's begin border) moved by (dx, dy).  With checking on,
+// a violation is met by pushing the wiring round the moved border aside;
+// the move stands only when nothing is left in conflict with the polygon,
+// and the pushes go with it.  With checking off it stands as it is and,
+// unless quiet, violationDetected says when it breaks a rule.
+bool move_border_area(term_typ* term, size_t area, const sla_ring& ring, int edge, const sla_ring& moved,
+                      int32_t dx, int32_t dy, bool quiet) {
+  const shape_typ* border = EPS.slots[pspBeginBorder];
+  const sla_point a = ring[edge], b = ring[(edge + 1) % ring.size()];
+  SetGlobalPushdirect(a.x, a.y, b.x, b.y, dx, dy);
+  // The pieces are made before the outline changes: the border shape goes
+  // with the old outline.
+  shape_typ* chain = border ? border_push_chain(border, ring, edge, dx, dy) : nullptr;
+  bool stands = replace_polygon_area(term, area, moved);
+  if (stands && !irt_checking()) {
+    stands = polygons_stand({term}, quiet);
+  } else if (stands && list_has_conflict(term->shape, 0, 0)) {
+    set_push_direction(push_direction_code(pushdirect));
+    stands = chain && pushdirect != kPushNone && push_around_border(chain) == 0 &&
+             !list_has_conflict(term->shape, 0, 0);
+  }
+  delete_shape_chain(chain, false);
+  return stands;
+}
+
 // Whether the border moved to the point stands (a trial taken back).
 bool border_move_fits(term_typ* term, size_t area, const sla_ring& ring, int edge, sla_point p) {
   sla_ring moved;
-  if (!move_ring_border(ring, edge, p.x - EPS.pick_x, p.y - EPS.pick_y, &moved)) return false;
-  return border_edit_stands([&] {
-    const bool checking = irt_checking();
-    return replace_polygon_area(term, area, moved) && (!checking || polygons_stand({term}, true));
-  });
+  const int32_t dx = p.x - EPS.pick_x, dy = p.y - EPS.pick_y;
+  if (!move_ring_border(ring, edge, dx, dy, &moved)) return false;
+  return border_edit_stands(
+      [&] { return move_border_area(term, area, ring, edge, moved, dx, dy, true); });
 }
 
 // The farthest legal drop towards the mouse point, from the last qualified
@@ -597,6 +646,28 @@ int edit_poly_abort() {
   return 0;
 }
 
+shape_typ* border_push_chain(const shape_typ* border, const sla_ring& ring, int edge, int32_t dx, int32_t dy) {
+  int32_t cx = 0, cy = 0;
+  std::vector<sla_point> points;
+  if (edge < 0 || static_cast<size_t>(edge) >= ring.size() ||
+      !constrain_border_move(ring[edge], ring[(edge + 1) % ring.size()], dx, dy, &cx, &cy) ||
+      !border_push_points(ring, edge, cx, cy, &points))
+    return nullptr;
+  shape_typ* head = nullptr;
+  // A plain rectangle's edges have no width of their own.
+  const int32_t width = border->shapeKind() == RECTANGLE ? 0 : border->diameter;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    const sla_point p = points[i], q = points[i + 1];
+    if (p.x == q.x && p.y == q.y) continue;
+    shape_typ* s = append_new_shape(&head, PATH, border->objKind(), DIR_NONE, p.x, p.y, q.x, q.y, width, 0, 0, 0, 0,
+                                    border->zlo, border->zhi, border->p_object);
+    s->setZoned(false);
+    s->setDirFromPoints();
+    s->updateBox();
+  }
+  return head;
+}
+
 void SetGlobalPushdirect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx, int32_t dy) {
   pushdirect = border_push_direction(sla_point{x1, y1}, sla_point{x2, y2}, dx, dy);
   if (pushdirect == kPushNone)
@@ -674,21 +745,17 @@ int MovePolygonBorderDrop(int32_t x, int32_t y) {
   size_t area = 0;
   int edge = 0;
   sla_ring ring, moved;
+  const int32_t dx = x - EPS.pick_x, dy = y - EPS.pick_y;
   const bool found = picked_border(&area, &edge, &ring);
-  if (found) {
-    const sla_point a = ring[edge], b = ring[(edge + 1) % ring.size()];
-    SetGlobalPushdirect(a.x, a.y, b.x, b.y, x - EPS.pick_x, y - EPS.pick_y);
-  }
-  const bool shaped = found && move_ring_border(ring, edge, x - EPS.pick_x, y - EPS.pick_y, &moved);
-  const bool fits = shaped && border_edit_stands([&] {
-    return replace_polygon_area(term, area, moved) && (!irt_checking() || polygons_stand({term}, true));
-  });
+  const bool shaped = found && move_ring_border(ring, edge, dx, dy, &moved);
+  const bool fits =
+      shaped && border_edit_stands([&] { return move_border_area(term, area, ring, edge, moved, dx, dy, true); });
   open_edit_command("move_poly_border_drop");
   if (!fits) {
     border_trace("## wn (MovePolygonBorderDrop) unqualified coordinate " + at_point(x, y));
   } else if (!std::equal(moved.begin(), moved.end(), ring.begin(), ring.end(),
                          [](sla_point a, sla_point b) { return a.x == b.x && a.y == b.y; })) {
-    replace_border_area(term, area, moved, false);
+    move_border_area(term, area, ring, edge, moved, dx, dy, false);
   }
   irtu_SetGUIEventFns(before_border_move, gui_current_mouse_behavior());
   reset_border_tool();
