@@ -10,6 +10,7 @@
 #include "database/interactive/edit_polygon.h"
 #include "database/interactive/irt_state.h"
 #include "database/interactive/mouse.h"
+#include "database/routing/wire_grid.h"
 #include "database/term.h"
 #include "geometry/area_points.h"
 #include "geometry/polygon_borders.h"
@@ -20,7 +21,9 @@
 #include "interactive/edit/conductors.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/polygon_cut.h"
+#include "interactive/edit/polygon_snap.h"
 #include "interactive/route/pick_layers.h"
+#include "interactive/route/snap.h"
 #include "route/push/expel.h"
 #include "route/push/push_wire.h"
 #include "runtime/assertions.h"
@@ -302,6 +305,45 @@ bool path_takes_vertex(int32_t x, int32_t y) {
   return false;
 }
 
+// The vertex snap: onto the work layer's pitch (or the measure grid), for
+// the width of the picked border while one is re-shaped or moved; false,
+// the point left as it is, where no grid applies.
+bool snap_vertex(int32_t* x, int32_t* y) {
+  const shape_typ* border = EPS.slots[pspBeginBorder];
+  const bool with_width =
+      (EPS.state == EPRPB || EPS.state == EPMovePolygonBorder) && border && border->shapeKind() != RECTANGLE;
+  return snap_point_to_layer_pitch(x, y, with_width ? border->diameter : 0, EPWorkLayer(), snap_mode::kNearest);
+}
+
+// The mouse point of a path being drawn: kept to the snap angle from the
+// last vertex and to the grid along that line, then drawn along the line
+// to where it lines up with a border start of the polygon or an earlier
+// vertex of the path (diagonally too unless the snap is orthogonal), when
+// that lies within the larger of 3 pixels and the grid's pull.
+sla_point snap_to_last_vertex(int32_t x, int32_t y) {
+  const ep_point* last = EPS.pptNewVertices;
+  if (!last || (x == last->x && y == last->y)) return {x, y};
+  const int angle = irt_globals().snap_angle;
+  int32_t ux = x, uy = y;
+  const int kind = irt_snap_point(last->x, last->y, &ux, &uy, angle);
+  int32_t gx = ux, gy = uy, sx = ux, sy = uy;
+  snap_vertex(&gx, &gy);
+  irt_apply_snap(&sx, &sy, gx, gy, kind);
+  if (kind == kSnapAny) return {sx, sy};
+  const int64_t pull = std::llabs(static_cast<int64_t>(sx) - ux) + std::llabs(static_cast<int64_t>(sy) - uy);
+  alignment_aid aid(kind, sla_point{sx, sy}, sla_point{ux, uy},
+                    std::max<int64_t>(std::llround(3 * runner::view_units_per_pixel()), pull));
+  const bool diagonal = angle != 1;
+  const std::vector<sla_point> path = drawn_path();
+  size_t area = 0;
+  int edge = 0;
+  sla_ring ring;
+  if (EPS.pTerm && term_border_at(EPS.pTerm, path.front().x, path.front().y, &area, &edge, &ring))
+    for (const sla_point& p : ring) aid.consider(p.x, p.y, true, true, diagonal);
+  for (size_t i = 0; i + 1 < path.size(); ++i) aid.consider(path[i].x, path[i].y, true, true, diagonal);
+  return aid.point();
+}
+
 std::string border_word_line(const char* word, sla_point p) {
   return std::string(word) + " " + format_dbu(p.x) + " " + format_dbu(p.y);
 }
@@ -337,6 +379,8 @@ int edit_polygon_press(int32_t x, int32_t y) {
   EPS.press_issued = false;
   const char* word = nullptr;
   if (EPS.state == EPRPB || EPS.state == EPCreateNew) {
+    const sla_point p = snap_to_last_vertex(x, y);
+    x = p.x, y = p.y;
     if (!path_takes_vertex(x, y)) return 0;
     word = EPS.state == EPRPB ? "edit_poly_border_add_pt" : "create_poly_add_pt";
   } else if (EPS.state == EPRPBSelect) {
@@ -347,7 +391,10 @@ int edit_polygon_press(int32_t x, int32_t y) {
     word = "edit_poly_border_select";
   } else {
     // In preview the press only starts the band of a rectangle drag.
-    if (EPS.state == EPPreview) run_command(border_word_line("ghost_create_rect_init", sla_point{x, y}).c_str());
+    if (EPS.state == EPPreview) {
+      snap_vertex(&x, &y);
+      run_command(border_word_line("ghost_create_rect_init", sla_point{x, y}).c_str());
+    }
     return 0;
   }
   EPS.press_issued = true;
@@ -359,7 +406,10 @@ int edit_polygon_motion(int32_t x, int32_t y) {
                      : EPS.state == EPCreateNew ? "ghost_poly_add_pt"
                      : EPS.state == EPRPBSelect ? "ghost_poly_border_select"
                                                 : nullptr;
-  if (word) return run_command(border_word_line(word, sla_point{x, y}).c_str());
+  if (word) {
+    const sla_point p = EPS.state == EPRPBSelect ? sla_point{x, y} : snap_to_last_vertex(x, y);
+    return run_command(border_word_line(word, p).c_str());
+  }
   if (EPS.state != EPPreview) {
     show_pointer_point(x, y);
     return 0;
@@ -373,6 +423,14 @@ int edit_polygon_motion(int32_t x, int32_t y) {
 // The drag in preview: the band of the rectangle a release would make.
 int edit_polygon_drag(int32_t px, int32_t py, int32_t x, int32_t y) {
   if (EPS.state != EPPreview) return 0;
+  // On a grid the band runs between grid points, and one that has not
+  // left the press point's own stays on it.
+  if (snap_vertex(&px, &py)) {
+    snap_vertex(&x, &y);
+    const double near = 5 * runner::view_units_per_pixel();
+    if (std::llabs(static_cast<int64_t>(x) - px) <= near && std::llabs(static_cast<int64_t>(y) - py) <= near)
+      x = px, y = py;
+  }
   const std::string line = std::string("ghost_create_rect ") + format_dbu(px) + " " + format_dbu(py) + " " +
                            format_dbu(x) + " " + format_dbu(y);
   return run_command(line.c_str());
@@ -392,15 +450,22 @@ int edit_polygon_release(int32_t px, int32_t py, int32_t x, int32_t y) {
       return 0;
     }
   }
+  int32_t mx = static_cast<int32_t>((static_cast<int64_t>(px) + x) / 2);
+  int32_t my = static_cast<int32_t>((static_cast<int64_t>(py) + y) / 2);
+  const bool mid_snapped = snap_vertex(&mx, &my);
+  snap_vertex(&px, &py);
+  snap_vertex(&x, &y);
   const double slop = 16 * runner::view_units_per_pixel();
   if (std::llabs(static_cast<int64_t>(x) - px) >= slop || std::llabs(static_cast<int64_t>(y) - py) >= slop) {
     const std::string line = std::string("edit_create_rect ") + format_dbu(px) + " " + format_dbu(py) + " " +
                              format_dbu(x) + " " + format_dbu(y);
     return run_command(line.c_str());
   }
-  int32_t mx = static_cast<int32_t>((static_cast<int64_t>(px) + x) / 2);
-  int32_t my = static_cast<int32_t>((static_cast<int64_t>(py) + y) / 2);
-  const bool on_border = project_click_to_border(&mx, &my);
+  // A click that went to the grid stays there; one off every grid goes onto
+  // the border it is near.
+  int32_t bx = mx, by = my;
+  const bool on_border = project_click_to_border(&bx, &by);
+  if (on_border && !mid_snapped) mx = bx, my = by;
   const char* word = on_border ? "edit_pick_poly_border" : "create_polygon_init";
   return run_command(border_word_line(word, sla_point{mx, my}).c_str());
 }
