@@ -711,6 +711,14 @@ int edit_poly_abort() {
   return 0;
 }
 
+void reset_edit_polygon_tool() {
+  if (EPS.state == EPPreview && !EPS.pptNewVertices && !EPS.pTerm) return;
+  irtu_StartEPCmd();
+  reset_border_tool();
+  irtu_FinishEPCmd();
+  ghost_clear(nullptr);
+}
+
 shape_typ* border_push_chain(const shape_typ* border, const sla_ring& ring, int edge, int32_t dx, int32_t dy) {
   int32_t cx = 0, cy = 0;
   std::vector<sla_point> points;

@@ -13,6 +13,12 @@
 struct mouse_behavior;
 struct shape_typ;
 
+// The tool back in preview as "mode edit polygon" starts or is left: a
+// path, candidates or picked polygon under way forgotten, each step
+// recorded for undo inside the tool's bracket, so that undoing the switch
+// brings them back with their menu.  Nothing when nothing is under way.
+void reset_edit_polygon_tool();
+
 // Re-shaping: pick a border, add path points, and (when the path leaves
 // two areas) pick the one to keep.  0 always: the messages say what
 // failed.
