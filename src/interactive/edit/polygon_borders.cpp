@@ -197,14 +197,39 @@ bool picked_border(size_t* area, int* edge, sla_ring* ring) {
   return EPS.pTerm && movable_border_at(EPS.pTerm, EPS.pick_x, EPS.pick_y, area, edge, ring);
 }
 
+// The vertex snap: onto the work layer's pitch (or the measure grid), for
+// the width of the picked border while one is re-shaped or moved; false,
+// the point left as it is, where no grid applies.
+bool snap_vertex(int32_t* x, int32_t* y) {
+  const shape_typ* border = EPS.slots[pspBeginBorder];
+  const bool with_width =
+      (EPS.state == EPRPB || EPS.state == EPMovePolygonBorder) && border && border->shapeKind() != RECTANGLE;
+  return snap_point_to_layer_pitch(x, y, with_width ? border->diameter : 0, EPWorkLayer(), snap_mode::kNearest);
+}
+
 // The mouse point constrained to the picked border's push direction, from
-// the pick coordinate, and brought level with a corner of the polygon
-// within 5 pixels: a hand-dragged border lines up with the outline.
+// the pick coordinate, kept to the grid along that line, and brought level
+// with a corner of the polygon within the larger of 5 pixels and the
+// grid's pull: a hand-dragged border lines up with the outline.
 sla_point constrained_drop(const sla_ring& ring, int edge, sla_point m) {
   const sla_point a = ring[edge], b = ring[(edge + 1) % ring.size()];
   int32_t cx = 0, cy = 0;
   if (!constrain_border_move(a, b, m.x - EPS.pick_x, m.y - EPS.pick_y, &cx, &cy)) return {EPS.pick_x, EPS.pick_y};
-  const int32_t reach = static_cast<int32_t>(std::lround(5 * runner::view_units_per_pixel()));
+  // An upright border moves along the horizontal, a level one along the
+  // vertical, a diagonal one along the other diagonal.
+  const int line = a.x == b.x ? kSnapHorizontal
+                   : a.y == b.y ? kSnapVertical
+                   : (static_cast<int64_t>(b.x) - a.x) * (static_cast<int64_t>(b.y) - a.y) > 0 ? kSnapFalling
+                                                                                               : kSnapRising;
+  const int32_t ux = EPS.pick_x + cx, uy = EPS.pick_y + cy;
+  int32_t gx = ux, gy = uy, sx = ux, sy = uy;
+  if (snap_vertex(&gx, &gy)) {
+    irt_apply_snap(&sx, &sy, gx, gy, line);
+    cx = sx - EPS.pick_x, cy = sy - EPS.pick_y;
+  }
+  const int64_t pull = std::llabs(static_cast<int64_t>(sx) - ux) + std::llabs(static_cast<int64_t>(sy) - uy);
+  const int32_t reach = static_cast<int32_t>(
+      std::min<int64_t>(INT32_MAX, std::max<int64_t>(std::lround(5 * runner::view_units_per_pixel()), pull)));
   align_border_move(ring, edge, reach, &cx, &cy);
   return {EPS.pick_x + cx, EPS.pick_y + cy};
 }
@@ -303,16 +328,6 @@ bool path_takes_vertex(int32_t x, int32_t y) {
   if (legal_vertex(drawn_path(), sla_point{x, y})) return true;
   emit_message("illegalVertex");
   return false;
-}
-
-// The vertex snap: onto the work layer's pitch (or the measure grid), for
-// the width of the picked border while one is re-shaped or moved; false,
-// the point left as it is, where no grid applies.
-bool snap_vertex(int32_t* x, int32_t* y) {
-  const shape_typ* border = EPS.slots[pspBeginBorder];
-  const bool with_width =
-      (EPS.state == EPRPB || EPS.state == EPMovePolygonBorder) && border && border->shapeKind() != RECTANGLE;
-  return snap_point_to_layer_pitch(x, y, with_width ? border->diameter : 0, EPWorkLayer(), snap_mode::kNearest);
 }
 
 // The mouse point of a path being drawn: kept to the snap angle from the
