@@ -232,6 +232,30 @@ void align_border_move(const sla_ring& ring, int edge, int32_t reach, int32_t* c
   *cy += static_cast<int32_t>(sy * (best / step));
 }
 
+bool border_push_points(const sla_ring& ring, int edge, int32_t cx, int32_t cy, std::vector<sla_point>* out) {
+  const int n = static_cast<int>(ring.size());
+  if (n < 3 || edge < 0 || edge >= n) return false;
+  const sla_point a = ring[edge], b = ring[(edge + 1) % n];
+  const sla_point a2{a.x + cx, a.y + cy}, b2{b.x + cx, b.y + cy};
+  // A neighbour lying along the move is extended or shortened to the moved
+  // border; one the move would run past turns back on itself.
+  auto joins = [](sla_point far, sla_point old_end, sla_point new_end, bool* along) {
+    *along = pb_cross(far, old_end, new_end) == 0;
+    return !*along || (static_cast<int64_t>(old_end.x) - far.x) * (static_cast<int64_t>(new_end.x) - far.x) +
+                              (static_cast<int64_t>(old_end.y) - far.y) * (static_cast<int64_t>(new_end.y) - far.y) >=
+                          0;
+  };
+  bool prev_along = false, next_along = false;
+  if (!joins(ring[(edge + n - 1) % n], a, a2, &prev_along) || !joins(ring[(edge + 2) % n], b, b2, &next_along))
+    return false;
+  out->clear();
+  if (!prev_along) out->push_back(a);
+  out->push_back(a2);
+  out->push_back(b2);
+  if (!next_along) out->push_back(b);
+  return true;
+}
+
 bool move_ring_border(const sla_ring& ring, int edge, int32_t dx, int32_t dy, sla_ring* out) {
   const int n = static_cast<int>(ring.size());
   if (n < 3 || edge < 0 || edge >= n) return false;
@@ -247,25 +271,12 @@ bool move_ring_border(const sla_ring& ring, int edge, int32_t dx, int32_t dy, sl
     std::rotate(r.begin(), r.end() - 1, r.end());
     edge = 1;
   }
-  const sla_point a = r[edge], b = r[(edge + 1) % n];
-  const sla_point a2{a.x + cx, a.y + cy}, b2{b.x + cx, b.y + cy};
-  // A neighbour lying along the move is extended or shortened to the moved
-  // border; one the move would run past turns back on itself.
-  auto joins = [](sla_point far, sla_point old_end, sla_point new_end, bool* along) {
-    *along = pb_cross(far, old_end, new_end) == 0;
-    return !*along || (static_cast<int64_t>(old_end.x) - far.x) * (static_cast<int64_t>(new_end.x) - far.x) +
-                              (static_cast<int64_t>(old_end.y) - far.y) * (static_cast<int64_t>(new_end.y) - far.y) >=
-                          0;
-  };
-  bool prev_along = false, next_along = false;
-  if (!joins(r[(edge + n - 1) % n], a, a2, &prev_along) || !joins(r[(edge + 2) % n], b, b2, &next_along)) return false;
+  std::vector<sla_point> chain;
+  if (!border_push_points(r, edge, cx, cy, &chain)) return false;
   sla_ring moved;
   for (int i = 0; i < n; ++i) {
     if (i == edge) {
-      if (!prev_along) moved.push_back(a);
-      moved.push_back(a2);
-      moved.push_back(b2);
-      if (!next_along) moved.push_back(b);
+      moved.insert(moved.end(), chain.begin(), chain.end());
       continue;
     }
     if (i == (edge + 1) % n) continue;

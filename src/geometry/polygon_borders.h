@@ -95,6 +95,13 @@ bool constrain_border_move(sla_point a, sla_point b, int32_t dx, int32_t dy, int
 // ends never; left as it is when none is that close or (a diagonal border)
 // the vertex lies off the half-unit steps the border moves by.
 void align_border_move(const sla_ring& ring, int edge, int32_t reach, int32_t* cx, int32_t* cy);
+// The chain of points that takes the place of edge `edge` (a, b) pushed by
+// the constrained move (cx, cy): a unless its neighbour lies along the
+// move, the moved ends a + c and b + c, and b unless its neighbour lies
+// along the move (a neighbour lying along it is extended or shortened to
+// the moved border instead).  False when a neighbour along the move would
+// turn back on itself.
+bool border_push_points(const sla_ring& ring, int edge, int32_t cx, int32_t cy, std::vector<sla_point>* out);
 // The ring with edge `edge` pushed by the constrained (dx, dy): the edge
 // replaced by the chain from its start out to the moved edge and back to
 // its end, normalised.  Moving edge 0 first makes the last edge the start.

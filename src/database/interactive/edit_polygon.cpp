@@ -11,6 +11,8 @@
 #include "geometry/shape.h"
 #include "database/interactive/polygon.h"
 #include "runtime/display_hooks.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
 #include "runtime/variables.h"
 
 edit_polygon_state EPS;
@@ -76,6 +78,19 @@ void show_edit_rubber_line() {
   if (EPS.state == EPRPB) layer = border ? border->zlo : EPS.pTerm ? EPS.pTerm->zlo : layer;
   const int32_t width = std::max<int32_t>(1, static_cast<int32_t>(std::lround(runner::view_units_per_pixel())));
   ghost_add_wire(last->x, last->y, EPS.pointer_x, EPS.pointer_y, width, signal_layer_category(layer), false);
+}
+
+int EPWorkLayer() {
+  const shape_typ* s = nullptr;
+  if (EPS.state == EPRPB) s = EPS.slots[pspBeginBorder];
+  else if (EPS.state == EPMovePolygon || EPS.state == EPMovePolygonBorder) s = EPS.slots[pspHead];
+  if (!s) return irt_globals().z1;
+  static int spanning_reports = 0;
+  if (s->zlo != s->zhi && trace_output_on && spanning_reports < 5) {
+    out_printf("# wn (EPWorkLayer) zlo != zhi; zlo is used\n");
+    if (++spanning_reports == 5) out_printf("# wn above message has been displayed 5 times and will not appear again.\n");
+  }
+  return s->zlo;
 }
 
 shape_typ* polygon_head_shape(shape_typ* s) {

@@ -74,6 +74,10 @@ long long edit_polygon_menu_updates();
 // ghosts the caller shows.
 void show_edit_rubber_line();
 void note_edit_pointer(int32_t x, int32_t y);
+// The layer new vertices snap on: the picked border's lowest while a
+// re-shape path is drawn, the polygon's lowest while a border moves, else
+// the routing layer.
+int EPWorkLayer();
 // The first shape of the polygon chain the shape belongs to (its polygon's
 // first border, else the shape itself); none for none.
 shape_typ* polygon_head_shape(shape_typ* shape);

@@ -602,6 +602,7 @@ bool irt_install_mode(int mode) {
     m.entries[2] = call_entry(1, cut_drag);
     m.entries[3] = call_entry(1, cut_release);
   } else if (mode == kEditPolygonMode) {
+    reset_edit_polygon_tool();
     m = edit_polygon_border_behavior();
   } else if (mode == kCutPolygonMode) {
     // The band's own word reports the box's size as it is dragged.
@@ -652,6 +653,7 @@ bool irt_install_mode(int mode) {
 
 void irt_leave_mode(int mode) {
   if (mode == kEditMode) edit_mode_on = false;
+  if (mode == kEditPolygonMode) reset_edit_polygon_tool();
   if (mode == kCopyPolygonMode) enter_copy_polygon_mode();
   if (mode == kCopyRouteMode) leave_copy_route_mode();
   // The change and cut modes (and the merge, connection and layer modes

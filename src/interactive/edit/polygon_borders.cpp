@@ -10,6 +10,7 @@
 #include "database/interactive/edit_polygon.h"
 #include "database/interactive/irt_state.h"
 #include "database/interactive/mouse.h"
+#include "database/routing/wire_grid.h"
 #include "database/term.h"
 #include "geometry/area_points.h"
 #include "geometry/polygon_borders.h"
@@ -20,7 +21,11 @@
 #include "interactive/edit/conductors.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/edit/polygon_cut.h"
+#include "interactive/edit/polygon_snap.h"
 #include "interactive/route/pick_layers.h"
+#include "interactive/route/snap.h"
+#include "route/push/expel.h"
+#include "route/push/push_wire.h"
 #include "runtime/assertions.h"
 #include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
@@ -30,6 +35,7 @@
 #include "runtime/work_files.h"
 #include "undo/undo_commands.h"
 #include "undo/undo_edit_polygon.h"
+#include "undo/undo_records.h"
 
 namespace {
 
@@ -151,8 +157,12 @@ bool replace_border_area(term_typ* term, size_t area, const sla_ring& ring, bool
   return replace_polygon_area(term, area, ring) && polygons_stand({term}, quiet);
 }
 
-// Whether the edit would stand, found by a trial taken back.
+// Whether the edit would stand, found by a trial taken back.  Taking it
+// back makes the polygon's shapes again as new records: the tool's slots
+// are found again by their undo ids, or they would name freed shapes.
 bool border_edit_stands(const std::function<bool()>& edit) {
+  uint32_t ids[kEPShapeSlots] = {};
+  for (int i = 0; i < kEPShapeSlots; ++i) ids[i] = EPS.slots[i] ? uid(EPS.slots[i]) : 0;
   ZORUndoCheckpointRecord* trial = create_checkpoint();
   bool fits = false;
   {
@@ -160,6 +170,8 @@ bool border_edit_stands(const std::function<bool()>& edit) {
     fits = edit();
   }
   restore_checkpoint(trial);
+  for (int i = 0; i < kEPShapeSlots; ++i)
+    if (ids[i]) EPS.slots[i] = undo_object<shape_typ>(ids[i]);
   return fits;
 }
 
@@ -185,26 +197,91 @@ bool picked_border(size_t* area, int* edge, sla_ring* ring) {
   return EPS.pTerm && movable_border_at(EPS.pTerm, EPS.pick_x, EPS.pick_y, area, edge, ring);
 }
 
+// The vertex snap: onto the work layer's pitch (or the measure grid), for
+// the width of the picked border while one is re-shaped or moved; false,
+// the point left as it is, where no grid applies.
+bool snap_vertex(int32_t* x, int32_t* y) {
+  const shape_typ* border = EPS.slots[pspBeginBorder];
+  const bool with_width =
+      (EPS.state == EPRPB || EPS.state == EPMovePolygonBorder) && border && border->shapeKind() != RECTANGLE;
+  return snap_point_to_layer_pitch(x, y, with_width ? border->diameter : 0, EPWorkLayer(), snap_mode::kNearest);
+}
+
 // The mouse point constrained to the picked border's push direction, from
-// the pick coordinate, and brought level with a corner of the polygon
-// within 5 pixels: a hand-dragged border lines up with the outline.
+// the pick coordinate, kept to the grid along that line, and brought level
+// with a corner of the polygon within the larger of 5 pixels and the
+// grid's pull: a hand-dragged border lines up with the outline.
 sla_point constrained_drop(const sla_ring& ring, int edge, sla_point m) {
   const sla_point a = ring[edge], b = ring[(edge + 1) % ring.size()];
   int32_t cx = 0, cy = 0;
   if (!constrain_border_move(a, b, m.x - EPS.pick_x, m.y - EPS.pick_y, &cx, &cy)) return {EPS.pick_x, EPS.pick_y};
-  const int32_t reach = static_cast<int32_t>(std::lround(5 * runner::view_units_per_pixel()));
+  // An upright border moves along the horizontal, a level one along the
+  // vertical, a diagonal one along the other diagonal.
+  const int line = a.x == b.x ? kSnapHorizontal
+                   : a.y == b.y ? kSnapVertical
+                   : (static_cast<int64_t>(b.x) - a.x) * (static_cast<int64_t>(b.y) - a.y) > 0 ? kSnapFalling
+                                                                                               : kSnapRising;
+  const int32_t ux = EPS.pick_x + cx, uy = EPS.pick_y + cy;
+  int32_t gx = ux, gy = uy, sx = ux, sy = uy;
+  if (snap_vertex(&gx, &gy)) {
+    irt_apply_snap(&sx, &sy, gx, gy, line);
+    cx = sx - EPS.pick_x, cy = sy - EPS.pick_y;
+  }
+  const int64_t pull = std::llabs(static_cast<int64_t>(sx) - ux) + std::llabs(static_cast<int64_t>(sy) - uy);
+  const int32_t reach = static_cast<int32_t>(
+      std::min<int64_t>(INT32_MAX, std::max<int64_t>(std::lround(5 * runner::view_units_per_pixel()), pull)));
   align_border_move(ring, edge, reach, &cx, &cy);
   return {EPS.pick_x + cx, EPS.pick_y + cy};
+}
+
+// The shape code of a border move's push direction.
+int push_direction_code(int direction) {
+  switch (direction) {
+    case kPushN: return DIR_N;
+    case kPushE: return DIR_E;
+    case kPushS: return DIR_S;
+    case kPushW: return DIR_W;
+    case kPushNE: return DIR_NE;
+    case kPushSE: return DIR_SE;
+    case kPushSW: return DIR_SW;
+    case kPushNW: return DIR_NW;
+    default: return DIR_NONE;
+  }
+}
+
+// The terminal's area takes the outline of its picked border (edge of
+// ring, the tool's begin border) moved by (dx, dy).  With checking on,
+// a violation is met by pushing the wiring round the moved border aside;
+// the move stands only when nothing is left in conflict with the polygon,
+// and the pushes go with it.  With checking off it stands as it is and,
+// unless quiet, violationDetected says when it breaks a rule.
+bool move_border_area(term_typ* term, size_t area, const sla_ring& ring, int edge, const sla_ring& moved,
+                      int32_t dx, int32_t dy, bool quiet) {
+  const shape_typ* border = EPS.slots[pspBeginBorder];
+  const sla_point a = ring[edge], b = ring[(edge + 1) % ring.size()];
+  SetGlobalPushdirect(a.x, a.y, b.x, b.y, dx, dy);
+  // The pieces are made before the outline changes: the border shape goes
+  // with the old outline.
+  shape_typ* chain = border ? border_push_chain(border, ring, edge, dx, dy) : nullptr;
+  bool stands = replace_polygon_area(term, area, moved);
+  if (stands && !irt_checking()) {
+    stands = polygons_stand({term}, quiet);
+  } else if (stands && list_has_conflict(term->shape, 0, 0)) {
+    set_push_direction(push_direction_code(pushdirect));
+    stands = chain && pushdirect != kPushNone && push_around_border(chain) == 0 &&
+             !list_has_conflict(term->shape, 0, 0);
+  }
+  delete_shape_chain(chain, false);
+  return stands;
 }
 
 // Whether the border moved to the point stands (a trial taken back).
 bool border_move_fits(term_typ* term, size_t area, const sla_ring& ring, int edge, sla_point p) {
   sla_ring moved;
-  if (!move_ring_border(ring, edge, p.x - EPS.pick_x, p.y - EPS.pick_y, &moved)) return false;
-  return border_edit_stands([&] {
-    const bool checking = irt_checking();
-    return replace_polygon_area(term, area, moved) && (!checking || polygons_stand({term}, true));
-  });
+  const int32_t dx = p.x - EPS.pick_x, dy = p.y - EPS.pick_y;
+  if (!move_ring_border(ring, edge, dx, dy, &moved)) return false;
+  return border_edit_stands(
+      [&] { return move_border_area(term, area, ring, edge, moved, dx, dy, true); });
 }
 
 // The farthest legal drop towards the mouse point, from the last qualified
@@ -253,6 +330,35 @@ bool path_takes_vertex(int32_t x, int32_t y) {
   return false;
 }
 
+// The mouse point of a path being drawn: kept to the snap angle from the
+// last vertex and to the grid along that line, then drawn along the line
+// to where it lines up with a border start of the polygon or an earlier
+// vertex of the path (diagonally too unless the snap is orthogonal), when
+// that lies within the larger of 3 pixels and the grid's pull.
+sla_point snap_to_last_vertex(int32_t x, int32_t y) {
+  const ep_point* last = EPS.pptNewVertices;
+  if (!last || (x == last->x && y == last->y)) return {x, y};
+  const int angle = irt_globals().snap_angle;
+  int32_t ux = x, uy = y;
+  const int kind = irt_snap_point(last->x, last->y, &ux, &uy, angle);
+  int32_t gx = ux, gy = uy, sx = ux, sy = uy;
+  snap_vertex(&gx, &gy);
+  irt_apply_snap(&sx, &sy, gx, gy, kind);
+  if (kind == kSnapAny) return {sx, sy};
+  const int64_t pull = std::llabs(static_cast<int64_t>(sx) - ux) + std::llabs(static_cast<int64_t>(sy) - uy);
+  alignment_aid aid(kind, sla_point{sx, sy}, sla_point{ux, uy},
+                    std::max<int64_t>(std::llround(3 * runner::view_units_per_pixel()), pull));
+  const bool diagonal = angle != 1;
+  const std::vector<sla_point> path = drawn_path();
+  size_t area = 0;
+  int edge = 0;
+  sla_ring ring;
+  if (EPS.pTerm && term_border_at(EPS.pTerm, path.front().x, path.front().y, &area, &edge, &ring))
+    for (const sla_point& p : ring) aid.consider(p.x, p.y, true, true, diagonal);
+  for (size_t i = 0; i + 1 < path.size(); ++i) aid.consider(path[i].x, path[i].y, true, true, diagonal);
+  return aid.point();
+}
+
 std::string border_word_line(const char* word, sla_point p) {
   return std::string(word) + " " + format_dbu(p.x) + " " + format_dbu(p.y);
 }
@@ -288,6 +394,8 @@ int edit_polygon_press(int32_t x, int32_t y) {
   EPS.press_issued = false;
   const char* word = nullptr;
   if (EPS.state == EPRPB || EPS.state == EPCreateNew) {
+    const sla_point p = snap_to_last_vertex(x, y);
+    x = p.x, y = p.y;
     if (!path_takes_vertex(x, y)) return 0;
     word = EPS.state == EPRPB ? "edit_poly_border_add_pt" : "create_poly_add_pt";
   } else if (EPS.state == EPRPBSelect) {
@@ -298,7 +406,10 @@ int edit_polygon_press(int32_t x, int32_t y) {
     word = "edit_poly_border_select";
   } else {
     // In preview the press only starts the band of a rectangle drag.
-    if (EPS.state == EPPreview) run_command(border_word_line("ghost_create_rect_init", sla_point{x, y}).c_str());
+    if (EPS.state == EPPreview) {
+      snap_vertex(&x, &y);
+      run_command(border_word_line("ghost_create_rect_init", sla_point{x, y}).c_str());
+    }
     return 0;
   }
   EPS.press_issued = true;
@@ -310,7 +421,10 @@ int edit_polygon_motion(int32_t x, int32_t y) {
                      : EPS.state == EPCreateNew ? "ghost_poly_add_pt"
                      : EPS.state == EPRPBSelect ? "ghost_poly_border_select"
                                                 : nullptr;
-  if (word) return run_command(border_word_line(word, sla_point{x, y}).c_str());
+  if (word) {
+    const sla_point p = EPS.state == EPRPBSelect ? sla_point{x, y} : snap_to_last_vertex(x, y);
+    return run_command(border_word_line(word, p).c_str());
+  }
   if (EPS.state != EPPreview) {
     show_pointer_point(x, y);
     return 0;
@@ -324,6 +438,14 @@ int edit_polygon_motion(int32_t x, int32_t y) {
 // The drag in preview: the band of the rectangle a release would make.
 int edit_polygon_drag(int32_t px, int32_t py, int32_t x, int32_t y) {
   if (EPS.state != EPPreview) return 0;
+  // On a grid the band runs between grid points, and one that has not
+  // left the press point's own stays on it.
+  if (snap_vertex(&px, &py)) {
+    snap_vertex(&x, &y);
+    const double near = 5 * runner::view_units_per_pixel();
+    if (std::llabs(static_cast<int64_t>(x) - px) <= near && std::llabs(static_cast<int64_t>(y) - py) <= near)
+      x = px, y = py;
+  }
   const std::string line = std::string("ghost_create_rect ") + format_dbu(px) + " " + format_dbu(py) + " " +
                            format_dbu(x) + " " + format_dbu(y);
   return run_command(line.c_str());
@@ -343,15 +465,22 @@ int edit_polygon_release(int32_t px, int32_t py, int32_t x, int32_t y) {
       return 0;
     }
   }
+  int32_t mx = static_cast<int32_t>((static_cast<int64_t>(px) + x) / 2);
+  int32_t my = static_cast<int32_t>((static_cast<int64_t>(py) + y) / 2);
+  const bool mid_snapped = snap_vertex(&mx, &my);
+  snap_vertex(&px, &py);
+  snap_vertex(&x, &y);
   const double slop = 16 * runner::view_units_per_pixel();
   if (std::llabs(static_cast<int64_t>(x) - px) >= slop || std::llabs(static_cast<int64_t>(y) - py) >= slop) {
     const std::string line = std::string("edit_create_rect ") + format_dbu(px) + " " + format_dbu(py) + " " +
                              format_dbu(x) + " " + format_dbu(y);
     return run_command(line.c_str());
   }
-  int32_t mx = static_cast<int32_t>((static_cast<int64_t>(px) + x) / 2);
-  int32_t my = static_cast<int32_t>((static_cast<int64_t>(py) + y) / 2);
-  const bool on_border = project_click_to_border(&mx, &my);
+  // A click that went to the grid stays there; one off every grid goes onto
+  // the border it is near.
+  int32_t bx = mx, by = my;
+  const bool on_border = project_click_to_border(&bx, &by);
+  if (on_border && !mid_snapped) mx = bx, my = by;
   const char* word = on_border ? "edit_pick_poly_border" : "create_polygon_init";
   return run_command(border_word_line(word, sla_point{mx, my}).c_str());
 }
@@ -597,6 +726,36 @@ int edit_poly_abort() {
   return 0;
 }
 
+void reset_edit_polygon_tool() {
+  if (EPS.state == EPPreview && !EPS.pptNewVertices && !EPS.pTerm) return;
+  irtu_StartEPCmd();
+  reset_border_tool();
+  irtu_FinishEPCmd();
+  ghost_clear(nullptr);
+}
+
+shape_typ* border_push_chain(const shape_typ* border, const sla_ring& ring, int edge, int32_t dx, int32_t dy) {
+  int32_t cx = 0, cy = 0;
+  std::vector<sla_point> points;
+  if (edge < 0 || static_cast<size_t>(edge) >= ring.size() ||
+      !constrain_border_move(ring[edge], ring[(edge + 1) % ring.size()], dx, dy, &cx, &cy) ||
+      !border_push_points(ring, edge, cx, cy, &points))
+    return nullptr;
+  shape_typ* head = nullptr;
+  // A plain rectangle's edges have no width of their own.
+  const int32_t width = border->shapeKind() == RECTANGLE ? 0 : border->diameter;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    const sla_point p = points[i], q = points[i + 1];
+    if (p.x == q.x && p.y == q.y) continue;
+    shape_typ* s = append_new_shape(&head, PATH, border->objKind(), DIR_NONE, p.x, p.y, q.x, q.y, width, 0, 0, 0, 0,
+                                    border->zlo, border->zhi, border->p_object);
+    s->setZoned(false);
+    s->setDirFromPoints();
+    s->updateBox();
+  }
+  return head;
+}
+
 void SetGlobalPushdirect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx, int32_t dy) {
   pushdirect = border_push_direction(sla_point{x1, y1}, sla_point{x2, y2}, dx, dy);
   if (pushdirect == kPushNone)
@@ -674,21 +833,17 @@ int MovePolygonBorderDrop(int32_t x, int32_t y) {
   size_t area = 0;
   int edge = 0;
   sla_ring ring, moved;
+  const int32_t dx = x - EPS.pick_x, dy = y - EPS.pick_y;
   const bool found = picked_border(&area, &edge, &ring);
-  if (found) {
-    const sla_point a = ring[edge], b = ring[(edge + 1) % ring.size()];
-    SetGlobalPushdirect(a.x, a.y, b.x, b.y, x - EPS.pick_x, y - EPS.pick_y);
-  }
-  const bool shaped = found && move_ring_border(ring, edge, x - EPS.pick_x, y - EPS.pick_y, &moved);
-  const bool fits = shaped && border_edit_stands([&] {
-    return replace_polygon_area(term, area, moved) && (!irt_checking() || polygons_stand({term}, true));
-  });
+  const bool shaped = found && move_ring_border(ring, edge, dx, dy, &moved);
+  const bool fits =
+      shaped && border_edit_stands([&] { return move_border_area(term, area, ring, edge, moved, dx, dy, true); });
   open_edit_command("move_poly_border_drop");
   if (!fits) {
     border_trace("## wn (MovePolygonBorderDrop) unqualified coordinate " + at_point(x, y));
   } else if (!std::equal(moved.begin(), moved.end(), ring.begin(), ring.end(),
                          [](sla_point a, sla_point b) { return a.x == b.x && a.y == b.y; })) {
-    replace_border_area(term, area, moved, false);
+    move_border_area(term, area, ring, edge, moved, dx, dy, false);
   }
   irtu_SetGUIEventFns(before_border_move, gui_current_mouse_behavior());
   reset_border_tool();

@@ -8,7 +8,16 @@
 
 #include <cstdint>
 
+#include "geometry/boolean/sla_bridge.h"
+
 struct mouse_behavior;
+struct shape_typ;
+
+// The tool back in preview as "mode edit polygon" starts or is left: a
+// path, candidates or picked polygon under way forgotten, each step
+// recorded for undo inside the tool's bracket, so that undoing the switch
+// brings them back with their menu.  Nothing when nothing is under way.
+void reset_edit_polygon_tool();
 
 // Re-shaping: pick a border, add path points, and (when the path leaves
 // two areas) pick the one to keep.  0 always: the messages say what
@@ -50,6 +59,12 @@ int MovePolygonBorderDrop(int32_t x, int32_t y);
 // The push direction of the picked border moved by (dx, dy), kept for the
 // drop; none (with a trace) for a border that is neither.
 void SetGlobalPushdirect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx, int32_t dy);
+// The new border pieces that take the place of edge `edge` of the outline
+// (the border shape `border`) moved by (dx, dy): unzoned paths of the
+// border's owner kind, layers, width and owner, zero-length pieces left
+// out, that a push round the moved border stands on; the caller deletes
+// them.  None for a border that cannot move so.
+shape_typ* border_push_chain(const shape_typ* border, const sla_ring& ring, int edge, int32_t dx, int32_t dy);
 // The click moved onto the polygon border within three pixels of it;
 // false, the point left as it is, when there is none.
 bool project_click_to_border(int32_t* x, int32_t* y);

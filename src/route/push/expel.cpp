@@ -379,21 +379,35 @@ int pushpath_check(shape_typ* segment) {
   return r;
 }
 
-int push_away_from_shapes(shape_typ* chain) {
+namespace {
+
+// The wiring pushed away from the union of the chain's boxes, the chain
+// marked as the pusher (and, with fix, fixed, so that nothing the push
+// meets moves it either); rolled back (-1) when the chain is left in
+// conflict.  The marks are given back before that test: a fixed shape
+// counts as in conflict with nothing.
+int push_from_chain(shape_typ* chain, bool fix) {
   if (!chain) return -1;
   shape_typ box;
   set_pusher_box_over(box, chain);
   for (const shape_typ* s = chain->next; s; s = s->next)
     box.set(std::min(box.xlo, s->xlo), std::min(box.ylo, s->ylo), std::max(box.xhi, s->xhi), std::max(box.yhi, s->yhi));
-  std::vector<bool> marks;
+  struct marks {
+    bool push, fixed;
+  };
+  std::vector<marks> saved;
   for (shape_typ* s = chain; s; s = s->next) {
-    marks.push_back(s->stateBit(shape_state::kPushMark));
+    saved.push_back(marks{s->stateBit(shape_state::kPushMark), s->fixed()});
     s->setPushMark(true);
+    if (fix) s->setFixed(true);
   }
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
   push_wire(&box, chain, 9, 0);
   size_t i = 0;
-  for (shape_typ* s = chain; s; s = s->next) s->setPushMark(marks[i++]);
+  for (shape_typ* s = chain; s; s = s->next, ++i) {
+    s->setPushMark(saved[i].push);
+    s->setFixed(saved[i].fixed);
+  }
   if (push_conflict_remains(chain, 0)) {
     restore_checkpoint(checkpoint);
     return -1;
@@ -401,6 +415,12 @@ int push_away_from_shapes(shape_typ* chain) {
   release_checkpoint(checkpoint);
   return 0;
 }
+
+}  // namespace
+
+int push_away_from_shapes(shape_typ* chain) { return push_from_chain(chain, false); }
+
+int push_around_border(shape_typ* chain) { return push_from_chain(chain, true); }
 
 shape_typ* push_copy_shape_list(shape_typ* first, bool unzone) {
   shape_typ* head = nullptr;

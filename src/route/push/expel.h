@@ -44,6 +44,11 @@ int pushpath_check(shape_typ* segment);
 // The wiring pushed away from the union of the chain's boxes; -1 (rolled
 // back) when the chain still conflicts.
 int push_away_from_shapes(shape_typ* chain);
+// The same round a copy of a polygon's moved border (unzoned shapes in the
+// push direction set before the call): the copy fixed while it pushes, so
+// that the push bends the wiring round it and never moves it; -1, every
+// push taken back, when the copy is still in conflict.
+int push_around_border(shape_typ* chain);
 // A new chain of copies of the chain's shapes in reverse order (each
 // original unzoned after its copy when asked), and the relinking that
 // turns such a chain back into the original order (zoning each record

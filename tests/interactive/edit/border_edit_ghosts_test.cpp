@@ -178,6 +178,13 @@ TEST_F(BorderEditGhosts, DraggingABorderShowsWhereTheDropPutsIt) {
     GhostPolygonBorderDrop(c.x, c.y);
     EXPECT_EQ(ghost_texts(border_ghosts), c.outline);
     EXPECT_EQ(EPS.state, EPMovePolygonBorder);
+    // The trial moves are taken back with new shape records: the tool
+    // still names the polygon's own shapes.
+    for (int slot : {pspHead, pspTail, pspBeginBorder}) {
+      bool held = false;
+      for (const shape_typ* s = EPS.pTerm->shape; s; s = s->next) held = held || s == EPS.slots[slot];
+      EXPECT_TRUE(held) << "slot " << slot;
+    }
   }
   edit_poly_abort();
   EXPECT_TRUE(border_ghosts.empty());
