@@ -293,8 +293,8 @@ TEST(Shapes, DestructionTellsPushAndShove) {
   push_deletion_recording = true;
   s->destroy();
   push_deletion_recording = false;
-  EXPECT_TRUE(push_deletion_set().contains(s));
-  push_deletion_set().clear();
+  EXPECT_TRUE(push_deletions().gone(s, 0));
+  push_deletions().clear();
   shape_typ* t = new_shape();
   mark_chain_deleted(t);
   EXPECT_TRUE(t->isDeleted());

@@ -1,12 +1,10 @@
 #include "database/routing/push_state.h"
 
-#include "runtime/ptrset.h"
-
 bool push_deletion_recording = false;
 
-ptrset& push_deletion_set() {
-  static ptrset* s = new ptrset;
-  return *s;
+deletion_record& push_deletions() {
+  static deletion_record* r = new deletion_record;
+  return *r;
 }
 
 uint8_t pin_escape_mode = 0;

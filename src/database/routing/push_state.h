@@ -1,13 +1,32 @@
 // Push-and-shove state that the geometry kernel feeds: while deletion
-// recording is on, every destroyed shape's address goes into a set.
+// recording is on, every destroyed shape's address is counted.
 #pragma once
 
-class ptrset;
+#include <cstdint>
+#include <unordered_map>
 
 extern bool push_deletion_recording;
-ptrset& push_deletion_set();
 
-#include <cstdint>
+// How many times a shape at each address was destroyed while recording.
+// The heap hands a freed address out again, and the shape made there is
+// another one: a holder of a pointer takes the address's mark with it,
+// and the shape it took is gone once the mark has moved on.  Held as a
+// bare set of addresses, a new shape at a freed address passed for the
+// old one, and a push pass then went by where the heap put things.
+class deletion_record {
+ public:
+  void note(const void* p) { ++counts_[p]; }
+  uint32_t mark(const void* p) const {
+    const auto it = counts_.find(p);
+    return it == counts_.end() ? 0 : it->second;
+  }
+  bool gone(const void* p, uint32_t mark_taken) const { return mark(p) != mark_taken; }
+  void clear() { counts_.clear(); }
+
+ private:
+  std::unordered_map<const void*, uint32_t> counts_;
+};
+deletion_record& push_deletions();
 
 struct term_typ;
 struct wire_typ;

@@ -14,7 +14,6 @@
 #include "geometry/shape_pool.h"
 #include "database/routing/push_state.h"
 #include "runtime/assertions.h"
-#include "runtime/ptrset.h"
 #include "database/undo_hooks.h"
 
 void shape_typ::setCheckMarks(uint8_t marks) {
@@ -35,7 +34,7 @@ net_typ* shape_typ::getNet() const {
 void shape_typ::destroy() {
   undo_object_freed(this);
   setShapeKind(DELETED_SHAPE);
-  if (push_deletion_recording) push_deletion_set().insert(this);
+  if (push_deletion_recording) push_deletions().note(this);
   if (isGPath()) {
     delete_gpath(static_cast<gpath_typ*>(this));
   } else if (isPolygonPart()) {

@@ -18,7 +18,6 @@
 #include "route/push/push_services.h"
 #include "database/route_control.h"
 #include "runtime/links.h"
-#include "runtime/ptrset.h"
 
 namespace {
 
@@ -273,23 +272,24 @@ int push_segment_pairs(shape_typ* seg, int mode) {
   if (!seg || !seg->zoned() || !seg->isPath() || seg->dir() > DIR_W) return 0;
   wire_typ* own = seg->objKind() == OBJ_WIRE ? seg->wire() : nullptr;
   level_push_state.origin_box = seg;
-  std::vector<shape_typ*> next_to;
+  // Inside a push pass the record already holds what the pass deleted, and
+  // the pass reads it after this returns: it is neither cleared nor left
+  // unrecorded then.
+  const bool was_recording = push_deletion_recording;
+  deletion_record& destroyed = push_deletions();
+  if (!was_recording) destroyed.clear();
+  push_deletion_recording = true;
+  std::vector<std::pair<shape_typ*, uint32_t>> next_to;
   const int32_t reach = design_largest_clearance() + seg->diameter;
   ZoneSearch* z = zone_search_begin(seg->xlo - reach, seg->ylo - reach, seg->xhi + reach, seg->yhi + reach, seg->zlo,
                                     seg->zhi, 0, OBJ_WIRE, false, route_zone_index());
   while (shape_typ* s = zone_search_next(z))
-    if (s != seg && s->objKind() == OBJ_WIRE) next_to.push_back(s);
+    if (s != seg && s->objKind() == OBJ_WIRE) next_to.emplace_back(s, destroyed.mark(s));
   z->release();
-  // Inside a push pass the set already records what the pass deleted, and
-  // the pass reads it after this returns: it is neither cleared nor left
-  // unrecorded then.
-  const bool was_recording = push_deletion_recording;
-  ptrset& destroyed = push_deletion_set();
-  if (!was_recording) destroyed.clear();
-  push_deletion_recording = true;
+  const uint32_t seg_mark = destroyed.mark(seg);
   int count = 0;
-  for (shape_typ* s : next_to) {
-    if (destroyed.contains(s) || destroyed.contains(seg)) break;
+  for (const auto& [s, mark] : next_to) {
+    if (destroyed.gone(s, mark) || destroyed.gone(seg, seg_mark)) break;
     if (!seg->zoned() || (own && seg->wire() != own)) break;
     if (!s->zoned() || s->wire() == own || !s->isPath()) continue;
     if (horizontal(s) != horizontal(seg) || s->dir() > DIR_W) continue;

@@ -52,7 +52,16 @@ struct conflict_item {
   bool wire_a = false, wire_b = false;
   // The two were crossing (their centre lines meet), not only too near.
   bool crossing = false;
+  // The marks of a and b in the deletion record when they were taken: the
+  // snapshot is taken as the record starts.
+  uint32_t mark_a = 0, mark_b = 0;
 };
+
+// Whether both of the conflict's shapes are still the ones it took and in
+// the zone index.
+bool shapes_live(const conflict_item& c, const deletion_record& destroyed) {
+  return !destroyed.gone(c.a, c.mark_a) && !destroyed.gone(c.b, c.mark_b) && c.a->zoned() && c.b->zoned();
+}
 
 std::vector<conflict_item> snapshot_conflicts() {
   std::vector<conflict_item> out;
@@ -603,14 +612,16 @@ bool push_tree_off_segment(shape_typ* pusher, shape_typ* pushed, const box_typ& 
   // makes them again as new ones: the two shapes are looked at again only
   // while they were not deleted.
   const bool was_recording = push_deletion_recording;
-  ptrset& destroyed = push_deletion_set();
+  deletion_record& destroyed = push_deletions();
   if (!was_recording) destroyed.clear();
   push_deletion_recording = true;
+  const uint32_t pusher_mark = destroyed.mark(pusher), pushed_mark = destroyed.mark(pushed);
   bool ok = false;
   for (int dir : dirs) {
     set_push_direction(dir);
     ok = guarded([&] { return push_wire(&copy, pusher, 6, 0) == 0; }, item);
-    if (ok || destroyed.contains(pusher) || destroyed.contains(pushed) || !pusher->zoned() || !pushed->zoned())
+    if (ok || destroyed.gone(pusher, pusher_mark) || destroyed.gone(pushed, pushed_mark) || !pusher->zoned() ||
+        !pushed->zoned())
       break;
   }
   push_deletion_recording = was_recording;
@@ -642,9 +653,9 @@ bool expel_for_conflict(term_typ* t, const conflict_item& item) {
 // standing): the conflict is looked for again on the shapes the wire has
 // now, against the other object where it still stands.  False when
 // nothing of it is left to try.
-bool refind_replaced(conflict_item* item, const ptrset& destroyed) {
-  const bool a_live = !destroyed.contains(item->a) && item->a->zoned();
-  const bool b_live = !destroyed.contains(item->b) && item->b->zoned();
+bool refind_replaced(conflict_item* item, const deletion_record& destroyed) {
+  const bool a_live = !destroyed.gone(item->a, item->mark_a) && item->a->zoned();
+  const bool b_live = !destroyed.gone(item->b, item->mark_b) && item->b->zoned();
   if (a_live && b_live && still_in_conflict(*item)) return true;
   for (int side = 0; side < 2; ++side) {
     const bool wire_side = side == 0 ? item->wire_a : item->wire_b;
@@ -661,6 +672,7 @@ bool refind_replaced(conflict_item* item, const ptrset& destroyed) {
       for (shape_typ* c : found)
         if (wires_conflict(c, other, z, z) || too_near_piece_outline(c, other, z)) {
           (side == 0 ? item->a : item->b) = c;
+          (side == 0 ? item->mark_a : item->mark_b) = destroyed.mark(c);
           return true;
         }
     }
@@ -1084,7 +1096,7 @@ int start_push(int report) {
     check_state.wires_whole_at_pads = true;
     check_all_conflicts(-1);
   }
-  ptrset& destroyed = push_deletion_set();
+  deletion_record& destroyed = push_deletions();
   destroyed.clear();
   push_deletion_recording = true;
   const std::vector<conflict_item> items = snapshot_conflicts();
@@ -1112,7 +1124,7 @@ int start_push(int report) {
       for (int i = 0; i < 2 && !apart; ++i) {
         shape_typ* pusher = i == 0 ? item.a : item.b;
         shape_typ* pushed = i == 0 ? item.b : item.a;
-        if (destroyed.contains(item.a) || destroyed.contains(item.b) || !item.a->zoned() || !item.b->zoned()) break;
+        if (!shapes_live(item, destroyed)) break;
         if (push_tree_off_segment(pusher, pushed, item.area, &item)) break;
       }
     } else if ((ka == OBJ_WIRE && kb == OBJ_TERM) || (ka == OBJ_TERM && kb == OBJ_WIRE)) {
@@ -1137,10 +1149,8 @@ int start_push(int report) {
       if (!refind_replaced(&item, destroyed)) continue;
       if (push_off_turned_pad(item, test_pushvia) > 0) ++c.cleared;
       else if (clear_terminal_conflict(t, item, test_pushvia)) ++c.cleared;
-      else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
-               item.b->zoned() && push_tree_off_terminal(item)) ++c.cleared;
-      else if (!destroyed.contains(item.a) && !destroyed.contains(item.b) && item.a->zoned() &&
-               item.b->zoned() && bend_round_terminal(item)) ++c.cleared;
+      else if (shapes_live(item, destroyed) && push_tree_off_terminal(item)) ++c.cleared;
+      else if (shapes_live(item, destroyed) && bend_round_terminal(item)) ++c.cleared;
       else if (expel_for_conflict(t, item)) ++c.cleared;
       else ++c.failed;
     } else if (ka == OBJ_TERM && kb == OBJ_TERM) {
