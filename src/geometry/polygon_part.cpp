@@ -965,7 +965,30 @@ void segment_pieces(const shape_typ* seg, bool start_disc, bool end_disc_wanted,
 
 }  // namespace
 
-void subtract_shapes(shape_typ* shapes, shape_typ** result, const shape_typ* windows) {
+shape_typ* cut_windows_abutting(shape_typ* rects, const shape_typ* windows) {
+  shape_typ* cut = rects;
+  for (const shape_typ* w = windows; w; w = w->next) {
+    shape_typ* kept = nullptr;
+    for (shape_typ* r = cut; r;) {
+      shape_typ* next = r->next;
+      r->next = nullptr;
+      shape_typ* pieces = nullptr;
+      const bool overlaps = r->xlo < w->xhi && w->xlo < r->xhi && r->ylo < w->yhi && w->ylo < r->yhi;
+      if (!overlaps || !cut_rect_by_window(w->xlo, w->ylo, w->xhi, w->yhi, r, &pieces)) pieces = r;
+      while (pieces) {
+        shape_typ* n = pieces->next;
+        pieces->next = kept;
+        kept = pieces;
+        pieces = n;
+      }
+      r = next;
+    }
+    cut = kept;
+  }
+  return cut;
+}
+
+void subtract_shapes(shape_typ* shapes, shape_typ** result, const shape_typ* windows, bool abutting) {
   chain_tail rects, whole;
   // Whether the shape before went on into this one as the same path.
   bool joined = false;
@@ -994,7 +1017,8 @@ void subtract_shapes(shape_typ* shapes, shape_typ** result, const shape_typ* win
     s = next;
   }
   *result = nullptr;
-  cut_windows_from_rects(result, rects.head, windows, 0);
+  if (abutting) *result = cut_windows_abutting(rects.head, windows);
+  else cut_windows_from_rects(result, rects.head, windows, 0);
   chain_tail out;
   out.add(*result);
   out.add(whole.head);
