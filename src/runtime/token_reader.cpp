@@ -752,10 +752,11 @@ namespace {
 // own line.  At the end of the input the string itself was the last token.
 bool refused_open_string(open_string_token& out) {
   if (LineBasedLexer* ls = active_line_source()) {
-    // The token after it is the first of its line; a command line closes
-    // its own quotes and reports its own way.
-    if (last_read_ended || (ls->options & COMMAND_MODE) || ls->current != 1 || !ls->open_string_before.present)
-      return false;
+    // The token after it is the first of its line (at the end of the input
+    // no line is left); a command line closes its own quotes and reports
+    // its own way.
+    const bool after = last_read_ended ? ls->item_count() == 0 : ls->current == 1;
+    if (!after || (ls->options & COMMAND_MODE) || !ls->open_string_before.present) return false;
     out = ls->open_string_before;
     return true;
   }
