@@ -796,6 +796,18 @@ bool cut_rect_by_window(int32_t wx1, int32_t wy1, int32_t wx2, int32_t wy2, shap
   return true;
 }
 
+namespace {
+// Puts each shape of the chain in front of the list, the last one first.
+void push_chain_reversed(shape_typ** list, shape_typ* chain) {
+  while (chain) {
+    shape_typ* n = chain->next;
+    chain->next = *list;
+    *list = chain;
+    chain = n;
+  }
+}
+}  // namespace
+
 void cut_windows_from_rects(shape_typ** out, shape_typ* rects, const shape_typ* windows, int32_t margin) {
   shape_typ* list = rects;
   for (shape_typ* s = list; s; s = s->next) s->setPolygonShape(false), s->setPolygonStart(false);
@@ -821,12 +833,7 @@ void cut_windows_from_rects(shape_typ** out, shape_typ* rects, const shape_typ* 
       }
       s->next = next_list;
       next_list = s;
-      while (pieces) {
-        shape_typ* pn = pieces->next;
-        pieces->next = next_list;
-        next_list = pieces;
-        pieces = pn;
-      }
+      push_chain_reversed(&next_list, pieces);
       s = n;
     }
     // Degenerate shapes and shapes inside the window go.
@@ -965,7 +972,25 @@ void segment_pieces(const shape_typ* seg, bool start_disc, bool end_disc_wanted,
 
 }  // namespace
 
-void subtract_shapes(shape_typ* shapes, shape_typ** result, const shape_typ* windows) {
+shape_typ* cut_windows_abutting(shape_typ* rects, const shape_typ* windows) {
+  shape_typ* cut = rects;
+  for (const shape_typ* w = windows; w; w = w->next) {
+    shape_typ* kept = nullptr;
+    for (shape_typ* r = cut; r;) {
+      shape_typ* next = r->next;
+      r->next = nullptr;
+      shape_typ* pieces = nullptr;
+      const bool overlaps = r->xlo < w->xhi && w->xlo < r->xhi && r->ylo < w->yhi && w->ylo < r->yhi;
+      if (!overlaps || !cut_rect_by_window(w->xlo, w->ylo, w->xhi, w->yhi, r, &pieces)) pieces = r;
+      push_chain_reversed(&kept, pieces);
+      r = next;
+    }
+    cut = kept;
+  }
+  return cut;
+}
+
+void subtract_shapes(shape_typ* shapes, shape_typ** result, const shape_typ* windows, bool abutting) {
   chain_tail rects, whole;
   // Whether the shape before went on into this one as the same path.
   bool joined = false;
@@ -994,7 +1019,8 @@ void subtract_shapes(shape_typ* shapes, shape_typ** result, const shape_typ* win
     s = next;
   }
   *result = nullptr;
-  cut_windows_from_rects(result, rects.head, windows, 0);
+  if (abutting) *result = cut_windows_abutting(rects.head, windows);
+  else cut_windows_from_rects(result, rects.head, windows, 0);
   chain_tail out;
   out.add(*result);
   out.add(whole.head);

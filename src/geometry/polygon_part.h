@@ -108,14 +108,19 @@ void chain_trapezoids_to_rects(shape_typ** holder);
 // (deleted, its pieces on *out).
 bool cut_rect_by_window(int32_t wx1, int32_t wy1, int32_t wx2, int32_t wy2, shape_typ* rect, shape_typ** out);
 void cut_windows_from_rects(shape_typ** out, shape_typ* rects, const shape_typ* windows, int32_t margin);
+// The rectangles, taken over, with the box of each window cut out: the
+// pieces meet the window's edge and each other exactly, as copper does,
+// where cut_windows_from_rects keeps a unit off.
+shape_typ* cut_windows_abutting(shape_typ* rects, const shape_typ* windows);
 // The shapes, taken over, with the windows (rectangles; other kinds are
 // passed over) removed, into *result: each rectangle, each circle and each
 // segment of a path that a window meets becomes rectangles that cover it
 // (a round path end a circle of its own, made rectangles only where a
 // window meets it) with the windows cut out, a unit off them as
-// cut_windows_from_rects keeps; every other shape stays as it is.  The
-// windows stay the caller's.
-void subtract_shapes(shape_typ* shapes, shape_typ** result, const shape_typ* windows);
+// cut_windows_from_rects keeps, or with abutting meeting their edge as
+// copper does; every other shape stays as it is.  The windows stay the
+// caller's.
+void subtract_shapes(shape_typ* shapes, shape_typ** result, const shape_typ* windows, bool abutting = false);
 
 // Counters of the decomposition.
 struct decomposition_counters {

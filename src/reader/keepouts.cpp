@@ -155,12 +155,11 @@ bool polygon_is_box(const shape_typ* border, int32_t box[4]) {
 
 }  // namespace
 
-// The windows of a keepout that is no polygon object are subtracted from
-// its shapes once they are all read: the shapes become rectangles (a large
-// circle or a polygon decomposed; a small circle, or a path segment, where
-// a window meets it) with the windows cut out.  A keepout's pieces keep a
-// unit off the window; copper's abut it, and copper's path or small circle
-// stays whole.
+// The windows of a keepout or copper that is no polygon object are
+// subtracted from its shapes once they are all read: the shapes become
+// rectangles (a large circle or a polygon decomposed; a small circle, or a
+// path segment, where a window meets it) with the windows cut out.  A
+// keepout's pieces keep a unit off the window; copper's abut it.
 read_windows::~read_windows() {
   for (shape_typ* w : *this) delete_shape_chain(w, false);
 }
@@ -186,12 +185,9 @@ shape_typ* cut_windows_from_shape(shape_typ* shapes, const std::vector<shape_typ
     decompose_shape(shapes, &rects, 0, false);
     if (rects) delete_shape_chain(shapes, false);
   }
-  if (!rects) {
-    // A keepout's small circle or path is made pieces where a window opens
-    // it; copper keeps such a shape whole.
-    if (abutting && kind != RECTANGLE) return shapes;
-    rects = shapes;
-  }
+  // A small circle or a path is made pieces only where a window opens it.
+  const bool whole_shapes = !rects && kind != RECTANGLE;
+  if (!rects) rects = shapes;
   shape_typ* cutters = nullptr;
   for (const shape_typ* w : windows) {
     DBPointArray* points = polygon_typ::uAttachPolygonWindow(w);
@@ -201,31 +197,10 @@ shape_typ* cut_windows_from_shape(shape_typ* shapes, const std::vector<shape_typ
     append_shape(&cutters, inside);
   }
   shape_typ* cut = nullptr;
-  if (abutting) {
-    // Copper: the pieces meet each other and the window's edge exactly, so
-    // no slit opens between them.
-    cut = rects;
-    for (const shape_typ* w = cutters; w; w = w->next) {
-      shape_typ* kept = nullptr;
-      for (shape_typ* r = cut; r;) {
-        shape_typ* next = r->next;
-        r->next = nullptr;
-        shape_typ* pieces = nullptr;
-        const bool overlaps = r->xlo < w->xhi && w->xlo < r->xhi && r->ylo < w->yhi && w->ylo < r->yhi;
-        if (!overlaps || !cut_rect_by_window(w->xlo, w->ylo, w->xhi, w->yhi, r, &pieces)) pieces = r;
-        while (pieces) {
-          shape_typ* n = pieces->next;
-          pieces->next = kept;
-          kept = pieces;
-          pieces = n;
-        }
-        r = next;
-      }
-      cut = kept;
-    }
-  } else {
-    subtract_shapes(rects, &cut, cutters);
-  }
+  // Copper's pieces meet each other and the window's edge exactly, so no
+  // slit opens between them; a keepout's keep a unit off the window.
+  if (abutting && !whole_shapes) cut = cut_windows_abutting(rects, cutters);
+  else subtract_shapes(rects, &cut, cutters, abutting);
   delete_shape_chain(cutters, false);
   return cut;
 }
@@ -235,7 +210,7 @@ shape_typ* cut_windows_from_shape(shape_typ* shapes, const std::vector<shape_typ
 shape_typ* cut_windows_from_area(shape_typ* shapes, const std::vector<shape_typ*>& windows, bool abutting) {
   if (!shapes || windows.empty()) return shapes;
   // Each shape of the area is cut on its own: a window may open any of
-  // them, and a path among them stays whole.
+  // them.
   shape_typ* result = nullptr;
   for (shape_typ* s = shapes; s;) {
     shape_typ* last = area_descriptor_last(s);

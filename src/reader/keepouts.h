@@ -46,16 +46,15 @@ int read_keepout_rule(rule_typ* rule);
 std::string keepout_rule_clauses(const rule_typ* rule, std::string (*length)(int32_t));
 // Reads "(" shape ")": the window, a copy of the shape with owner kind 25.
 int read_window(shape_typ** window);
-// The area as rectangles with the windows cut out of each of its shapes
-// (a rectangle, a polygon or a circle; a keepout's path too, segment by
-// segment); what no window meets, and copper's path or small circle, is
-// given back as it was.  The windows stay the caller's.  Abutting pieces
-// (copper) meet the window's edge and each other exactly; otherwise (a
-// keepout) they keep a unit off the window.
 // The last of the shapes one descriptor of an area gave, from s: a
 // polygon's edges up to the one that closes it, a path's segments while
 // they go on, or the shape alone.
 shape_typ* area_descriptor_last(shape_typ* s);
+// The area as rectangles with the windows cut out of each of its shapes
+// (a rectangle, a polygon, a circle or a path, segment by segment); what no
+// window meets is given back as it was.  The windows stay the caller's.
+// Abutting pieces (copper) meet the window's edge and each other exactly;
+// otherwise (a keepout) they keep a unit off the window.
 shape_typ* cut_windows_from_area(shape_typ* shapes, const std::vector<shape_typ*>& windows, bool abutting);
 
 // The window shapes read with an area: they go with the read, whichever way

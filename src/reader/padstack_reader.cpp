@@ -116,12 +116,11 @@ int read_pad_shape(shape_typ** shapes, shape_typ** reduced, bool* connectable_ou
   pads = decomposed(pads, !corners.empty() ? kDecomposeCover : 0);
   shape_typ* red_head = nullptr;
   shape_typ* red_tail = nullptr;
-  shape_typ* windows = nullptr;
+  read_windows windows;
   bool connectable = true;
   auto fail = [&]() {
     delete_shape_chain(pads, false);
     delete_shape_chain(red_head, false);
-    delete_shape_chain(windows, false);
     return 1;
   };
   for (;;) {
@@ -142,17 +141,16 @@ int read_pad_shape(shape_typ** shapes, shape_typ** reduced, bool* connectable_ou
     } else if (word_is(token, "window")) {
       shape_typ* w = nullptr;
       if (read_window(&w) != 0) return fail();
-      append_shape(&windows, w);
+      windows.push_back(w);
     } else {
       report_unrecognized_token(token, "shape");
       return fail();
     }
   }
-  if (windows) {
-    shape_typ* cut = nullptr;
-    cut_windows_from_rects(&cut, pads, windows, 0);
-    pads = cut;
-    delete_shape_chain(windows, false);
+  if (!windows.empty()) {
+    // A pad is copper cut as an area is: a round window by the rectangles
+    // inside its outline, and a round or path pad where a window meets it.
+    pads = cut_windows_from_area(pads, windows, true);
     corners.clear();
   }
   const int32_t rim = width > 1 ? width / 2 : 0;

@@ -507,6 +507,7 @@ int read_plane_entry() {
     }
     polygon = new polygon_typ(nullptr, shape, true, false);
   }
+  read_windows windows;
   for (;;) {
     if (read_token(&code, token) != 0) return report_unexpected_eof("plane");
     if (is_close(token)) break;
@@ -514,10 +515,16 @@ int read_plane_entry() {
       return report_unrecognized_token(token, "plane");
     shape_typ* window = nullptr;
     if (read_window(&window) != 0) return 1;
-    if (polygon) polygon->uAddWindow(window, true, false);
-    // Windows of a plane that is not filled cut nothing from a circle or a path.
-    delete_shape_chain(window, false);
+    if (polygon) {
+      polygon->uAddWindow(window, true, false);
+      delete_shape_chain(window, false);
+    } else {
+      windows.push_back(window);
+    }
   }
+  // A round or path plane leaves its windows open once they are all read:
+  // its copper becomes the pieces round them.
+  shape = cut_windows_from_area(shape, windows, true);
   if (startup.image_sampler) return 0;
   int32_t xlo = INT32_MAX, ylo = INT32_MAX, xhi = INT32_MIN, yhi = INT32_MIN;
   for (const shape_typ* s = shape; s; s = s->next)

@@ -148,6 +148,15 @@ bool LineBasedLexer::line_inactive() const {
 }
 
 bool LineBasedLexer::read_line(bool split) {
+  if (item_count() > 0) {
+    open_string_before.present = quote_added && current >= item_count();
+    if (open_string_before.present) {
+      open_string_before.text = item_text(items.back());
+      open_string_before.line = line_count;
+      open_string_before.in_line = item_count();
+      open_string_before.line_text = line_;
+    }
+  }
   line_.clear();
   items.resize(1);
   current = 0;
@@ -648,7 +657,25 @@ const char* StreamLexer::closed_token_text(const token& t) {
 std::string StreamLexer::current_line_text() {
   settle();
   const size_t n = last_number();
-  const size_t furthest = ended_ ? end_ : n > 0 ? history(n).end() : 0;
+  return line_text_at(ended_ ? end_ : n > 0 ? history(n).end() : 0);
+}
+
+bool StreamLexer::open_string(size_t back, open_string_token& out) {
+  settle();
+  const size_t n = last_number();
+  if (n <= back || back + 1 >= kHistory) return false;
+  const token& t = history(n - back);
+  if (!t.closed) return false;
+  out.present = true;
+  out.text.assign(buf_.get() + t.text, t.length);
+  out.text += '"';
+  out.line = static_cast<int>(1 + newlines_before(t.start()));
+  out.in_line = t.in_line;
+  out.line_text = line_text_at(t.start());
+  return true;
+}
+
+std::string StreamLexer::line_text_at(size_t furthest) {
   const char* b = buf_.get();
   const size_t start = line_start_before(furthest);
   size_t stop = start;

@@ -59,6 +59,17 @@ struct line_item {
   bool overflow = false;
 };
 
+// A token whose quoted part its line's end closed (a string left open):
+// its text with the closing quote added, its line, its number in that line
+// and the line's text.
+struct open_string_token {
+  bool present = false;
+  std::string text;
+  int line = 0;
+  int in_line = 0;
+  std::string line_text;
+};
+
 class lexer_source {
  public:
   lexer_source(const char* name, bool stream) : name_(name ? name : ""), stream_(stream) {}
@@ -131,6 +142,9 @@ class LineBasedLexer : public lexer_source {
   // The current line held an unbalanced quote that the reader closed by
   // adding one at its end (line_ then ends with it).
   bool quote_added = false;
+  // The last line with items before this one ended in such a string, and
+  // the reader took it: that string (what comes next is read after it).
+  open_string_token open_string_before;
   // A NUL byte ended the source: the line that held it was not taken.
   bool nul_byte_seen = false;
 
@@ -201,6 +215,9 @@ class StreamLexer : public lexer_source {
   int line_count();
   int token_in_line();
   std::string current_line_text();
+  // Whether the last token handed out (back 0) or one before it was such a
+  // string, and that token.
+  bool open_string(size_t back, open_string_token& out);
   void set_delimiters(const char* delimiters);
   // The character that quotes a string, or 0 when none does: until a
   // design's parser section names one, a lone quote (as in the clause that
@@ -313,6 +330,8 @@ class StreamLexer : public lexer_source {
   // The number of the last token handed out, or 0.
   size_t last_number() const { return taken_ + static_cast<size_t>(unread_run_); }
   size_t newlines_before(size_t p) const;
+  // The line that holds p, as current_line_text shows it.
+  std::string line_text_at(size_t p);
   // The start of the line that holds p (the line before a line break at p).
   size_t line_start_before(size_t p) const;
   unsigned char* data() { return reinterpret_cast<unsigned char*>(buf_.get()); }

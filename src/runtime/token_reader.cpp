@@ -745,6 +745,43 @@ const char* current_line_text() {
   return ls ? ls->line_.c_str() : "";
 }
 
+namespace {
+// A quoted part that its line's end closed (a string left open) takes in
+// whatever followed it on that line, the parentheses of its list too: a
+// refusal at the token after it is that string's fault, and names it on its
+// own line.  At the end of the input the string itself was the last token.
+bool refused_open_string(open_string_token& out) {
+  if (LineBasedLexer* ls = active_line_source()) {
+    // The token after it is the first of its line (at the end of the input
+    // no line is left); a command line closes its own quotes and reports
+    // its own way.
+    const bool after = last_read_ended ? ls->item_count() == 0 : ls->current == 1;
+    if (!after || (ls->options & COMMAND_MODE) || !ls->open_string_before.present) return false;
+    out = ls->open_string_before;
+    return true;
+  }
+  StreamLexer* ss = active_stream_source();
+  return ss && ss->open_string(last_read_ended ? 0 : 1, out);
+}
+
+// The context of a refusal at the token after an open string: the string.
+bool show_refused_open_string(const std::string& source_name) {
+  open_string_token open;
+  if (!refused_open_string(open)) return false;
+  emit_message("showErrorToken", source_name.c_str(), format_int(open.line), format_int(open.in_line),
+               open.text.c_str());
+  emit_message("whatIsContent", open.line_text.c_str());
+  return true;
+}
+
+// The token a refusal names: the one seen, or the open string before it.
+std::string refused_token(const char* seen) {
+  open_string_token open;
+  if (!last_read_ended && refused_open_string(open)) return open.text;
+  return seen ? seen : "";
+}
+}  // namespace
+
 bool show_token_error_context(bool flag) {
   if (context_suppressed) {
     context_suppressed = false;
@@ -755,6 +792,7 @@ bool show_token_error_context(bool flag) {
     if (!flag && (ls->at_end || ls->statement_ended)) return false;
     token_error_context_enabled = false;
     bool command = ls->options & COMMAND_MODE;
+    if (show_refused_open_string(ls->name())) return false;
     if (ls->current < 1 || ls->current > ls->item_count()) {
       if (command) emit_message("cmdSyntaxError");
       else emit_message("unexpectedEOF", ls->name().c_str());
@@ -775,6 +813,7 @@ bool show_token_error_context(bool flag) {
     return command;
   } else if (StreamLexer* ss = active_stream_source()) {
     token_error_context_enabled = false;
+    if (show_refused_open_string(ss->name())) return false;
     if (last_read_ended) {
       if (flag) emit_message("unexpectedEOF", ss->name().c_str());
       return false;
@@ -788,19 +827,21 @@ bool show_token_error_context(bool flag) {
 
 int report_unrecognized_token(const char* token, const char* context) {
   show_token_error_context(true);
-  emit_message("unrecognizedToken", token, context);
+  emit_message("unrecognizedToken", refused_token(token).c_str(), context);
   return 1;
 }
 
 int report_failed_to_get_token(const char* expected, const char* context) {
   show_token_error_context(true);
-  emit_message("failedToGetToken", expected, last_read_ended ? "<NULL>" : last_token_text().c_str(), context);
+  emit_message("failedToGetToken", expected, last_read_ended ? "<NULL>" : refused_token(last_token_text().c_str()).c_str(),
+               context);
   return 1;
 }
 
 int report_expected_parens(const char* token, const char* context) {
   show_token_error_context(true);
-  emit_message("expectedParens", token && *token ? token : "<NULL>", context);
+  const std::string seen = refused_token(token);
+  emit_message("expectedParens", seen.empty() ? "<NULL>" : seen.c_str(), context);
   return 1;
 }
 
@@ -827,7 +868,7 @@ namespace {
 int typed_failure(const char* key, const char* context, const char* unit = nullptr) {
   if (last_read_ended) return report_unexpected_eof(context);
   show_token_error_context(true);
-  std::string text = last_token_text().substr(0, kTokenMax);
+  std::string text = refused_token(last_token_text().c_str()).substr(0, kTokenMax);
   if (unit) emit_message(key, unit, text.c_str(), context);
   else emit_message(key, text.c_str(), context);
   return 1;

@@ -503,6 +503,7 @@ TEST(Decomposition, SubtractShapesOpensWindowsInCirclesAndPaths) {
     bool square;
     box_typ window;
     bool stays_whole;               // no window meets it: given back as it was
+    bool copper = false;            // pieces abut the window, as copper's do
   };
   const std::vector<subtract_case> cases = {
       {"small circle", 2000, {}, false, {-1200, -200, 1200, 200}, false},
@@ -514,6 +515,11 @@ TEST(Decomposition, SubtractShapesOpensWindowsInCirclesAndPaths) {
       {"slanted round path", 0, {{-2000, -2000, 2000, 2000}}, false, {-300, -300, 300, 300}, false},
       {"square path", 0, {{-3000, 0, 3000, 0}}, true, {-300, -1000, 300, 1000}, false},
       {"path, window off it", 0, {{-3000, 0, 3000, 0}}, false, {-300, 1000, 300, 2000}, true},
+      {"copper small circle", 2000, {}, false, {-1200, -200, 1200, 200}, false, true},
+      {"copper round path across the window", 0, {{-3000, 0, 3000, 0}}, false, {-300, -1000, 300, 1000}, false, true},
+      {"copper round path, window at its turn", 0, {{-3000, 0, 0, 0}, {0, 0, 0, 3000}}, false, {-300, -300, 300, 300},
+       false, true},
+      {"copper path, window off it", 0, {{-3000, 0, 3000, 0}}, false, {-300, 1000, 300, 2000}, true, true},
   };
   for (const subtract_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -544,24 +550,32 @@ TEST(Decomposition, SubtractShapesOpensWindowsInCirclesAndPaths) {
                      c.window.xhi, c.window.yhi, 1, 1);
     shape_typ* first = shapes;
     shape_typ* result = nullptr;
-    subtract_shapes(shapes, &result, window);
+    subtract_shapes(shapes, &result, window, c.copper);
     if (c.stays_whole) {
       EXPECT_EQ(result, first);
       EXPECT_EQ(result->shapeKind(), c.circle ? CIRCLE : PATH);
     }
     // Every point the shapes barred still is, but for the window and the
-    // unit the pieces keep off it; nothing stands in the window.
+    // unit a keepout's pieces keep off it (copper's meet its edge); nothing
+    // stands in the window.
     box_typ box;
     shapes_bbox(given.front(), &box);
     for (const shape_typ* s : given) box.extendLo(s->xlo, s->ylo), box.extendHi(s->xhi, s->yhi);
+    // A grid over the shapes, and the lines along the window's edges and a
+    // unit outside them.
+    std::vector<int32_t> xs = {c.window.xlo - 1, c.window.xlo, c.window.xhi, c.window.xhi + 1};
+    std::vector<int32_t> ys = {c.window.ylo - 1, c.window.ylo, c.window.yhi, c.window.yhi + 1};
+    for (int32_t x = box.xlo; x <= box.xhi; x += 37) xs.push_back(x);
+    for (int32_t y = box.ylo; y <= box.yhi; y += 37) ys.push_back(y);
     int missed = 0, inside = 0;
-    for (int32_t x = box.xlo; x <= box.xhi; x += 37)
-      for (int32_t y = box.ylo; y <= box.yhi; y += 37) {
+    for (const int32_t x : xs)
+      for (const int32_t y : ys) {
         bool was = false, is = false;
         for (const shape_typ* s : given) was = was || bars(s, x, y);
         for (const shape_typ* s = result; s; s = s->next) is = is || bars(s, x, y);
-        const bool near_window = x > c.window.xlo - 2 && x < c.window.xhi + 2 && y > c.window.ylo - 2 &&
-                                 y < c.window.yhi + 2;
+        const int32_t gap = c.copper ? 0 : 2;
+        const bool near_window = x > c.window.xlo - gap && x < c.window.xhi + gap && y > c.window.ylo - gap &&
+                                 y < c.window.yhi + gap;
         if (was && !is && !near_window) ++missed;
         if (is && x > c.window.xlo && x < c.window.xhi && y > c.window.ylo && y < c.window.yhi) ++inside;
       }
