@@ -214,6 +214,17 @@ place_typ* plc_next_to_place() {
   return nullptr;
 }
 
+std::vector<place_typ*> plc_moved_with(place_typ* component) {
+  const macro_typ* super = plc_super_cluster_of(component);
+  if (super && !component->isSelected()) {
+    std::vector<place_typ*> members = plc_cluster_members(*super);
+    if (!members.empty()) return members;
+  }
+  return {component};
+}
+
+const char* plc_place_menu() { return plc_settings.place_list ? "place_list_menu" : "place_connect_menu"; }
+
 void plc_pick_point(const place_typ* component, int32_t* x, int32_t* y) {
   *x = component->x, *y = component->y;
   int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;

@@ -55,6 +55,13 @@ void plc_journal_place(const place_typ* component, int32_t x, int32_t y, int sid
 // the first of the design that is neither placed nor locked.  None when
 // nothing is left.
 place_typ* plc_next_to_place();
+// What moves with a component picked alone: the members of its super
+// cluster when it is in one that has members and is not selected itself,
+// else the component.
+std::vector<place_typ*> plc_moved_with(place_typ* component);
+// The menu the place modes show while a component is offered: that of the
+// place list in the place-list mode, else that of placing at a location.
+const char* plc_place_menu();
 // The place-list flag; turned on, the place list becomes the place
 // sequence as "sequence" gave it, turned off it is emptied.
 void plc_set_place_list(bool on);
