@@ -311,3 +311,34 @@ TEST_F(MouseModes, EachPickModeOffersItsMenuWhileItHoldsAComponent) {
   }
   display_hooks = saved;
 }
+
+namespace {
+
+struct ghost_word_case {
+  const char* name;
+  std::vector<std::string> words;  // typed while R1 is offered
+  ghost_lines following;
+};
+
+// R1, offered by the place mode, held by its centre at (300, 900) mil.
+const ghost_word_case kGhostWordCases[] = {
+    {"AQuarterTurnStandsTheBodyUp", {"ghost pivot 90"}, {250, 800, 350, 1000, 12}},
+    {"TwoQuarterTurnsLayItDownAgain", {"ghost pivot 90", "ghost pivot 90"}, {200, 850, 400, 950, 12}},
+    {"CancelLetsItGo", {"ghost cancel"}, {}},
+};
+
+}  // namespace
+
+TEST_F(MouseModes, TheGhostWordsTurnTheComponentOfferedWhereTheCursorHoldsIt) {
+  for (const ghost_word_case& c : kGhostWordCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(run_line("unplace component R1"), 0);
+    ASSERT_EQ(run_line("mode place"), 0);
+    event(canvas_event::motion, 250, 850);
+    event(canvas_event::motion, 300, 900);
+    for (const std::string& word : c.words) ASSERT_EQ(run_line(word.c_str()), 0) << word;
+    EXPECT_EQ(ghosts_drawn(true), c.following);
+    run_line("mode measure");
+    run_line("place R1 1200 500 front 0");
+  }
+}

@@ -73,10 +73,11 @@ void show_menu(const char* name) {
 // The sides of a box turned about a point, and its diagonals with cross
 // set; its ends move with the ghost offset unless fixed.
 void add_turned_box(std::vector<ghost_typ*>& out, const box_typ& b, int32_t about_x, int32_t about_y, double turn,
-                    int colour, bool cross, bool fixed) {
+                    int mirror, int colour, bool cross, bool fixed) {
   const int32_t xs[4] = {b.xlo, b.xhi, b.xhi, b.xlo}, ys[4] = {b.ylo, b.ylo, b.yhi, b.yhi};
   int32_t px[4], py[4];
-  for (int k = 0; k < 4; ++k) rotate_offset(about_x, about_y, xs[k] - about_x, ys[k] - about_y, &px[k], &py[k], turn, 0);
+  for (int k = 0; k < 4; ++k)
+    rotate_offset(about_x, about_y, xs[k] - about_x, ys[k] - about_y, &px[k], &py[k], turn, mirror);
   const int f = fixed ? 1 : 0;
   for (int k = 0; k < 4; ++k)
     out.push_back(::ghost_add_line(px[k], py[k], f, px[(k + 1) % 4], py[(k + 1) % 4], f, colour, 0));
@@ -86,16 +87,16 @@ void add_turned_box(std::vector<ghost_typ*>& out, const box_typ& b, int32_t abou
 }
 
 // A component's outline boxes in the ghost colour and its pads in their
-// layers' colours, the pin at its origin crossed, turned about a point and
-// shifted by (dx, dy).
+// layers' colours, the pin at its origin crossed, turned about a point
+// (and mirrored across it, for a flip) and shifted by (dx, dy).
 void add_component_ghost(std::vector<ghost_typ*>& out, const place_typ* c, int32_t about_x, int32_t about_y,
-                         double turn, int32_t dx, int32_t dy, bool fixed) {
+                         double turn, int mirror, int32_t dx, int32_t dy, bool fixed) {
   auto shifted = [&](const box_typ& b) { return box_typ(b.xlo + dx, b.ylo + dy, b.xhi + dx, b.yhi + dy); };
   for (const shape_typ* s = c->body; s; s = s->next)
-    add_turned_box(out, shifted(*s), about_x, about_y, turn, kGhostOutlineSlot, false, fixed);
+    add_turned_box(out, shifted(*s), about_x, about_y, turn, mirror, kGhostOutlineSlot, false, fixed);
   for (const term_typ* t = c->pins; t; t = t->next_in_list)
     for (const shape_typ* s = t->shape; s; s = s->next)
-      add_turned_box(out, shifted(*s), about_x, about_y, turn, layer_range_slot(s->zlo, s->zhi),
+      add_turned_box(out, shifted(*s), about_x, about_y, turn, mirror, layer_range_slot(s->zlo, s->zhi),
                      t->x == c->x && t->y == c->y, fixed);
 }
 
@@ -109,13 +110,19 @@ std::vector<const place_typ*> held_components() {
 }
 
 // The held components drawn as they stand, turned by the turn asked about
-// the point they are held by, at ghost offset 0.
-void draw_held(double turn) {
+// the point they are held by, and mirrored when flipped, at ghost offset 0.
+void draw_held(double turn, bool flipped) {
   drop_ghosts(pick.held_ghosts);
   ghost_move_to(0, 0);
   for (const place_typ* c : held_components())
-    add_component_ghost(pick.held_ghosts, c, pick.point_x, pick.point_y, turn, 0, 0, false);
+    add_component_ghost(pick.held_ghosts, c, pick.point_x, pick.point_y, turn, flipped ? 1 : 0, 0, 0, false);
   ghost_show();
+}
+
+// The held components drawn in the pose asked of them, where the cursor
+// holds them.
+void redraw_held() {
+  draw_held(pick.rotation - pick.picked->rotation / 100.0, pick.side != pick.picked->side);
 }
 
 // The held ghosts go to the point now held.
@@ -224,7 +231,7 @@ void hold_picked(place_typ* c) {
   pick.side = c->side;
   if (pick.mode == kMoveMode || pick.mode == kPlaceMode || pick.mode == kPlaceListMode || pick.mode == kPivotMode)
     plc_status_cursorcomp(c);
-  draw_held(0.0);
+  draw_held(0.0, false);
 }
 
 // Offers the next component to place; none left leaves the mode idle.
@@ -380,7 +387,7 @@ void push_cursor(int32_t wx, int32_t wy) {
   drop_ghosts(pick.pushed_ghosts);
   const plc_push_reach reach = dx == 0 && dy == 0 ? plc_push_reach{} : plc_push_preview(pushed_group(), dx, dy);
   for (const plc_push_move& m : reach.pushed)
-    add_component_ghost(pick.pushed_ghosts, m.component, 0, 0, 0.0, m.dx, m.dy, true);
+    add_component_ghost(pick.pushed_ghosts, m.component, 0, 0, 0.0, 0, m.dx, m.dy, true);
   pick.now_x = pick.point_x + reach.dx, pick.now_y = pick.point_y + reach.dy;
   follow_held();
 }
@@ -456,12 +463,12 @@ void plc_pick_pivot_mode(const canvas_event& e) {
     const int target = (angle + lies - plc_snap_angle_to_increment(lies, step) + 360) % 360;
     const double before = pick.rotation;
     pick.rotation = plc_snap_angle_to_increment(target, step) % 360;
-    if (pick.rotation != before) draw_held(pick.rotation - pick.picked->rotation / 100.0);
+    if (pick.rotation != before) redraw_held();
     plc_status_delta_degree((static_cast<int>(pick.rotation) - lies + 360) % 360);
     show_pivot_line(wx, wy);
   } else if (pick.state == pick_state::drop && e.type == canvas_event::release) {
     const double before = pick.picked->rotation / 100.0;
-    plc_journal_relocate(0, 0, 0, pick.rotation - before + 360.0);
+    plc_journal_relocate(0, 0, pick.side != pick.picked->side ? 1 : 0, pick.rotation - before + 360.0);
     // A refused turn leaves the component picked for another try.
     if (std::lround(pick.picked->rotation / 100.0) % 360 == std::lround(pick.rotation) % 360) finish_pick(pick.items);
     else pick.state = pick_state::moving;
@@ -469,7 +476,39 @@ void plc_pick_pivot_mode(const canvas_event& e) {
   cursor_read_out(e);
 }
 
+namespace {
+
+// The ghost words' actions on the pick in progress.  A turn or a flip is
+// shown at once and taken by the drop, so it applies where a drop takes
+// it: in the place and pivot modes.
+void ghost_action(int code, int kind, double angle) {
+  if (pick.state == pick_state::idle || !pick.picked) return;
+  place_typ* c = pick.picked;
+  const int mode = user_mode();
+  if (code == plc_ghost::kTurn || code == plc_ghost::kFlip) {
+    if (mode != kPlaceMode && mode != kPlaceListMode && mode != kPivotMode) return;
+    if (code == plc_ghost::kTurn) pick.rotation = std::fmod(std::fmod(pick.rotation + angle, 360.0) + 360.0, 360.0);
+    else pick.side ^= kind;
+    redraw_held();
+    follow_held();
+    return;
+  }
+  const std::vector<place_typ*> moved = pick.items.empty() ? plc_moved_with(c) : pick.items;
+  if (code == plc_ghost::kKeep && mode == kPlaceMode) {
+    plc_journal_place(c, c->x, c->y, c->side, c->rotation / 100.0);
+    place_next();
+  } else if (code == plc_ghost::kKeep && mode == kPlaceListMode) {
+    place_next();
+  } else if (code == plc_ghost::kUnplace && mode == kPlaceMode) {
+    plc_journal_unplace(c);
+  }
+  plc_unselect_moved(moved);
+}
+
+}  // namespace
+
 void plc_pick_dispatch(const canvas_event& e) {
+  plc_set_ghost_action_hook(ghost_action);
   const int mode = user_mode();
   // A pick begun in another mode is not finished in this one.
   if (pick.mode != mode) plc_pick_reset();

@@ -14,6 +14,7 @@
 #include "place/commands/placement_pair_filter.h"
 #include "place/files/placement_file.h"
 #include "place/model/place_conflicts.h"
+#include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/units.h"
 #include "runtime/variables.h"
@@ -176,6 +177,10 @@ void plc_journal_place(const place_typ* component, int32_t x, int32_t y, int sid
   run_command((std::string("place ") + component->name() + text).c_str());
 }
 
+void plc_journal_unplace(const place_typ* component) {
+  run_command((std::string("unplace comp ") + component->name() + " ").c_str());
+}
+
 void plc_journal_push(int32_t dx, int32_t dy) {
   char text[64];
   std::snprintf(text, sizeof text, "edit_push %7.4f %7.4f ", user(dx), user(dy));
@@ -328,3 +333,15 @@ void plc_journal_lock_toggle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   unlock.flush();
   lock.flush();
 }
+
+namespace {
+plc_ghost_action_fn ghost_action_hook = nullptr;
+}  // namespace
+
+void plc_set_ghost_action_hook(plc_ghost_action_fn fn) { ghost_action_hook = fn; }
+
+void plc_ghost_action(int code, int kind, double angle) {
+  if (ghost_action_hook) ghost_action_hook(code, kind, angle);
+}
+
+void plc_end_pick() { reset_placement_pick(); }

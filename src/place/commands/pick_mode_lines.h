@@ -49,6 +49,8 @@ void plc_journal_relocate(int32_t dx, int32_t dy, int flip, double turn, int mir
 int plc_default_mirror();
 // "place NAME X Y front|back ROTATION ".
 void plc_journal_place(const place_typ* component, int32_t x, int32_t y, int side, double rotation);
+// "unplace comp NAME ".
+void plc_journal_unplace(const place_typ* component);
 // The next component for the place modes to offer.  In the place-list
 // mode it is taken out of the place list (the members of its super cluster
 // with it), passing over what was placed or locked since; otherwise it is
@@ -101,3 +103,19 @@ place_typ* plc_find_component_at(int32_t x, int32_t y);
 // "align NAME " to the reference, then, unless keep-selected,
 // "unselect all comp".
 void plc_journal_align(const place_typ* reference);
+
+// The ghost actions on the pick in progress: turn it by an angle, flip it
+// to its other side (kind 1), keep it where it stands (in the place mode
+// it is placed there, and the place modes offer the next), put the
+// component offered back unplaced, or let a pushed group go.  Nothing
+// happens without a picked component.
+namespace plc_ghost {
+constexpr int kTurn = 2, kFlip = 4, kKeep = 101, kUnplace = 102, kLetGo = 103;
+}
+using plc_ghost_action_fn = void (*)(int code, int kind, double angle);
+// The view's pick registers its actions the first time it handles an
+// event: before that there is no pick to act on.
+void plc_set_ghost_action_hook(plc_ghost_action_fn fn);
+void plc_ghost_action(int code, int kind, double angle);
+// Ends the pick in progress, as a change of mode does.
+void plc_end_pick();
