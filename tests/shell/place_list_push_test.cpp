@@ -284,6 +284,10 @@ const menu_case kMenuCases[] = {
      {"unplace component R1", "mode place"},
      {{300, 900}, {300, 900}},
      {"place_connect_menu", "-"}},
+    {"WithoutALocationThePickMenuIsOffered",
+     {"unplace component R1", "mode place connect no_location"},
+     {{300, 900}, {300, 900}},
+     {"pick_connect_menu", "-"}},
     {"ThePlaceListModeOffersTheListsMenu",
      {"unplace component R1 R2", "sequence R2 R1", "mode place list"},
      {{300, 900}},
@@ -316,15 +320,19 @@ namespace {
 
 struct ghost_word_case {
   const char* name;
+  const char* mode;
   std::vector<std::string> words;  // typed while R1 is offered
   ghost_lines following;
+  std::vector<std::string> ran;  // the lines the words ran
 };
 
 // R1, offered by the place mode, held by its centre at (300, 900) mil.
 const ghost_word_case kGhostWordCases[] = {
-    {"AQuarterTurnStandsTheBodyUp", {"ghost pivot 90"}, {250, 800, 350, 1000, 12}},
-    {"TwoQuarterTurnsLayItDownAgain", {"ghost pivot 90", "ghost pivot 90"}, {200, 850, 400, 950, 12}},
-    {"CancelLetsItGo", {"ghost cancel"}, {}},
+    {"AQuarterTurnStandsTheBodyUp", "mode place", {"ghost pivot 90"}, {250, 800, 350, 1000, 12}, {}},
+    {"TwoQuarterTurnsLayItDownAgain", "mode place", {"ghost pivot 90", "ghost pivot 90"}, {200, 850, 400, 950, 12},
+     {}},
+    {"CancelPutsItBackUnplaced", "mode place", {"ghost cancel"}, {}, {"unplace comp R1 "}},
+    {"CancelWithoutALocationLetsItGo", "mode place connect no_location", {"ghost cancel"}, {}, {}},
 };
 
 }  // namespace
@@ -333,11 +341,13 @@ TEST_F(MouseModes, TheGhostWordsTurnTheComponentOfferedWhereTheCursorHoldsIt) {
   for (const ghost_word_case& c : kGhostWordCases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(run_line("unplace component R1"), 0);
-    ASSERT_EQ(run_line("mode place"), 0);
+    ASSERT_EQ(run_line(c.mode), 0);
     event(canvas_event::motion, 250, 850);
     event(canvas_event::motion, 300, 900);
+    journal.clear();
     for (const std::string& word : c.words) ASSERT_EQ(run_line(word.c_str()), 0) << word;
     EXPECT_EQ(ghosts_drawn(true), c.following);
+    EXPECT_EQ(journal, c.ran);
     run_line("mode measure");
     run_line("place R1 1200 500 front 0");
   }

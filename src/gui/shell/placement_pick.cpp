@@ -264,7 +264,10 @@ void plc_pick_reset() {
   plc_clear_pick_status();
 }
 
-void plc_cancel_pick() { plc_pick_reset(); }
+void plc_cancel_pick() {
+  plc_pick_reset();
+  plc_reset_place_location(user_mode() == kPlaceMode);
+}
 
 void plc_pick_lock_swap_mode(const canvas_event& e, int kind) {
   int32_t wx = 0, wy = 0;
@@ -494,12 +497,12 @@ void ghost_action(int code, int kind, double angle) {
     return;
   }
   const std::vector<place_typ*> moved = pick.items.empty() ? plc_moved_with(c) : pick.items;
-  if (code == plc_ghost::kKeep && mode == kPlaceMode) {
+  if (code == plc_ghost::kKeep && mode == kPlaceMode && plc_places_at_location()) {
     plc_journal_place(c, c->x, c->y, c->side, c->rotation / 100.0);
     place_next();
   } else if (code == plc_ghost::kKeep && mode == kPlaceListMode) {
     place_next();
-  } else if (code == plc_ghost::kUnplace && mode == kPlaceMode) {
+  } else if (code == plc_ghost::kUnplace && mode == kPlaceMode && plc_places_at_location()) {
     plc_journal_unplace(c);
   }
   plc_unselect_moved(moved);
@@ -508,7 +511,7 @@ void ghost_action(int code, int kind, double angle) {
 }  // namespace
 
 void plc_pick_dispatch(const canvas_event& e) {
-  plc_set_ghost_action_hook(ghost_action);
+  plc_set_pick_hooks(ghost_action, plc_cancel_pick);
   const int mode = user_mode();
   // A pick begun in another mode is not finished in this one.
   if (pick.mode != mode) plc_pick_reset();

@@ -27,12 +27,12 @@ std::string lower(const char* s) {
   return out;
 }
 
-// "cancel": in the place mode the component offered goes back unplaced;
-// in the push mode the group is let go where it was (the preview moved
-// nothing); elsewhere the held component stays where it stands, and in
-// the place-list mode the next one is offered.
+// "cancel": in the place mode placing at a location the component offered
+// goes back unplaced; in the push mode the group is let go where it was
+// (the preview moved nothing); elsewhere the held component stays where it
+// stands, and in the place-list mode the next one is offered.
 void ghost_cancel(int mode) {
-  if (mode == kPlaceMode) {
+  if (mode == kPlaceMode && plc_places_at_location()) {
     plc_ghost_action(plc_ghost::kUnplace, 0, 0.0);
     plc_end_pick();
   } else if (mode == kPushMode) {
@@ -72,6 +72,8 @@ int plc_ghost_word(const char*) {
   if (sub == "cancel") {
     ghost_cancel(mode);
   } else if (sub == "keep") {
+    // Stand-in until the placing road keeps a dropped component that
+    // overlaps ("overlap_allowed"): the action is the plain keep.
     plc_ghost_action(plc_ghost::kKeep, 0, 0.0);
     plc_end_pick();
   } else if (sub == "flip") {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "database/component.h"
@@ -14,7 +15,6 @@
 #include "place/commands/placement_pair_filter.h"
 #include "place/files/placement_file.h"
 #include "place/model/place_conflicts.h"
-#include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/units.h"
 #include "runtime/variables.h"
@@ -228,7 +228,23 @@ std::vector<place_typ*> plc_moved_with(place_typ* component) {
   return {component};
 }
 
-const char* plc_place_menu() { return plc_settings.place_list ? "place_list_menu" : "place_connect_menu"; }
+const char* plc_place_menu() {
+  if (plc_settings.place_list) return "place_list_menu";
+  return plc_settings.place_location == 1 ? "pick_connect_menu" : "place_connect_menu";
+}
+
+void plc_set_place_location(const char* word) {
+  plc_settings.place_location = 3;
+  if (!word) return;
+  if (strncasecmp(word, "no_location", 6) == 0) plc_settings.place_location = 1;
+  else if (strncasecmp(word, "overlap_allowed", 7) == 0) plc_settings.place_location = 2;
+}
+
+bool plc_places_at_location() { return plc_settings.place_location != 1; }
+
+void plc_reset_place_location(bool place_mode) {
+  if (!place_mode || plc_settings.place_location != 2) plc_settings.place_location = 3;
+}
 
 void plc_pick_point(const place_typ* component, int32_t* x, int32_t* y) {
   *x = component->x, *y = component->y;
@@ -336,12 +352,18 @@ void plc_journal_lock_toggle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 namespace {
 plc_ghost_action_fn ghost_action_hook = nullptr;
+void (*end_pick_hook)() = nullptr;
 }  // namespace
 
-void plc_set_ghost_action_hook(plc_ghost_action_fn fn) { ghost_action_hook = fn; }
+void plc_set_pick_hooks(plc_ghost_action_fn action, void (*end)()) {
+  ghost_action_hook = action;
+  end_pick_hook = end;
+}
 
 void plc_ghost_action(int code, int kind, double angle) {
   if (ghost_action_hook) ghost_action_hook(code, kind, angle);
 }
 
-void plc_end_pick() { reset_placement_pick(); }
+void plc_end_pick() {
+  if (end_pick_hook) end_pick_hook();
+}

@@ -62,8 +62,19 @@ place_typ* plc_next_to_place();
 // else the component.
 std::vector<place_typ*> plc_moved_with(place_typ* component);
 // The menu the place modes show while a component is offered: that of the
-// place list in the place-list mode, else that of placing at a location.
+// place list in the place-list mode, else that of picking for a place
+// without a location, or of placing at one.
 const char* plc_place_menu();
+// The place-location setting from the word after "mode place WORD":
+// "no_location" 1, "overlap_allowed" 2, "location", any other word or none
+// 3.
+void plc_set_place_location(const char* word);
+// Whether the place mode puts what it offers at a location (settings 2
+// and 3).
+bool plc_places_at_location();
+// After a pick ends the setting is 3 again, but an "overlap_allowed" one
+// of the place mode stays.
+void plc_reset_place_location(bool place_mode);
 // The place-list flag; turned on, the place list becomes the place
 // sequence as "sequence" gave it, turned off it is emptied.
 void plc_set_place_list(bool on);
@@ -113,9 +124,9 @@ namespace plc_ghost {
 constexpr int kTurn = 2, kFlip = 4, kKeep = 101, kUnplace = 102, kLetGo = 103;
 }
 using plc_ghost_action_fn = void (*)(int code, int kind, double angle);
-// The view's pick registers its actions the first time it handles an
-// event: before that there is no pick to act on.
-void plc_set_ghost_action_hook(plc_ghost_action_fn fn);
+// The view's pick registers its actions and its end the first time it
+// handles an event: before that there is no pick to act on.
+void plc_set_pick_hooks(plc_ghost_action_fn action, void (*end)());
 void plc_ghost_action(int code, int kind, double angle);
 // Ends the pick in progress, as a change of mode does.
 void plc_end_pick();
