@@ -128,10 +128,13 @@ void redraw_held() {
 // The held ghosts go to the point now held.
 void follow_held() { ghost_move_to(pick.now_x - pick.point_x, pick.now_y - pick.point_y); }
 
+// The offset goes back to 0 only after ghosts of the pick: another tool's
+// moving ghosts stay where that tool put them.
 void drop_pick_ghosts() {
+  const bool drawn = !pick.held_ghosts.empty() || !pick.pushed_ghosts.empty();
   drop_ghosts(pick.held_ghosts);
   drop_ghosts(pick.pushed_ghosts);
-  ghost_move_to(0, 0);
+  if (drawn) ghost_move_to(0, 0);
 }
 
 void drop_pivot_line() {
