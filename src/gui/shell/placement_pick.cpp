@@ -13,6 +13,8 @@
 #include "database/placement_hooks.h"
 #include "database/rotate.h"
 #include "database/term.h"
+#include "geometry/box.h"
+#include "geometry/shape.h"
 #include "place/commands/component_push.h"
 #include "place/commands/pick_mode_lines.h"
 #include "runtime/display_hooks.h"
