@@ -404,8 +404,10 @@ int cmd_mode(bool paused) {
   if (mode == 69) plc_settings.pivot_increment = std::max(1, std::atoi(words[1]));
   if (mirror_given) plc_settings.default_mirror = mirror;
   // "mode place list" offers the components of the place sequence, in its
-  // order; "mode place" the next unplaced one.
+  // order; "mode place" the next unplaced one, the word after the one it
+  // passes over telling where it goes.
   if (mode == kPlaceMode || mode == kPlaceListMode) plc_set_place_list(mode == kPlaceListMode);
+  if (mode == kPlaceMode) plc_set_place_location(words[2]);
   run_as_undoable_command("mode", [&] { set_select_mode(mode); });
   return 0;
 }

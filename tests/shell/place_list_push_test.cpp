@@ -4,14 +4,18 @@
 // each case states what a journal of the work would hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "database/component.h"
+#include "gui/draw/ghosts.h"
 #include "gui/draw/view_state.h"
 #include "gui/shell/canvas_events.h"
+#include "runtime/display_hooks.h"
 #include "runtime/work_files.h"
 #include "shell/command_step.h"
 #include "support/command_line.h"
@@ -156,9 +160,195 @@ TEST_F(MouseModes, APushedBoxMovesEveryComponentItHoldsByTheDrag) {
   event(canvas_event::release, 1650, 600);
   // R1 is held by its centre.
   drop_at(1200 + 120, 500 + 80);
-  EXPECT_EQ(journal, (std::vector<std::string>{"select comp R1 R2", "edit_push 120.0000 80.0000 "}));
+  // The drag shows the group where the push takes it, along the larger
+  // part of the drag, and the drop journals that offset.
+  EXPECT_EQ(journal, (std::vector<std::string>{"select comp R1 R2", "edit_push 120.0000  0.0000 "}));
   // Along the larger part of the drag, the two together; U1 and C1 stay.
   EXPECT_EQ(at("R1"), (std::pair<int32_t, int32_t>{13200, 5000}));
   EXPECT_EQ(at("R2"), (std::pair<int32_t, int32_t>{16200, 5000}));
   EXPECT_EQ(at("U1"), (std::pair<int32_t, int32_t>{5000, 5000}));
+}
+
+namespace {
+
+// The ghost lines as the view draws them now, in mil: the box over them
+// and how many there are, for those that follow the cursor (moved by the
+// ghost offset) or those drawn where they stand.
+struct ghost_lines {
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  int lines = 0;
+  bool operator==(const ghost_lines&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const ghost_lines& g) {
+  return os << "{" << g.xlo << ", " << g.ylo << ", " << g.xhi << ", " << g.yhi << "; " << g.lines << " lines}";
+}
+
+ghost_lines ghosts_drawn(bool following) {
+  ghost_lines out;
+  bool first = true;
+  auto take = [&](int32_t x, int32_t y) {
+    x /= 10, y /= 10;
+    if (first) out.xlo = out.xhi = x, out.ylo = out.yhi = y, first = false;
+    out.xlo = std::min(out.xlo, x), out.xhi = std::max(out.xhi, x);
+    out.ylo = std::min(out.ylo, y), out.yhi = std::max(out.yhi, y);
+  };
+  for (const ghost_typ* g = ghost_main_list(); g; g = g->next) {
+    if (g->kind != GHOST_LINE || (g->moves0 != 0) != following) continue;
+    const int32_t dx = following ? ghost_offset_x() : 0, dy = following ? ghost_offset_y() : 0;
+    take(g->x0 + dx, g->y0 + dy);
+    take(g->x1 + dx, g->y1 + dy);
+    ++out.lines;
+  }
+  return out;
+}
+
+struct ghost_case {
+  const char* name;
+  std::vector<std::string> typed;
+  // Clicks in mil, then the cursor's last point.
+  std::vector<std::pair<int32_t, int32_t>> clicks;
+  int32_t cursor_x, cursor_y;
+  ghost_lines following, standing;
+};
+
+// A body is four lines, each pad four more: 12 a component.  The pivot
+// mode's line from the point held to the cursor stands where it is drawn.
+// U1 stops a unit short of a locked C1.
+const ghost_case kGhostCases[] = {
+    {"ThePlaceModesOfferedComponentFollowsTheCursor",
+     {"unplace component R1", "mode place"},
+     {},
+     300,
+     900,
+     {200, 850, 400, 950, 12},
+     {}},
+    {"ThePushModeShowsTheNeighbourInItsWayWhereThePushTakesIt",
+     {"mode comp_push"},
+     {{500, 500}},
+     500,
+     650,
+     {400, 600, 600, 700, 12},
+     {400, 700, 600, 800, 12}},
+    {"ALockedNeighbourHoldsThePushedGroupShortOfIt",
+     {"lock component C1", "mode comp_push"},
+     {{500, 500}},
+     500,
+     700,
+     {400, 549, 600, 649, 12},
+     {}},
+    {"ThePivotModeTurnsTheHeldComponentToFaceTheCursor",
+     {"mode pivot 90"},
+     {{1200, 500}},
+     1200,
+     700,
+     {1150, 400, 1250, 600, 12},
+     {1200, 500, 1200, 700, 1}},
+};
+
+}  // namespace
+
+TEST_F(MouseModes, WhatIsHeldIsDrawnWhereTheDropWouldTakeItUntilThePickEnds) {
+  for (const ghost_case& c : kGhostCases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& line : c.typed) ASSERT_EQ(run_line(line.c_str()), 0) << line;
+    for (const auto& [x, y] : c.clicks) click(x, y);
+    event(canvas_event::motion, c.cursor_x - 50, c.cursor_y - 50);
+    event(canvas_event::motion, c.cursor_x, c.cursor_y);
+    EXPECT_EQ(ghosts_drawn(true), c.following);
+    EXPECT_EQ(ghosts_drawn(false), c.standing);
+    // A change of mode ends the pick, and its ghosts go with it.
+    run_line("mode measure");
+    EXPECT_EQ(ghosts_drawn(true), ghost_lines{});
+    EXPECT_EQ(ghosts_drawn(false), ghost_lines{});
+    run_line("unlock component C1");
+    run_line("place R1 1200 500 front 0");
+  }
+}
+
+namespace {
+
+// The menus the view is given, in order: "-" when it is taken away.
+std::vector<std::string> menus;
+
+struct menu_case {
+  const char* name;
+  std::vector<std::string> typed;
+  std::vector<std::pair<int32_t, int32_t>> clicks;
+  std::vector<std::string> shown;
+};
+
+const menu_case kMenuCases[] = {
+    // The first event offers R1; the drop places it and nothing is left.
+    {"ThePlaceModeOffersItsMenuUntilNothingIsLeft",
+     {"unplace component R1", "mode place"},
+     {{300, 900}, {300, 900}},
+     {"place_connect_menu", "-"}},
+    {"WithoutALocationThePickMenuIsOffered",
+     {"unplace component R1", "mode place connect no_location"},
+     {{300, 900}, {300, 900}},
+     {"pick_connect_menu", "-"}},
+    {"ThePlaceListModeOffersTheListsMenu",
+     {"unplace component R1 R2", "sequence R2 R1", "mode place list"},
+     {{300, 900}},
+     {"place_list_menu"}},
+    {"ThePivotModeOffersItsMenuWhileATurnIsHeld",
+     {"mode pivot 90"},
+     {{1200, 500}, {1200, 500}},
+     {"pivot_comp_menu", "-"}},
+};
+
+}  // namespace
+
+TEST_F(MouseModes, EachPickModeOffersItsMenuWhileItHoldsAComponent) {
+  const display_hooks_table saved = display_hooks;
+  display_hooks.gui_set_menu = [](const char* name) { menus.emplace_back(name ? name : "-"); };
+  for (const menu_case& c : kMenuCases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& line : c.typed) ASSERT_EQ(run_line(line.c_str()), 0) << line;
+    menus.clear();
+    for (const auto& [x, y] : c.clicks) click(x, y);
+    EXPECT_EQ(menus, c.shown);
+    run_line("mode measure");
+    run_line("place R1 1200 500 front 0");
+    run_line("place R2 1500 500 front 0");
+  }
+  display_hooks = saved;
+}
+
+namespace {
+
+struct ghost_word_case {
+  const char* name;
+  const char* mode;
+  std::vector<std::string> words;  // typed while R1 is offered
+  ghost_lines following;
+  std::vector<std::string> ran;  // the lines the words ran
+};
+
+// R1, offered by the place mode, held by its centre at (300, 900) mil.
+const ghost_word_case kGhostWordCases[] = {
+    {"AQuarterTurnStandsTheBodyUp", "mode place", {"ghost pivot 90"}, {250, 800, 350, 1000, 12}, {}},
+    {"TwoQuarterTurnsLayItDownAgain", "mode place", {"ghost pivot 90", "ghost pivot 90"}, {200, 850, 400, 950, 12},
+     {}},
+    {"CancelPutsItBackUnplaced", "mode place", {"ghost cancel"}, {}, {"unplace comp R1 "}},
+    {"CancelWithoutALocationLetsItGo", "mode place connect no_location", {"ghost cancel"}, {}, {}},
+};
+
+}  // namespace
+
+TEST_F(MouseModes, TheGhostWordsTurnTheComponentOfferedWhereTheCursorHoldsIt) {
+  for (const ghost_word_case& c : kGhostWordCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(run_line("unplace component R1"), 0);
+    ASSERT_EQ(run_line(c.mode), 0);
+    event(canvas_event::motion, 250, 850);
+    event(canvas_event::motion, 300, 900);
+    journal.clear();
+    for (const std::string& word : c.words) ASSERT_EQ(run_line(word.c_str()), 0) << word;
+    EXPECT_EQ(ghosts_drawn(true), c.following);
+    EXPECT_EQ(journal, c.ran);
+    run_line("mode measure");
+    run_line("place R1 1200 500 front 0");
+  }
 }

@@ -5,13 +5,22 @@
 #include <cstdlib>
 #include <vector>
 
+#include "gui/draw/ghosts.h"
+#include "gui/draw/view_colours.h"
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
 #include "database/component.h"
 #include "database/placement_hooks.h"
+#include "database/rotate.h"
+#include "database/term.h"
+#include "geometry/box.h"
+#include "geometry/shape.h"
+#include "place/commands/component_push.h"
 #include "place/commands/pick_mode_lines.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
 #include "selection/user_mode.h"
 
 namespace {
@@ -41,7 +50,94 @@ struct plc_pick {
   // user sees what the turn faces; its ends are fixed, and it is taken away
   // by itself, the ghosts of other tools left as they are.
   void* pivot_line = nullptr;
+  // The outlines of what is held, drawn where it stands and moved as a
+  // whole by the ghost offset, and those of the neighbours a push would
+  // move, drawn where they would go.
+  std::vector<ghost_typ*> held_ghosts, pushed_ghosts;
+  // Set while the menu shown is the pick's own, so that ending the pick
+  // takes away no other tool's menu.
+  bool menu_shown = false;
 } pick;
+
+// The palette's colour of ghost outlines.
+constexpr int kGhostOutlineSlot = 62;
+
+void drop_ghosts(std::vector<ghost_typ*>& ghosts) {
+  for (ghost_typ* g : ghosts) ghost_remove(g);
+  ghosts.clear();
+}
+
+void show_menu(const char* name) {
+  gui_set_menu(name);
+  pick.menu_shown = name != nullptr;
+}
+
+// The sides of a box turned about a point, and its diagonals with cross
+// set; its ends move with the ghost offset unless fixed.
+void add_turned_box(std::vector<ghost_typ*>& out, const box_typ& b, int32_t about_x, int32_t about_y, double turn,
+                    int mirror, int colour, bool cross, bool fixed) {
+  const int32_t xs[4] = {b.xlo, b.xhi, b.xhi, b.xlo}, ys[4] = {b.ylo, b.ylo, b.yhi, b.yhi};
+  int32_t px[4], py[4];
+  for (int k = 0; k < 4; ++k)
+    rotate_offset(about_x, about_y, xs[k] - about_x, ys[k] - about_y, &px[k], &py[k], turn, mirror);
+  const int f = fixed ? 1 : 0;
+  for (int k = 0; k < 4; ++k)
+    out.push_back(::ghost_add_line(px[k], py[k], f, px[(k + 1) % 4], py[(k + 1) % 4], f, colour, 0));
+  if (!cross) return;
+  out.push_back(::ghost_add_line(px[0], py[0], f, px[2], py[2], f, colour, 0));
+  out.push_back(::ghost_add_line(px[1], py[1], f, px[3], py[3], f, colour, 0));
+}
+
+// A component's outline boxes in the ghost colour and its pads in their
+// layers' colours, the pin at its origin crossed, turned about a point
+// (and mirrored across it, for a flip) and shifted by (dx, dy).
+void add_component_ghost(std::vector<ghost_typ*>& out, const place_typ* c, int32_t about_x, int32_t about_y,
+                         double turn, int mirror, int32_t dx, int32_t dy, bool fixed) {
+  auto shifted = [&](const box_typ& b) { return box_typ(b.xlo + dx, b.ylo + dy, b.xhi + dx, b.yhi + dy); };
+  for (const shape_typ* s = c->body; s; s = s->next)
+    add_turned_box(out, shifted(*s), about_x, about_y, turn, mirror, kGhostOutlineSlot, false, fixed);
+  for (const term_typ* t = c->pins; t; t = t->next_in_list)
+    for (const shape_typ* s = t->shape; s; s = s->next)
+      add_turned_box(out, shifted(*s), about_x, about_y, turn, mirror, layer_range_slot(s->zlo, s->zhi),
+                     t->x == c->x && t->y == c->y, fixed);
+}
+
+// What follows the cursor: the group picked, or, for a component alone,
+// the members of its super cluster with it.
+std::vector<const place_typ*> held_components() {
+  if (!pick.items.empty()) return {pick.items.begin(), pick.items.end()};
+  if (!pick.picked) return {};
+  const std::vector<place_typ*> with = plc_moved_with(pick.picked);
+  return {with.begin(), with.end()};
+}
+
+// The held components drawn as they stand, turned by the turn asked about
+// the point they are held by, and mirrored when flipped, at ghost offset 0.
+void draw_held(double turn, bool flipped) {
+  drop_ghosts(pick.held_ghosts);
+  ghost_move_to(0, 0);
+  for (const place_typ* c : held_components())
+    add_component_ghost(pick.held_ghosts, c, pick.point_x, pick.point_y, turn, flipped ? 1 : 0, 0, 0, false);
+  ghost_show();
+}
+
+// The held components drawn in the pose asked of them, where the cursor
+// holds them.
+void redraw_held() {
+  draw_held(pick.rotation - pick.picked->rotation / 100.0, pick.side != pick.picked->side);
+}
+
+// The held ghosts go to the point now held.
+void follow_held() { ghost_move_to(pick.now_x - pick.point_x, pick.now_y - pick.point_y); }
+
+// The offset goes back to 0 only after ghosts of the pick: another tool's
+// moving ghosts stay where that tool put them.
+void drop_pick_ghosts() {
+  const bool drawn = !pick.held_ghosts.empty() || !pick.pushed_ghosts.empty();
+  drop_ghosts(pick.held_ghosts);
+  drop_ghosts(pick.pushed_ghosts);
+  if (drawn) ghost_move_to(0, 0);
+}
 
 void drop_pivot_line() {
   if (pick.pivot_line) ghost_clear(pick.pivot_line);
@@ -70,6 +166,8 @@ void begin_box(const canvas_event& e, pick_state state) {
 // was picked in needs no restoring, as a pick never outlives its mode.
 void pick_restart(const canvas_event& e) {
   drop_pivot_line();
+  drop_pick_ghosts();
+  if (pick.menu_shown) show_menu(nullptr);
   pick.picked = nullptr;
   pick.items.clear();
   pick.point_x = pick.point_y = pick.now_x = pick.now_y = 0;
@@ -138,6 +236,7 @@ void hold_picked(place_typ* c) {
   pick.side = c->side;
   if (pick.mode == kMoveMode || pick.mode == kPlaceMode || pick.mode == kPlaceListMode || pick.mode == kPivotMode)
     plc_status_cursorcomp(c);
+  draw_held(0.0, false);
 }
 
 // Offers the next component to place; none left leaves the mode idle.
@@ -145,7 +244,12 @@ void place_next() {
   place_typ* c = plc_next_to_place();
   pick.state = c ? pick_state::moving : pick_state::idle;
   pick.picked = nullptr;
-  if (c) hold_picked(c);
+  if (!c) {
+    if (pick.menu_shown) show_menu(nullptr);
+    return;
+  }
+  hold_picked(c);
+  show_menu(plc_place_menu());
 }
 
 void cursor_read_out(const canvas_event& e) {
@@ -159,11 +263,16 @@ void cursor_read_out(const canvas_event& e) {
 void plc_pick_reset() {
   if (drawing_box()) rubber_clear();
   drop_pivot_line();
+  drop_pick_ghosts();
+  if (pick.menu_shown) gui_set_menu(nullptr);
   pick = plc_pick{};
   plc_clear_pick_status();
 }
 
-void plc_cancel_pick() { plc_pick_reset(); }
+void plc_cancel_pick() {
+  plc_pick_reset();
+  plc_reset_place_location(user_mode() == kPlaceMode);
+}
 
 void plc_pick_lock_swap_mode(const canvas_event& e, int kind) {
   int32_t wx = 0, wy = 0;
@@ -265,6 +374,32 @@ void held_cursor(const canvas_event& e, int32_t* wx, int32_t* wy) {
   *wy = placement_calls::plc_snap_nearest(nullptr, *wy - off_y, 1) + off_y;
 }
 
+// What the push mode drags: the group picked, those with an image.
+std::vector<place_typ*> pushed_group() {
+  std::vector<place_typ*> group;
+  for (place_typ* c : pick.items)
+    if (c->pimage) group.push_back(c);
+  return group;
+}
+
+// The push mode's cursor: the held group goes as far towards it, along
+// the larger part of the way, as the components in its way can be pushed,
+// and they are shown where they would go.  Nothing is moved.  A drag as
+// far across as up is no push's: the group stays where it was shown.
+void push_cursor(int32_t wx, int32_t wy) {
+  const int32_t dx = wx - pick.point_x, dy = wy - pick.point_y;
+  if (dx == dy && dx != 0) {
+    if (trace_output_on) out_printf("# No diagnal push yet!\n");
+    return;
+  }
+  drop_ghosts(pick.pushed_ghosts);
+  const plc_push_reach reach = dx == 0 && dy == 0 ? plc_push_reach{} : plc_push_preview(pushed_group(), dx, dy);
+  for (const plc_push_move& m : reach.pushed)
+    add_component_ghost(pick.pushed_ghosts, m.component, 0, 0, 0.0, 0, m.dx, m.dy, true);
+  pick.now_x = pick.point_x + reach.dx, pick.now_y = pick.point_y + reach.dy;
+  follow_held();
+}
+
 }  // namespace
 
 void plc_pick_place_mode(const canvas_event& e) {
@@ -275,6 +410,7 @@ void plc_pick_place_mode(const canvas_event& e) {
   } else if (pick.state == pick_state::moving && (e.type == canvas_event::press || e.type == canvas_event::motion)) {
     if (e.type == canvas_event::press) pick.state = pick_state::drop;
     pick.now_x = wx, pick.now_y = wy;
+    follow_held();
   } else if (pick.state == pick_state::drop && e.type == canvas_event::release) {
     // The origin goes where the held point was dropped; a refused spot
     // leaves the component unplaced, to be offered again.
@@ -294,7 +430,7 @@ void plc_pick_push_mode(const canvas_event& e) {
     if (pick.state == pick_state::moving) hold_picked(pick.picked);
   } else if (pick.state == pick_state::moving && (e.type == canvas_event::press || e.type == canvas_event::motion)) {
     if (e.type == canvas_event::press) pick.state = pick_state::drop;
-    pick.now_x = wx, pick.now_y = wy;
+    push_cursor(wx, wy);
   } else if (pick.state == pick_state::drop && e.type == canvas_event::release) {
     place_typ* c = pick.picked;
     const int32_t x = c->x, y = c->y;
@@ -317,7 +453,10 @@ void plc_pick_pivot_mode(const canvas_event& e) {
   pixel_to_world(e.x, e.y, &wx, &wy);
   if (pick.state == pick_state::idle || pick.state == pick_state::area) {
     area_step(e);
-    if (pick.state == pick_state::moving) hold_picked(pick.picked);
+    if (pick.state == pick_state::moving) {
+      hold_picked(pick.picked);
+      show_menu("pivot_comp_menu");
+    }
   } else if (pick.state == pick_state::moving && e.type == canvas_event::press) {
     // Shift begins another pick where it was pressed.
     if (e.modifiers & 1) pick_restart(e);
@@ -330,12 +469,14 @@ void plc_pick_pivot_mode(const canvas_event& e) {
     const int angle = plc_snap_angle_to_increment((static_cast<int>(std::lround(towards)) + 360) % 360, step);
     const int lies = pick.picked->rotation / 100;
     const int target = (angle + lies - plc_snap_angle_to_increment(lies, step) + 360) % 360;
+    const double before = pick.rotation;
     pick.rotation = plc_snap_angle_to_increment(target, step) % 360;
+    if (pick.rotation != before) redraw_held();
     plc_status_delta_degree((static_cast<int>(pick.rotation) - lies + 360) % 360);
     show_pivot_line(wx, wy);
   } else if (pick.state == pick_state::drop && e.type == canvas_event::release) {
     const double before = pick.picked->rotation / 100.0;
-    plc_journal_relocate(0, 0, 0, pick.rotation - before + 360.0);
+    plc_journal_relocate(0, 0, pick.side != pick.picked->side ? 1 : 0, pick.rotation - before + 360.0);
     // A refused turn leaves the component picked for another try.
     if (std::lround(pick.picked->rotation / 100.0) % 360 == std::lround(pick.rotation) % 360) finish_pick(pick.items);
     else pick.state = pick_state::moving;
@@ -343,7 +484,39 @@ void plc_pick_pivot_mode(const canvas_event& e) {
   cursor_read_out(e);
 }
 
+namespace {
+
+// The ghost words' actions on the pick in progress.  A turn or a flip is
+// shown at once and taken by the drop, so it applies where a drop takes
+// it: in the place and pivot modes.
+void ghost_action(int code, int kind, double angle) {
+  if (pick.state == pick_state::idle || !pick.picked) return;
+  place_typ* c = pick.picked;
+  const int mode = user_mode();
+  if (code == plc_ghost::kTurn || code == plc_ghost::kFlip) {
+    if (mode != kPlaceMode && mode != kPlaceListMode && mode != kPivotMode) return;
+    if (code == plc_ghost::kTurn) pick.rotation = std::fmod(std::fmod(pick.rotation + angle, 360.0) + 360.0, 360.0);
+    else pick.side ^= kind;
+    redraw_held();
+    follow_held();
+    return;
+  }
+  const std::vector<place_typ*> moved = pick.items.empty() ? plc_moved_with(c) : pick.items;
+  if (code == plc_ghost::kKeep && mode == kPlaceMode && plc_places_at_location()) {
+    plc_journal_place(c, c->x, c->y, c->side, c->rotation / 100.0);
+    place_next();
+  } else if (code == plc_ghost::kKeep && mode == kPlaceListMode) {
+    place_next();
+  } else if (code == plc_ghost::kUnplace && mode == kPlaceMode && plc_places_at_location()) {
+    plc_journal_unplace(c);
+  }
+  plc_unselect_moved(moved);
+}
+
+}  // namespace
+
 void plc_pick_dispatch(const canvas_event& e) {
+  plc_set_pick_hooks(ghost_action, plc_cancel_pick);
   const int mode = user_mode();
   // A pick begun in another mode is not finished in this one.
   if (pick.mode != mode) plc_pick_reset();

@@ -14,6 +14,7 @@
 #include "database/component.h"
 #include "database/keywords.h"
 #include "geometry/box.h"
+#include "place/commands/component_push.h"
 #include "place/commands/pick_mode_lines.h"
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
@@ -97,13 +98,21 @@ class pusher {
 
   void reset() { moves_.clear(); }
 
-  void apply() const {
+  // Each component the moves take, by how far along each axis.
+  std::vector<plc_push_move> moves() const {
+    std::vector<plc_push_move> out;
     for (const auto& [c, distance] : moves_) {
       if (distance <= 0) continue;
       const int32_t d = distance * way_.sense;
-      plc_undoable_place_comp(c, c->x + (way_.along_x ? d : 0), c->y + (way_.along_x ? 0 : d), c->rotation * 0.01,
-                              c->side, c->mirror);
+      out.push_back({c, way_.along_x ? d : 0, way_.along_x ? 0 : d});
     }
+    return out;
+  }
+
+  void apply() const {
+    for (const plc_push_move& m : moves())
+      plc_undoable_place_comp(m.component, m.component->x + m.dx, m.component->y + m.dy, m.component->rotation * 0.01,
+                              m.component->side, m.component->mirror);
   }
 
  private:
@@ -111,34 +120,52 @@ class pusher {
   std::map<place_typ*, int32_t> moves_;
 };
 
-// The components go by the offset along its larger axis, as far as the
-// chain ahead of them lets them go, all by the same distance; true when
-// they moved.
-bool push_components(const std::vector<place_typ*>& set, int32_t dx, int32_t dy) {
-  const push_way way = push_way_of(dx, dy);
-  const int32_t wanted = static_cast<int32_t>(std::llabs(way.along_x ? dx : dy));
-  pusher p(way);
+// The farthest the set can go: halving between where the components
+// stand and where they were asked to go; the pusher is left holding the
+// moves of that distance.
+int32_t farthest_reach(pusher& p, const std::vector<place_typ*>& set, const push_way& way, int32_t wanted) {
   auto reaches = [&](int32_t distance) {
     p.reset();
     for (place_typ* c : set)
       if (!p.push(c, distance, 0)) return false;
     return true;
   };
-  // The farthest the chain can go: halving between where the components
-  // stand and where they were asked to go.
   int32_t good = 0, bad = wanted;
   if (reaches(wanted)) good = wanted;
   while (bad - good > 1) {
     const int32_t middle = good + (bad - good) / 2;
     (reaches(middle) ? good : bad) = middle;
   }
-  if (good == 0 || !reaches(good)) return false;
+  if (good == 0 || !reaches(good)) return 0;
+  return good;
+}
+
+// The components go by the offset along its larger axis, as far as the
+// chain ahead of them lets them go, all by the same distance; true when
+// they moved.
+bool push_components(const std::vector<place_typ*>& set, int32_t dx, int32_t dy) {
+  const push_way way = push_way_of(dx, dy);
+  pusher p(way);
+  if (farthest_reach(p, set, way, static_cast<int32_t>(std::llabs(way.along_x ? dx : dy))) == 0) return false;
   p.apply();
   plc_after_move();
   return true;
 }
 
 }  // namespace
+
+plc_push_reach plc_push_preview(const std::vector<place_typ*>& set, int32_t dx, int32_t dy) {
+  plc_push_reach reach;
+  const push_way way = push_way_of(dx, dy);
+  pusher p(way);
+  const int32_t good = farthest_reach(p, set, way, static_cast<int32_t>(std::llabs(way.along_x ? dx : dy)));
+  if (good == 0) return reach;
+  reach.dx = way.along_x ? good * way.sense : 0;
+  reach.dy = way.along_x ? 0 : good * way.sense;
+  for (const plc_push_move& m : p.moves())
+    if (std::find(set.begin(), set.end(), m.component) == set.end()) reach.pushed.push_back(m);
+  return reach;
+}
 
 int plc_push_word(const char*) {
   char name[kTokenBuffer];

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "database/component.h"
@@ -176,6 +177,10 @@ void plc_journal_place(const place_typ* component, int32_t x, int32_t y, int sid
   run_command((std::string("place ") + component->name() + text).c_str());
 }
 
+void plc_journal_unplace(const place_typ* component) {
+  run_command((std::string("unplace comp ") + component->name() + " ").c_str());
+}
+
 void plc_journal_push(int32_t dx, int32_t dy) {
   char text[64];
   std::snprintf(text, sizeof text, "edit_push %7.4f %7.4f ", user(dx), user(dy));
@@ -212,6 +217,33 @@ place_typ* plc_next_to_place() {
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
     if (!(c->state_word & place_state::kPlaced) && !plc_component_locked(c)) return c;
   return nullptr;
+}
+
+std::vector<place_typ*> plc_moved_with(place_typ* component) {
+  const macro_typ* super = plc_super_cluster_of(component);
+  if (super && !component->isSelected()) {
+    std::vector<place_typ*> members = plc_cluster_members(*super);
+    if (!members.empty()) return members;
+  }
+  return {component};
+}
+
+const char* plc_place_menu() {
+  if (plc_settings.place_list) return "place_list_menu";
+  return plc_settings.place_location == 1 ? "pick_connect_menu" : "place_connect_menu";
+}
+
+void plc_set_place_location(const char* word) {
+  plc_settings.place_location = 3;
+  if (!word) return;
+  if (strncasecmp(word, "no_location", 6) == 0) plc_settings.place_location = 1;
+  else if (strncasecmp(word, "overlap_allowed", 7) == 0) plc_settings.place_location = 2;
+}
+
+bool plc_places_at_location() { return plc_settings.place_location != 1; }
+
+void plc_reset_place_location(bool place_mode) {
+  if (!place_mode || plc_settings.place_location != 2) plc_settings.place_location = 3;
 }
 
 void plc_pick_point(const place_typ* component, int32_t* x, int32_t* y) {
@@ -316,4 +348,22 @@ void plc_journal_lock_toggle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   for (place_typ* c : components) (c->lock & place_lock::kPosition ? unlock : lock).add(c->name());
   unlock.flush();
   lock.flush();
+}
+
+namespace {
+plc_ghost_action_fn ghost_action_hook = nullptr;
+void (*end_pick_hook)() = nullptr;
+}  // namespace
+
+void plc_set_pick_hooks(plc_ghost_action_fn action, void (*end)()) {
+  ghost_action_hook = action;
+  end_pick_hook = end;
+}
+
+void plc_ghost_action(int code, int kind, double angle) {
+  if (ghost_action_hook) ghost_action_hook(code, kind, angle);
+}
+
+void plc_end_pick() {
+  if (end_pick_hook) end_pick_hook();
 }

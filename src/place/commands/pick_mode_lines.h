@@ -49,12 +49,32 @@ void plc_journal_relocate(int32_t dx, int32_t dy, int flip, double turn, int mir
 int plc_default_mirror();
 // "place NAME X Y front|back ROTATION ".
 void plc_journal_place(const place_typ* component, int32_t x, int32_t y, int side, double rotation);
+// "unplace comp NAME ".
+void plc_journal_unplace(const place_typ* component);
 // The next component for the place modes to offer.  In the place-list
 // mode it is taken out of the place list (the members of its super cluster
 // with it), passing over what was placed or locked since; otherwise it is
 // the first of the design that is neither placed nor locked.  None when
 // nothing is left.
 place_typ* plc_next_to_place();
+// What moves with a component picked alone: the members of its super
+// cluster when it is in one that has members and is not selected itself,
+// else the component.
+std::vector<place_typ*> plc_moved_with(place_typ* component);
+// The menu the place modes show while a component is offered: that of the
+// place list in the place-list mode, else that of picking for a place
+// without a location, or of placing at one.
+const char* plc_place_menu();
+// The place-location setting from the word after "mode place WORD":
+// "no_location" 1, "overlap_allowed" 2, "location", any other word or none
+// 3.
+void plc_set_place_location(const char* word);
+// Whether the place mode puts what it offers at a location (settings 2
+// and 3).
+bool plc_places_at_location();
+// After a pick ends the setting is 3 again, but an "overlap_allowed" one
+// of the place mode stays.
+void plc_reset_place_location(bool place_mode);
 // The place-list flag; turned on, the place list becomes the place
 // sequence as "sequence" gave it, turned off it is emptied.
 void plc_set_place_list(bool on);
@@ -94,3 +114,19 @@ place_typ* plc_find_component_at(int32_t x, int32_t y);
 // "align NAME " to the reference, then, unless keep-selected,
 // "unselect all comp".
 void plc_journal_align(const place_typ* reference);
+
+// The ghost actions on the pick in progress: turn it by an angle, flip it
+// to its other side (kind 1), keep it where it stands (in the place mode
+// it is placed there, and the place modes offer the next), put the
+// component offered back unplaced, or let a pushed group go.  Nothing
+// happens without a picked component.
+namespace plc_ghost {
+constexpr int kTurn = 2, kFlip = 4, kKeep = 101, kUnplace = 102, kLetGo = 103;
+}
+using plc_ghost_action_fn = void (*)(int code, int kind, double angle);
+// The view's pick registers its actions and its end the first time it
+// handles an event: before that there is no pick to act on.
+void plc_set_pick_hooks(plc_ghost_action_fn action, void (*end)());
+void plc_ghost_action(int code, int kind, double angle);
+// Ends the pick in progress, as a change of mode does.
+void plc_end_pick();

@@ -77,7 +77,7 @@ constexpr word_row kWords[] = {
     {"unplace", "unplace", B, L, 6, plc_unplace_word, false},
     {"site", "site", B, G, 0, plc_site_word, false},
     {"flip", "flip", B, L, 6, plc_flip_word, true},
-    {"ghost", "ghost", B, L, 0, nullptr, false},
+    {"ghost", "ghost", B, L, 0, plc_ghost_word, false},
     {"ghost_pushcomp", "ghost_pushcomp", B, L, 0, nullptr, false},
     {"splash", "splash", B, G, 6, plc_splash_word, false},
     {"swap", "swap", B, L, 6, plc_swap_word, false},

@@ -128,6 +128,7 @@ int plc_image_property_word(const char* word);
 // pins.
 int plc_component_pin_property_word(const char* word);
 int plc_sequence_word(const char* word);
+int plc_ghost_word(const char* word);
 int plc_image_pin_property_word(const char* word);
 // "skip_io_frame on|off", a cell's switch, shown in its GUI variable.
 int plc_skip_io_frame_word(const char* word);

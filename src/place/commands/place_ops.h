@@ -286,6 +286,10 @@ struct plc_settings_typ {
   // The place modes offer the components of the place list alone ("mode
   // place list"), not the next unplaced one.
   bool place_list = false;
+  // Where the place mode puts what it offers: 1 no location ("mode place
+  // WORD no_location"), 2 a location, overlaps allowed ("overlap_allowed"),
+  // 3 a location ("location", or no word).
+  int place_location = 3;
   // A cell's IO frame is passed over when picking and moving.
   bool skip_io_frame = false;
   uint32_t display_flags = 0;
