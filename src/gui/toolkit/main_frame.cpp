@@ -335,6 +335,8 @@ void ZORWMainFrame::paintBoat(ZORWControlBar* bar) {
 }
 
 void ZORWMainFrame::handleBoat(ZORWControlBar* bar, const platform::window_event& e) {
+  // A press or a key takes a tip down, as in the window: the widget acts.
+  if (e.kind == platform::window_event::press || e.kind == platform::window_event::key_press) tips_->hide();
   switch (e.kind) {
     case platform::window_event::expose:
       paintBoat(bar);
@@ -348,7 +350,11 @@ void ZORWMainFrame::handleBoat(ZORWControlBar* bar, const platform::window_event
         else if (e.button == 1) endBoatResize(e.x + bx, e.y + by);
         break;
       }
-      if (drag_.bar != bar) break;
+      if (drag_.bar != bar) {
+        // Resting on one of the bar's widgets shows its tip, as docked.
+        if (e.kind == platform::window_event::motion) tips_->point_at(paintedWidgetAt(bar, e.x, e.y));
+        break;
+      }
       int bx = 0, by = 0;
       bar->boat->frame()->position_on_screen(&bx, &by);
       if (e.kind == platform::window_event::motion) {
@@ -1706,9 +1712,12 @@ void ZORWMainFrame::runDueTimers() { timers_.run_due(frame_timers::clock::now())
 
 const ZORWidgetObject* ZORWMainFrame::barWidgetAt(int x, int y) const {
   ZORWControlBar* bar = controlBarAt(x, y);
-  if (!bar) return nullptr;
+  return bar ? paintedWidgetAt(bar, x - bar->dock.placed.left, y - bar->dock.placed.top) : nullptr;
+}
+
+const ZORWidgetObject* ZORWMainFrame::paintedWidgetAt(const ZORWControlBar* bar, int x, int y) const {
   for (size_t i = 0; i < control_bars_.size() && i < bar_painters_.size(); ++i)
-    if (control_bars_[i].get() == bar) return bar_painters_[i].under(x - bar->dock.placed.left, y - bar->dock.placed.top);
+    if (control_bars_[i].get() == bar) return bar_painters_[i].under(x, y);
   return nullptr;
 }
 
