@@ -1439,6 +1439,26 @@ TEST_F(tool_bar_run, ATipNamesTheToolThePointerRestsOn) {
       << read_text(scratch / "output.txt");
 }
 
+// While a question waits for its answer, the main window takes no input:
+// a tool pressed meanwhile does nothing, before the answer or after it.
+TEST_F(typed_run, AToolPressedWhileAQuestionWaitsIsDropped) {
+  enter("fence 1000 1000 20000 20000");
+  enter("delete fence");
+  const Window dialog = x->wait_for("KESTROVE", *program);
+  ASSERT_NE(dialog, 0u) << read_text(scratch / "output.txt");
+  choose(w, kDeleteWireTool, kToolRow);
+  x->quiet();
+  ASSERT_TRUE(click(xdotool, server.display, dialog, kDialogSecond[0], kDialogSecond[1]));
+  for (int i = 0; i < kPatienceSeconds * 10 && x->find("KESTROVE"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(x->find("KESTROVE"), 0u);
+  x->quiet();
+  quit_from_menu();
+  EXPECT_EQ(journal_commands(scratch.path()),
+            (std::vector<std::string>{"fence 1000 1000 20000 20000", "delete fence", "quit -c"}))
+      << read_text(scratch / "output.txt");
+}
+
 // A control bar's widget has its tip too: the button named "measure"
 // shows the measure tool's text while the pointer rests on it.
 struct control_bar_tip_run : typed_run {

@@ -1255,6 +1255,32 @@ void ZORWMainFrame::flushPaints() {
   else presentCanvas();
 }
 
+void ZORWMainFrame::pumpWhileHeld() {
+  platform::window_event e;
+  bool exposed = false;
+  while (window_->next_event(&e, false)) {
+    switch (e.kind) {
+      case platform::window_event::expose:
+        exposed = true;
+        break;
+      case platform::window_event::resized:
+        handle(e);
+        exposed = false;
+        break;
+      case platform::window_event::press:
+      case platform::window_event::key_press:
+      case platform::window_event::close_request:
+        // The window takes no input while the dialog waits for its answer.
+        beep();
+        break;
+      default:
+        break;
+    }
+  }
+  if (exposed) paint();
+  else presentCanvas();
+}
+
 void ZORWMainFrame::openPulldown(int title) {
   closePulldown();
   if (title < 0 || title >= static_cast<int>(titles_.size())) return;

@@ -116,6 +116,10 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   // In a long operation: the waiting requests to paint are answered, and
   // the canvas shows what is drawn so far; other events wait.
   void flushPaints();
+  // While a dialog holds the run: the window paints itself again where it
+  // was asked to and sizes itself as the screen says, and what the user
+  // does with it is dropped with a beep.
+  void pumpWhileHeld();
   // Takes one event (waiting for it when asked to) and handles it; false
   // when none was there.
   bool pumpOne(bool wait);

@@ -259,9 +259,8 @@ bool message_box(const char* kind, const char* mnemonic, const char* text, int s
     return true;
   }
   // The run waits for the answer; the main window still paints itself
-  // again where it was covered, but takes no input meanwhile (what it was
-  // sent waits for the answer).
-  frame->flushPaints();
+  // again where it was covered, but takes no input meanwhile.
+  frame->pumpWhileHeld();
   while (dialog->answer() < 0) {
     platform::window_event e;
     if (dialog->window().next_event(&e, false)) {
@@ -269,7 +268,7 @@ bool message_box(const char* kind, const char* mnemonic, const char* text, int s
       continue;
     }
     pollfd waiting[2] = {{dialog->window().connection(), POLLIN, 0}, {frame->connection(), POLLIN, 0}};
-    if (::poll(waiting, 2, -1) > 0 && (waiting[1].revents & POLLIN)) frame->flushPaints();
+    if (::poll(waiting, 2, -1) > 0 && (waiting[1].revents & POLLIN)) frame->pumpWhileHeld();
   }
   *answer = dialog->answer();
   return true;
