@@ -113,6 +113,9 @@ struct display_hooks_table {
   void (*gui_list_store_selection)(const char* name, const char* widget, const std::vector<int>& indices) = nullptr;
   void (*gui_add_list_watcher)(const char* name, gui_list_watch_fn fn, void* client) = nullptr;
   void (*gui_remove_list_watcher)(const char* name, gui_list_watch_fn fn, void* client) = nullptr;
+  // The message dialog of the toolkit (gui/toolkit/message_dialog.h).
+  bool (*message_box)(const char* kind, const char* mnemonic, const char* text, int style, bool modal,
+                      char* const* labels, int count, int* answer) = nullptr;
 };
 
 extern display_hooks_table display_hooks;
@@ -419,4 +422,17 @@ inline void gui_add_list_watcher(const char* name, gui_list_watch_fn fn, void* c
 }
 inline void gui_remove_list_watcher(const char* name, gui_list_watch_fn fn, void* client) {
   if (display_hooks.gui_remove_list_watcher) display_hooks.gui_remove_list_watcher(name, fn, client);
+}
+
+// -- the message dialog ------------------------------------------------------------------------
+
+// Shows the text in the toolkit's message dialog with the buttons (style 0
+// information, 1 warning, 2 error): a modal dialog puts the index of the
+// button pressed in *answer, a modeless one -1 at once.  False, and nothing
+// shown, without a window to show it beside: the caller asks on the
+// console instead.
+inline bool gui_message_box(const char* kind, const char* mnemonic, const char* text, int style, bool modal,
+                            char* const* labels, int count, int* answer) {
+  return display_hooks.message_box &&
+         display_hooks.message_box(kind, mnemonic, text, style, modal, labels, count, answer);
 }

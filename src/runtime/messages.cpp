@@ -10,6 +10,7 @@
 
 #include "runtime/batch_answers.h"
 #include "runtime/config_sources.h"
+#include "runtime/display_hooks.h"
 #include "runtime/hash_table.h"
 #include "runtime/kw.h"
 #include "runtime/output.h"
@@ -661,10 +662,23 @@ int show_message_dialog(bool modal, msg_def* e, const char* text) {
     }
   }
   if (e->popup_count < 0) return -1;
+  int count = message_button_count(e->buttons);
+  if (graphics_level > 0) {
+    // The dialog's icon follows the class: information for notices and
+    // names, a warning for warnings and questions, an error for the rest.
+    const int style = e->klass == MSG_INFO || e->klass == MSG_NAME ? 0
+                      : e->klass == MSG_WARNING || e->klass == MSG_QUESTION ? 1
+                                                                            : 2;
+    std::string shown = e->klass >= 0 && e->klass < 6 ? class_prefix[e->klass] : std::string();
+    shown += '\n';
+    if (e->prefix) shown += e->prefix;
+    shown += text;
+    int answer = -1;
+    if (gui_message_box("message", e->mnemonic, shown.c_str(), style, modal, e->buttons, count, &answer))
+      return answer;
+  }
   // Without graphics: a plain notice needs no answer; a question is asked on
   // the console.
-  (void)modal;
-  int count = message_button_count(e->buttons);
   if (count == 0) return 0;
   if (!someone_to_answer()) {
     take_default_answer(text, e->buttons[0]);

@@ -856,6 +856,98 @@ TEST_F(main_window, APopupFormShowsItsPictureAndItsButtonsTip) {
   EXPECT_EQ(last_two_commands(scratch.path()), (std::vector<std::string>{"mode measure", "quit -c"}));
 }
 
+// The message dialog's buttons for a text of two lines, in its window's
+// pixels: the first (the default) and the second.
+constexpr int kDialogFirst[2] = {64, 65}, kDialogSecond[2] = {172, 65};
+
+// Once the window has gone, the next top-level window of the title that
+// the screen shows, or 0 (the server may give the new window the old one's
+// id: the screen's notices tell them apart).  The notices are those since
+// watch_windows.
+void watch_windows(const display_connection& x) {
+  XSelectInput(x.d, DefaultRootWindow(x.d), SubstructureNotifyMask);
+  XFlush(x.d);
+}
+Window shown_after(const display_connection& x, Window gone, const std::string& title, running_program& program) {
+  bool went = false;
+  for (int i = 0; i < kPatienceSeconds * 10; ++i) {
+    while (XPending(x.d)) {
+      XEvent e;
+      XNextEvent(x.d, &e);
+      if (e.type == DestroyNotify && e.xdestroywindow.window == gone) went = true;
+      char* name = nullptr;
+      if (!went || e.type != MapNotify || !XFetchName(x.d, e.xmap.window, &name) || !name) continue;
+      const bool titled = std::string(name).rfind(title, 0) == 0;
+      XFree(name);
+      if (titled) return e.xmap.window;
+    }
+    if (program.ended_within(0)) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return 0;
+}
+
+// A question in the GUI is asked in the message dialog, over the middle of
+// the main window a third of the way down, and the run waits for its
+// answer: Escape and the close box only beep, "No" keeps the fences (so
+// the next "delete fence" asks again), Return presses the default "Yes",
+// which deletes them (so the third asks nothing and the do file quits).
+TEST_F(main_window, AQuestionWaitsInTheMessageDialogForTheButtonThatAnswersIt) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to press the buttons";
+  std::ofstream(scratch / "ask.do") << "fence 1000 1000 20000 20000\ndelete fence\ndelete fence\ndelete fence\nquit\n";
+  with_window run(server.display, scratch.path(), {"board.dsn", "-do", "ask.do"});
+  ASSERT_TRUE(run.wait("KESTROVE")) << read_text(scratch / "output.txt");
+  int width = 0, height = 0;
+  const std::vector<uint32_t> shown = run.x.settled(run.shown, &width, &height);
+  expect_picture(shown, width, height, "question_dialog.png");
+  int ml = 0, mt = 0, dl = 0, dt = 0;
+  Window child = 0;
+  XWindowAttributes main_size;
+  XGetWindowAttributes(run.x.d, run.main, &main_size);
+  XTranslateCoordinates(run.x.d, run.main, DefaultRootWindow(run.x.d), 0, 0, &ml, &mt, &child);
+  XTranslateCoordinates(run.x.d, run.shown, DefaultRootWindow(run.x.d), 0, 0, &dl, &dt, &child);
+  EXPECT_EQ(dl, ml + (main_size.width - width) / 2);
+  EXPECT_EQ(dt, mt + (main_size.height - height) / 3);
+  ASSERT_TRUE(key(xdotool, server.display, run.shown, "Escape"));
+  run.x.request_close(run.shown);
+  run.x.quiet();
+  EXPECT_EQ(run.x.find("KESTROVE"), run.shown);
+  watch_windows(run.x);
+  ASSERT_TRUE(click(xdotool, server.display, run.shown, kDialogSecond[0], kDialogSecond[1]));
+  const Window again = shown_after(run.x, run.shown, "KESTROVE", run.program);
+  ASSERT_NE(again, 0u) << read_text(scratch / "output.txt");
+  run.x.quiet();
+  ASSERT_TRUE(key(xdotool, server.display, again, "Return"));
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  EXPECT_TRUE(WIFEXITED(run.program.status) && WEXITSTATUS(run.program.status) == 0);
+  EXPECT_EQ(journal_commands(scratch.path()),
+            (std::vector<std::string>{"fence 1000 1000 20000 20000", "delete fence", "delete fence", "delete fence",
+                                      "quit -c"}))
+      << read_text(scratch / "output.txt");
+}
+
+// A notice does not wait: its dialog stays up while the do file goes on,
+// and its OK takes it down.
+TEST_F(main_window, ANoticesDialogLetsTheRunGoOnAndGoesWithItsOk) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to press the button";
+  std::ofstream(scratch / "tell.do") << "testmessage maxMsgBatch 5\nwrite wire after.w\n";
+  with_window run(server.display, scratch.path(), {"board.dsn", "-do", "tell.do"});
+  ASSERT_TRUE(run.wait("KESTROVE")) << read_text(scratch / "output.txt");
+  for (int i = 0; i < kPatienceSeconds * 10 && !fs::exists(scratch / "after.w"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(fs::exists(scratch / "after.w"));
+  EXPECT_EQ(run.x.find("KESTROVE"), run.shown);
+  int width = 0, height = 0;
+  run.x.settled(run.shown, &width, &height);
+  // One button, centred under the text's longest line.
+  ASSERT_TRUE(click(xdotool, server.display, run.shown, width / 2, height - 10 - 11));
+  for (int i = 0; i < kPatienceSeconds * 10 && run.x.find("KESTROVE"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(run.x.find("KESTROVE"), 0u);
+  run.quit(xdotool, server.display);
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+}
+
 // The pattern field of the nets form, and its OK button, in its window's
 // pixels.
 constexpr int kListPattern[2] = {120, 35}, kListOk[2] = {50, 161};
@@ -1115,21 +1207,25 @@ struct typed_run : window_run {
     ASSERT_TRUE(run_xdotool(xdotool, server.display, {"key", "--window", std::to_string(w), name}));
     x->quiet();
   }
-  // The pointer rests at the window's point: the tip of that title comes
-  // up below it (its window returned, 0 when none came), and a press there
-  // takes it down again.
-  Window tip_below(int px, int py, const std::string& title) {
+  // The pointer rests at the point of the window (the main one when none
+  // is given): the tip of that title comes up below it (its window
+  // returned, 0 when none came), and a press there takes it down again.
+  Window tip_below(int px, int py, const std::string& title, Window in = 0) {
+    if (!in) in = w;
     if (!run_xdotool(xdotool, server.display,
-                     {"mousemove", "--window", std::to_string(w), std::to_string(px), std::to_string(py)}))
+                     {"mousemove", "--window", std::to_string(in), std::to_string(px), std::to_string(py)}))
       return 0;
     const Window tip = x->wait_for(title, *program);
     if (tip == 0) return 0;
-    EXPECT_EQ(x->rectangle(tip).rfind(std::to_string(px) + "," + std::to_string(py + 20) + " ", 0), 0u)
+    int sx = 0, sy = 0;
+    Window child = 0;
+    XTranslateCoordinates(x->d, in, DefaultRootWindow(x->d), px, py, &sx, &sy, &child);
+    EXPECT_EQ(x->rectangle(tip).rfind(std::to_string(sx) + "," + std::to_string(sy + 20) + " ", 0), 0u)
         << x->rectangle(tip);
     return tip;
   }
-  void press_takes_down(int px, int py, const std::string& title) {
-    choose(w, px, py);
+  void press_takes_down(int px, int py, const std::string& title, Window in = 0) {
+    choose(in ? in : w, px, py);
     for (int i = 0; i < kPatienceSeconds * 10 && x->find(title); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(x->find(title), 0u) << title;
@@ -1262,11 +1358,12 @@ constexpr int kMeasureTool = 8 + 2 * 23 + 8 + 11, kEditTool = kMeasureTool + 23;
 // A main window's form: the tool bar with one view tool, and a control bar
 // of that id and caption docked on the left, holding a column of the
 // buttons.
-void write_control_bar_form(const fs::path& file, const char* bar, const char* caption, const char* buttons) {
+void write_control_bar_form(const fs::path& file, const char* bar, const char* caption, const char* buttons,
+                            const char* dock = "left") {
   std::ofstream(file) << "(form main_window\n  (widgets\n"
                       << "    (toolbar (ID main_tools) (caption \"Tools\") (dock top (save))\n"
                       << "      (widgets (pushbutton (pixmap viewall) (command \"zoom all\"))))\n"
-                      << "    (controlbar (ID " << bar << ") (caption \"" << caption << "\") (dock left)\n"
+                      << "    (controlbar (ID " << bar << ") (caption \"" << caption << "\") (dock " << dock << ")\n"
                       << "      (widgets (column (widgets\n        " << buttons << "))))))\n)\n";
 }
 
@@ -1342,6 +1439,26 @@ TEST_F(tool_bar_run, ATipNamesTheToolThePointerRestsOn) {
       << read_text(scratch / "output.txt");
 }
 
+// While a question waits for its answer, the main window takes no input:
+// a tool pressed meanwhile does nothing, before the answer or after it.
+TEST_F(typed_run, AToolPressedWhileAQuestionWaitsIsDropped) {
+  enter("fence 1000 1000 20000 20000");
+  enter("delete fence");
+  const Window dialog = x->wait_for("KESTROVE", *program);
+  ASSERT_NE(dialog, 0u) << read_text(scratch / "output.txt");
+  choose(w, kDeleteWireTool, kToolRow);
+  x->quiet();
+  ASSERT_TRUE(click(xdotool, server.display, dialog, kDialogSecond[0], kDialogSecond[1]));
+  for (int i = 0; i < kPatienceSeconds * 10 && x->find("KESTROVE"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(x->find("KESTROVE"), 0u);
+  x->quiet();
+  quit_from_menu();
+  EXPECT_EQ(journal_commands(scratch.path()),
+            (std::vector<std::string>{"fence 1000 1000 20000 20000", "delete fence", "quit -c"}))
+      << read_text(scratch / "output.txt");
+}
+
 // A control bar's widget has its tip too: the button named "measure"
 // shows the measure tool's text while the pointer rests on it.
 struct control_bar_tip_run : typed_run {
@@ -1354,6 +1471,35 @@ struct control_bar_tip_run : typed_run {
 TEST_F(control_bar_tip_run, AControlBarsButtonShowsItsTip) {
   ASSERT_NE(tip_below(kControlBarButton[0], kControlBarButton[1], "Measure"), 0u) << read_text(scratch / "output.txt");
   press_takes_down(kControlBarButton[0], kControlBarButton[1], "Measure");
+  quit_from_menu();
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"mode measure", "quit -c"}))
+      << read_text(scratch / "output.txt");
+}
+
+// Floating, a control bar's widgets have their tips as docked.  The bar
+// floats where the profile saved it: the place is read only after the
+// orientation, so without one the frame would stand at 0,0.
+struct floating_bar_tip_run : typed_run {
+  floating_bar_tip_run() {
+    write_control_bar_form(scratch / "main_window.cfg", "mode_bar", "Modes",
+                           "(pushbutton (ID measure) (label \"M\") (command \"mode measure\"))", "left (save)");
+    fs::create_directories(scratch / "kestrove");
+    std::ofstream(scratch / "kestrove" / "KESTROVE-15.0.ini")
+        << "[mode_bar]\nVer=5\nFloat=1\nOrientation=any\nWhereToFloat=300,300\n";
+  }
+};
+
+// The button in the floating frame, below its caption.
+constexpr int kFloatingBarButton[2] = {12, 16 + 11};
+
+TEST_F(floating_bar_tip_run, AFloatingControlBarsButtonShowsItsTip) {
+  const Window bar = x->wait_for("Modes", *program);
+  ASSERT_NE(bar, 0u) << read_text(scratch / "output.txt");
+  EXPECT_EQ(x->rectangle(bar).rfind("300,300 ", 0), 0u) << x->rectangle(bar);
+  x->quiet();
+  ASSERT_NE(tip_below(kFloatingBarButton[0], kFloatingBarButton[1], "Measure", bar), 0u)
+      << read_text(scratch / "output.txt");
+  press_takes_down(kFloatingBarButton[0], kFloatingBarButton[1], "Measure", bar);
   quit_from_menu();
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"mode measure", "quit -c"}))
       << read_text(scratch / "output.txt");

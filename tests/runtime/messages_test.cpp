@@ -6,7 +6,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/shell_state.h"
@@ -248,6 +250,69 @@ TEST(MessageEmission, ErrorsInBatchStopPoppingAfterFive) {
       ++lines;
     EXPECT_EQ(lines, 7u) << "graphics " << graphics;
   }
+  graphics_level = saved_graphics;
+  do_file_depth = saved_depth;
+}
+
+// With graphics a popup or a question goes to the toolkit's message box:
+// the text is the class prefix, a line end, the entry's prefix and the
+// message; the style follows the class, the modal flag the destinations;
+// the button the user pressed is the answer.  Without graphics, or where
+// the box cannot be shown, the console path answers (0 for a notice
+// without buttons).
+struct shown_box {
+  std::string mnemonic, text;
+  int style = -1;
+  bool modal = false;
+  std::vector<std::string> labels;
+};
+shown_box last_box;
+bool box_can_show = true;
+bool record_box(const char*, const char* mnemonic, const char* text, int style, bool modal, char* const* labels,
+                int count, int* answer) {
+  last_box = {mnemonic, text, style, modal, {}};
+  for (int i = 0; i < count; ++i) last_box.labels.emplace_back(labels[i]);
+  *answer = modal ? count - 1 : -1;
+  return box_can_show;
+}
+
+TEST(MessageEmission, WithGraphicsPopupsGoToTheMessageBoxAndItsAnswerComesBack) {
+  const int saved_graphics = graphics_level, saved_depth = do_file_depth;
+  display_hooks.message_box = record_box;
+  do_file_depth = 1;
+  struct {
+    const char* mnemonic;
+    int graphics;
+    bool can_show;
+    int answer;
+    const char* text;  // empty: the box was not asked
+    int style;
+    bool modal;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {"maybeQuit", 1, true, 1, " \n Confirm Quit", 1, true, {"Quit", "Don't Quit"}},
+      {"maxMsgBatch", 1, true, -1, "\nGUI: A total of 5 message popups have been displayed.\n"
+                                   "Additional messages will be displayed in the output window only.", 0, false, {}},
+      {"openfileFail", 1, true, -1, "<<ERROR:>> \nCannot open file 5", 2, false, {}},
+      {"maxMsgBatch", 0, true, 0, "", -1, false, {}},
+      {"maxMsgBatch", 1, false, 0, "\nGUI: A total of 5 message popups have been displayed.\n"
+                                   "Additional messages will be displayed in the output window only.", 0, false, {}},
+  };
+  for (const auto& c : cases) {
+    graphics_level = c.graphics;
+    box_can_show = c.can_show;
+    last_box = {};
+    find_message(c.mnemonic)->popup_count = 0;
+    output_capture cap;
+    EXPECT_EQ(emit_message(c.mnemonic, "5"), c.answer) << c.mnemonic << " graphics " << c.graphics;
+    EXPECT_EQ(last_box.text, c.text) << c.mnemonic;
+    if (!*c.text) continue;
+    EXPECT_EQ(last_box.mnemonic, c.mnemonic);
+    EXPECT_EQ(last_box.style, c.style) << c.mnemonic;
+    EXPECT_EQ(last_box.modal, c.modal) << c.mnemonic;
+    EXPECT_EQ(last_box.labels, c.labels) << c.mnemonic;
+  }
+  display_hooks.message_box = nullptr;
   graphics_level = saved_graphics;
   do_file_depth = saved_depth;
 }

@@ -18,6 +18,7 @@
 #include "gui/shell/uilist.h"
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/menu.h"
+#include "gui/toolkit/message_dialog.h"
 #include "gui/toolkit/palette.h"
 #include "runtime/display_hooks.h"
 
@@ -93,6 +94,7 @@ void install_display_hooks() {
   h.gui_list_store_selection = gui_display::gui_list_store_selection;
   h.gui_add_list_watcher = gui_display::gui_add_list_watcher;
   h.gui_remove_list_watcher = gui_display::gui_remove_list_watcher;
+  h.message_box = message_box;
   register_via_site_list();
   register_report_list();
   register_testpoint_lists();

@@ -335,6 +335,8 @@ void ZORWMainFrame::paintBoat(ZORWControlBar* bar) {
 }
 
 void ZORWMainFrame::handleBoat(ZORWControlBar* bar, const platform::window_event& e) {
+  // A press or a key takes a tip down, as in the window: the widget acts.
+  if (e.kind == platform::window_event::press || e.kind == platform::window_event::key_press) tips_->hide();
   switch (e.kind) {
     case platform::window_event::expose:
       paintBoat(bar);
@@ -348,7 +350,11 @@ void ZORWMainFrame::handleBoat(ZORWControlBar* bar, const platform::window_event
         else if (e.button == 1) endBoatResize(e.x + bx, e.y + by);
         break;
       }
-      if (drag_.bar != bar) break;
+      if (drag_.bar != bar) {
+        // Resting on one of the bar's widgets shows its tip, as docked.
+        if (e.kind == platform::window_event::motion) tips_->point_at(paintedWidgetAt(bar, e.x, e.y));
+        break;
+      }
       int bx = 0, by = 0;
       bar->boat->frame()->position_on_screen(&bx, &by);
       if (e.kind == platform::window_event::motion) {
@@ -1249,6 +1255,32 @@ void ZORWMainFrame::flushPaints() {
   else presentCanvas();
 }
 
+void ZORWMainFrame::pumpWhileHeld() {
+  platform::window_event e;
+  bool exposed = false;
+  while (window_->next_event(&e, false)) {
+    switch (e.kind) {
+      case platform::window_event::expose:
+        exposed = true;
+        break;
+      case platform::window_event::resized:
+        handle(e);
+        exposed = false;
+        break;
+      case platform::window_event::press:
+      case platform::window_event::key_press:
+      case platform::window_event::close_request:
+        // The window takes no input while the dialog waits for its answer.
+        beep();
+        break;
+      default:
+        break;
+    }
+  }
+  if (exposed) paint();
+  else presentCanvas();
+}
+
 void ZORWMainFrame::openPulldown(int title) {
   closePulldown();
   if (title < 0 || title >= static_cast<int>(titles_.size())) return;
@@ -1706,9 +1738,12 @@ void ZORWMainFrame::runDueTimers() { timers_.run_due(frame_timers::clock::now())
 
 const ZORWidgetObject* ZORWMainFrame::barWidgetAt(int x, int y) const {
   ZORWControlBar* bar = controlBarAt(x, y);
-  if (!bar) return nullptr;
+  return bar ? paintedWidgetAt(bar, x - bar->dock.placed.left, y - bar->dock.placed.top) : nullptr;
+}
+
+const ZORWidgetObject* ZORWMainFrame::paintedWidgetAt(const ZORWControlBar* bar, int x, int y) const {
   for (size_t i = 0; i < control_bars_.size() && i < bar_painters_.size(); ++i)
-    if (control_bars_[i].get() == bar) return bar_painters_[i].under(x - bar->dock.placed.left, y - bar->dock.placed.top);
+    if (control_bars_[i].get() == bar) return bar_painters_[i].under(x, y);
   return nullptr;
 }
 

@@ -116,6 +116,10 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   // In a long operation: the waiting requests to paint are answered, and
   // the canvas shows what is drawn so far; other events wait.
   void flushPaints();
+  // While a dialog holds the run: the window paints itself again where it
+  // was asked to and sizes itself as the screen says, and what the user
+  // does with it is dropped with a beep.
+  void pumpWhileHeld();
   // Takes one event (waiting for it when asked to) and handles it; false
   // when none was there.
   bool pumpOne(bool wait);
@@ -312,6 +316,9 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   void pointToTool(int32_t id);
   // The widget of a docked control bar under the window's point, or none.
   const ZORWidgetObject* barWidgetAt(int x, int y) const;
+  // The widget of the bar under a point of its last picture (in its
+  // floating frame, the caption above the widgets), or none.
+  const ZORWidgetObject* paintedWidgetAt(const ZORWControlBar* bar, int x, int y) const;
   ZORWMenuEx menubar_;
   std::unique_ptr<platform::canvas> bar_, status_, view_, pulldown_, command_, hscroll_, vscroll_;
   // The bar whose thumb is held (0 none, 1 horizontal, 2 vertical), and

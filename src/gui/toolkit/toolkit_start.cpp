@@ -17,6 +17,7 @@
 #include "gui/toolkit/main_frame.h"
 #include "gui/toolkit/menu.h"
 #include "gui/toolkit/menu_widgets.h"
+#include "gui/toolkit/message_dialog.h"
 #include "gui/toolkit/output_window.h"
 #include "platform/canvas.h"
 #include "platform/profile.h"
@@ -203,6 +204,7 @@ ZORWMainFrame* get_main_frame() { return frame().get(); }
 
 void toolkit_shutdown() {
   if (!frame()) return;
+  close_all_message_dialogs();
   close_all_form_windows();
   frame()->saveLayout(placed.kind == 0);
   frame().reset();
@@ -212,17 +214,18 @@ void toolkit_shutdown() {
 
 bool messages_pending() {
   if (!frame()) return false;
-  return frame()->pending() || form_windows_pending();
+  return frame()->pending() || form_windows_pending() || message_dialogs_pending();
 }
 
 void gui_pump_one_message() {
   while (frame()) {
     frame()->runDueTimers();
     if (!frame()) return;
-    if (frame()->pumpOne(false) || pump_form_windows()) return;
+    if (frame()->pumpOne(false) || pump_form_windows() || pump_message_dialogs()) return;
     std::vector<pollfd> waiting{{frame()->connection(), POLLIN, 0}};
     for (int fd : frame()->floatingConnections()) waiting.push_back({fd, POLLIN, 0});
     for (int fd : form_window_connections()) waiting.push_back({fd, POLLIN, 0});
+    for (int fd : message_dialog_connections()) waiting.push_back({fd, POLLIN, 0});
     // A timer's tick ends the wait as an event would.
     if (::poll(waiting.data(), waiting.size(), frame()->nextTimerWait()) == 0) return;
   }
@@ -317,7 +320,7 @@ bool tool_tip_holder::pump() {
 }
 
 void pump_all_messages() {
-  while (frame() && (frame()->pumpOne(false) || pump_form_windows())) {
+  while (frame() && (frame()->pumpOne(false) || pump_form_windows() || pump_message_dialogs())) {
   }
 }
 
