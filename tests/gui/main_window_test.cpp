@@ -2188,6 +2188,45 @@ TEST_F(route_ghost_run, TheAlignmentGuideRunsUpTheColumnThePointerIsLevelWith) {
   EXPECT_NE(std::find(journal.begin(), journal.end(), "edit_irt_pt 800 500"), journal.end());
 }
 
+// The alignment snap of a route under way, as a user meets it: on the
+// board without a wire grid, SIG1's pad R1-2 picked and a click laying the
+// route along its row to some (800, 500) mil, a click up that column a mil
+// short of U1-2's row (775) lays the next point level with the pad, and
+// the journal holds it there.  Zoomed to (400, 300) to (1300, 900) a mil
+// is 0.85 pixels, so three pixels are some three and a half mil.
+struct route_align_run : route_ghost_run {
+  route_align_run() { std::ofstream(scratch / "route.do") << "mode edit\nzoom coord 530 490 550 510\n"; }
+};
+
+TEST_F(route_align_run, AClickNearlyLevelWithAPadLaysThePointLevelWithIt) {
+  ASSERT_EQ(height, 708);
+  const int cx = canvas_centre_x(width), cy = canvas_centre_y(height);
+  const int rows = 2 * (cy - kCanvasTop);
+  pick_and_zoom("zoom coord 400 300 1300 900", rows);
+  auto at = [&](double mx, double my) {
+    return std::make_pair(cx + static_cast<int>(std::lround((mx - 850) * 0.85)),
+                          cy - static_cast<int>(std::lround((my - 600) * 0.85)));
+  };
+  const auto [rx, ry] = at(800, 500);
+  choose(w, rx, ry);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto [ax, ay] = at(800, 774);
+  point_at(ax, ay);
+  choose(w, ax, ay);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  choose(w, width / 2, height - kCommandLineFromFoot);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  quit_from_menu();
+  const std::string said = read_text(scratch / "output.txt");
+  std::vector<std::string> points;
+  for (const std::string& line : journal_commands(scratch.path()))
+    if (line.rfind("edit_irt_pt ", 0) == 0) points.push_back(line);
+  ASSERT_EQ(points.size(), 2u) << said;
+  EXPECT_EQ(points[0].substr(points[0].size() - 4), " 500") << points[0];
+  const std::string column = points[0].substr(12, points[0].rfind(' ') - 12);
+  EXPECT_EQ(points[1], "edit_irt_pt " + column + " 775");
+}
+
 // A polygon cut by mouse, as a user makes it: in the cut-polygon mode a
 // drag of a tall, narrow box down the middle of SIG1's plane journals one
 // "cut_polygon" line with the box, and the plane stands as two pieces with

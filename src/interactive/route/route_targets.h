@@ -31,24 +31,15 @@ class target_band_index {
   template <class Fn>
   void for_each_in_bands(int32_t x, int32_t y, int32_t tolerance, Fn fn) {
     ++stamp_;
-    auto visit = [&](const std::vector<entry>& sorted, bool by_x, int32_t v) {
-      auto key = [by_x](const entry& e) { return by_x ? e.x : e.y; };
-      std::size_t lo = 0, hi = sorted.size();
-      while (lo < hi) {
-        const std::size_t mid = (lo + hi) / 2;
-        if (static_cast<int64_t>(key(sorted[mid])) < static_cast<int64_t>(v) - tolerance) lo = mid + 1;
-        else hi = mid;
-      }
-      const int64_t top = static_cast<int64_t>(v) + tolerance;
-      for (std::size_t i = lo; i < sorted.size() && key(sorted[i]) <= top; ++i) {
-        const int o = sorted[i].object;
-        if (seen_[o] == stamp_) continue;
-        seen_[o] = stamp_;
-        fn(o);
-      }
-    };
-    visit(by_y_, false, y);
-    visit(by_x_, true, x);
+    visit(by_y_, false, y, tolerance, fn);
+    visit(by_x_, true, x, tolerance, fn);
+  }
+  // The same for one band: the row of y (across) or the column of x.
+  template <class Fn>
+  void for_each_in_band(bool across, int32_t v, int32_t tolerance, Fn fn) {
+    ++stamp_;
+    if (across) visit(by_y_, false, v, tolerance, fn);
+    else visit(by_x_, true, v, tolerance, fn);
   }
 
  private:
@@ -56,6 +47,23 @@ class target_band_index {
     int32_t x, y;
     int object;
   };
+  template <class Fn>
+  void visit(const std::vector<entry>& sorted, bool by_x, int32_t v, int32_t tolerance, Fn& fn) {
+    auto key = [by_x](const entry& e) { return by_x ? e.x : e.y; };
+    std::size_t lo = 0, hi = sorted.size();
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi) / 2;
+      if (static_cast<int64_t>(key(sorted[mid])) < static_cast<int64_t>(v) - tolerance) lo = mid + 1;
+      else hi = mid;
+    }
+    const int64_t top = static_cast<int64_t>(v) + tolerance;
+    for (std::size_t i = lo; i < sorted.size() && key(sorted[i]) <= top; ++i) {
+      const int o = sorted[i].object;
+      if (seen_[o] == stamp_) continue;
+      seen_[o] = stamp_;
+      fn(o);
+    }
+  }
   const char* name_;
   bool built_ = false;
   std::vector<entry> by_x_, by_y_;
@@ -105,3 +113,4 @@ void forget_route_targets();
 // The target terminal nearest to the point for the current route, one the
 // route's wiring does not reach yet; none without one.
 term_typ* find_target_term(int32_t x, int32_t y);
+
