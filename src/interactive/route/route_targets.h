@@ -15,6 +15,7 @@ struct irt_edit_state;
 struct net_typ;
 struct shape_typ;
 struct term_typ;
+struct wire_typ;
 
 // Points kept sorted by x and by y, each naming the object it belongs to;
 // the band lookups hand every object once.
@@ -114,3 +115,20 @@ void forget_route_targets();
 // route's wiring does not reach yet; none without one.
 term_typ* find_target_term(int32_t x, int32_t y);
 
+// The connection a click would make from the route's current terminal to
+// its target, held while the ghost guides are drawn: the net's unrouted
+// connections between the same two terminals are the one the line to the
+// target already stands for.  None is made for no target, for the
+// terminal itself, or for a terminal of another net.
+class temporary_connection_terminal_target {
+ public:
+  temporary_connection_terminal_target(const term_typ* from, const term_typ* target);
+  bool made() const { return from_ != nullptr; }
+  // Whether the connection joins the two terminals (either way round).
+  bool holds(const wire_typ* connection) const;
+  void release() { from_ = to_ = nullptr; }
+
+ private:
+  const term_typ* from_ = nullptr;
+  const term_typ* to_ = nullptr;
+};

@@ -22,6 +22,7 @@
 #include "database/term.h"
 #include "support/capture.h"
 #include "runtime/display_hooks.h"
+#include "runtime/output.h"
 #include "runtime/shell_state.h"
 #include "support/command_line.h"
 #include "support/design_text.h"
@@ -348,6 +349,55 @@ TEST_F(RoutingGhost, TheCursorLinesUpWithTheVerticesOfTheNet) {
     run_line("edit_abort");
   }
   run_line("edit_snap_angle diag");
+}
+
+// With the pointer nearer another terminal than the one the picked
+// connection runs to, the line to the target goes there and the picked
+// connection stays a guide from the pointer; a route that reaches every
+// terminal of its net has no target and says so to a trace, five times in
+// a run at most.  Net B: R1-1 (460, 500 mil) picked, its connection to
+// R2-1 (500, 960), U1-2 at (1150, 775).
+TEST_F(RoutingGhost, TheConnectionToTheTargetIsTheOneTheLineToTheTargetShows) {
+  const std::string three_pins = two_layer_board_head(board_head{}) + "  )\n" + small_board_parts("via30") +
+                                 "  (network (net B (pins R1-1 R2-1 U1-2)))\n)\n";
+  const std::filesystem::path three = load_design_text(three_pins, "routing_ghost_temporary");
+  reset_irt_state();
+  ASSERT_EQ(run_line("edit_pick 460 500"), 0);
+  ghost_to(11000, 7000);
+  std::vector<std::vector<int32_t>> guides;
+  for (const ghost_item& i : routing_ghost().items)
+    if (i.kind == ghost_item_kind::guide) guides.push_back({i.x1, i.y1, i.x2, i.y2});
+  std::sort(guides.begin(), guides.end());
+  EXPECT_EQ(guides, (std::vector<std::vector<int32_t>>{{11000, 7000, 5000, 9600}, {11000, 7000, 11500, 7750},
+                                                       {11500, 7750, 5000, 9600}}));
+  run_line("edit_abort");
+  reset_irt_state();
+  std::filesystem::remove_all(three);
+
+  const std::string wired = two_layer_board_head(board_head{}) + "  )\n" + small_board_parts("via30") +
+                            "  (network (net A (pins R1-1 R2-1)))\n" +
+                            "  (wiring (wire (path TOP 10 460 500 460 960 500 960) (net A)))\n)\n";
+  const std::filesystem::path done = load_design_text(wired, "routing_ghost_no_target");
+  reset_irt_state();
+  routing_ghost_reset();
+  ASSERT_EQ(run_line("edit_pick 460 500"), 0);
+  ASSERT_NE(irt_globals().mouse_pick, nullptr);
+  trace_output_on = true;
+  std::string said;
+  {
+    output_capture cap;
+    for (int i = 0; i < 7; ++i) ghost_to(6000 + 100 * i, 7000);
+    said = cap.out();
+  }
+  trace_output_on = false;
+  size_t lines = 0;
+  for (size_t at = said.find("## do_ghost_guides found a bad target_term\n"); at != std::string::npos;
+       at = said.find("## do_ghost_guides found a bad target_term\n", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 5u) << said;
+  run_line("edit_abort");
+  reset_irt_state();
+  std::filesystem::remove_all(done);
 }
 
 // The line to the target runs to the terminal of the net nearest to the
