@@ -1115,6 +1115,18 @@ struct typed_run : window_run {
     ASSERT_TRUE(run_xdotool(xdotool, server.display, {"key", "--window", std::to_string(w), name}));
     x->quiet();
   }
+  // The canvas rows of the window's picture once it has settled.
+  std::vector<uint32_t> canvas_rows(int rows) {
+    int sw = 0, sh = 0;
+    const std::vector<uint32_t> all = x->settled(w, &sw, &sh);
+    return std::vector<uint32_t>(all.begin() + static_cast<std::ptrdiff_t>(kCanvasTop) * sw,
+                                 all.begin() + static_cast<std::ptrdiff_t>(kCanvasTop + rows) * sw);
+  }
+  void point_at(int px, int py) {
+    ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                            {"mousemove", "--window", std::to_string(w), std::to_string(px), std::to_string(py)}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  }
   // The pointer rests at the window's point: the tip of that title comes
   // up below it (its window returned, 0 when none came), and a press there
   // takes it down again.
@@ -1925,6 +1937,49 @@ TEST_F(slide_click_run, AClickPicksASegmentAndASecondSlidesItAsTheReplayShows) {
                                       {"original.w", "slid.w", "undone.w"});
 }
 
+// The length gauge of a slide, as a user meets it: SIG1 (885 mil of wire)
+// held between 850 and 1000 mil by a rule, the slide mode's click on its
+// vertical segment under the canvas centre and the pointer moved to the
+// segment's right show the gauge below the pointer (a move across): its
+// line, a tick at each limit named "Min" and "Max" under it, the X at the
+// length and "+35" over Min, the nearer limit; the motion changes nothing
+// else of the picture.
+struct slide_gauge_run : slide_click_run {
+  slide_gauge_run() {
+    std::ofstream(scratch / "edit.do") << "rule net SIG1 (length 1000 850)\nzoom coord 700 500 900 700\nmode slide\n";
+  }
+};
+
+TEST_F(slide_gauge_run, TheGaugeBelowThePointerNamesTheRulesLimits) {
+  const int cx = canvas_centre_x(width), cy = canvas_centre_y(height);
+  const int rows = 2 * (cy - kCanvasTop);
+  choose(w, cx, cy);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<uint32_t> plain = canvas_rows(rows);
+  point_at(cx + 70, cy);
+  point_at(cx + 80, cy);
+  const std::vector<uint32_t> gauged = canvas_rows(rows);
+  // What the motion adds is the gauge alone: some 55 pixels wide with its
+  // labels, and from the difference's top over the line to the names'
+  // foot under it some 34 pixels high.
+  int left = width, right = -1, top = rows, bottom = -1;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < width; ++x) {
+      const size_t i = static_cast<size_t>(y) * width + x;
+      if (gauged[i] == plain[i]) continue;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  ASSERT_GE(right, 0) << "the gauge shows";
+  EXPECT_LE(right - left, 60);
+  EXPECT_GE(bottom - top, 30) << "the difference over the line and the names under it";
+  EXPECT_LE(bottom - top, 40);
+  expect_picture(gauged, width, rows, "slide_length_gauge.png");
+  choose(w, width / 2, height - kCommandLineFromFoot);
+  enter("edit_abort");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  quit_from_menu();
+}
+
 // The wire criticism mode by mouse, with the motion transcribed: the
 // pointer resting on N1's notch journals "ghost_critic_wire" with a small
 // square round it (three pixels each way), a click there journals one
@@ -2054,18 +2109,6 @@ TEST_F(route_click_run, ClicksRouteAConnectionThatTheJournalReplays) {
 // elsewhere and back, the band shows the same picture again: the old one
 // is taken away wherever the pointer goes.
 struct route_ghost_run : route_click_run {
-  // The canvas rows of the window's picture once it has settled.
-  std::vector<uint32_t> canvas_rows(int rows) {
-    int sw = 0, sh = 0;
-    const std::vector<uint32_t> all = x->settled(w, &sw, &sh);
-    return std::vector<uint32_t>(all.begin() + static_cast<std::ptrdiff_t>(kCanvasTop) * sw,
-                                 all.begin() + static_cast<std::ptrdiff_t>(kCanvasTop + rows) * sw);
-  }
-  void point_at(int px, int py) {
-    ASSERT_TRUE(run_xdotool(xdotool, server.display,
-                            {"mousemove", "--window", std::to_string(w), std::to_string(px), std::to_string(py)}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  }
   // Picks R1-2 at the canvas centre, zooms to the box and answers the
   // canvas rows as they then stand.
   std::vector<uint32_t> pick_and_zoom(const char* zoom, int rows) {

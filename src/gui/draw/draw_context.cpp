@@ -258,7 +258,8 @@ void cgc_dc::drawAlignedText(int x, int y, const std::string& text, int state, i
   if (vAlign == 0) y -= h;
   else if (vAlign == 1) y -= h >> 1;
   const int used = state >= 0 && state < 4 ? state : 0;
-  if (used == state) setDrawState(state, colourNumber < 0 ? -1 : colour_number_rgb(colourNumber), 0, 1);
+  const int64_t rgb = colourNumber < 0 ? -1 : static_cast<int64_t>(colour_number_rgb(colourNumber));
+  if (used == state) setDrawState(state, rgb, 0, 1);
   use(states_[used], false);
   canvas_->text(x, y, text);
 }
