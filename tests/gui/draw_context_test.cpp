@@ -165,6 +165,8 @@ TEST(DrawContext, AlignedTextStandsByItsAlignmentInItsStatesColour) {
     dc.drawAlignedText(30, 20, "Min", 1, -1, 0, 1, 1);
     EXPECT_EQ(c->pixels(), before);
   }
+  // The fonts the image canvas loaded go with it, as at the end of a run.
+  platform::release_drawing_caches();
 }
 
 TEST(DrawContext, FittedTextTakesTheNearestOfferedPointSize) {

@@ -136,6 +136,10 @@ TEST_F(ghost_fixture, TheGaugeNamesItsLimitsAndTheNearerOnesDifference) {
       {"a maximum only", 100000, 0, 130000, false, true, {"text 122 206 Max", "text 118 182 -0.3"}},
       {"no limits", 100000, 0, 0, false, false, {}},
   };
+  // The resolution the program starts with, whatever design came before.
+  const std::string master = master_unit_name();
+  const int32_t resolution = master_resolution();
+  reset_unit_table();
   push_unit("mm");
   for (const gauge_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,6 +156,7 @@ TEST_F(ghost_fixture, TheGaugeNamesItsLimitsAndTheNearerOnesDifference) {
     EXPECT_EQ(changed_pixels(), 0);
   }
   pop_unit();
+  adopt_master_unit(lookup_unit(master.c_str()), master.c_str(), resolution);
 }
 
 TEST_F(ghost_fixture, MovingTheOffsetRedrawsOnlyWhenItChanges) {
