@@ -2109,6 +2109,21 @@ TEST_F(route_click_run, ClicksRouteAConnectionThatTheJournalReplays) {
 // elsewhere and back, the band shows the same picture again: the old one
 // is taken away wherever the pointer goes.
 struct route_ghost_run : route_click_run {
+  // Where a point of the board, in mil, stands in the canvas zoomed to
+  // (400, 300) to (1300, 900): 0.85 pixels a mil, (850, 600) at the centre.
+  std::pair<int, int> at_mil(double mx, double my) const {
+    const int cx = canvas_centre_x(width), cy = canvas_centre_y(height);
+    return std::make_pair(cx + static_cast<int>(std::lround((mx - 850) * 0.85)),
+                          cy - static_cast<int>(std::lround((my - 600) * 0.85)));
+  }
+  // R1-2 picked, the view zoomed out to that box, and a click laying the
+  // route along R1-2's row to (800, 500).
+  void route_to_800_500(int rows) {
+    pick_and_zoom("zoom coord 400 300 1300 900", rows);
+    const auto [rx, ry] = at_mil(800, 500);
+    choose(w, rx, ry);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
   // Picks R1-2 at the canvas centre, zooms to the box and answers the
   // canvas rows as they then stand.
   std::vector<uint32_t> pick_and_zoom(const char* zoom, int rows) {
@@ -2190,20 +2205,13 @@ TEST_F(route_ghost_run, TheAlignmentGuideRunsUpTheColumnThePointerIsLevelWith) {
   ASSERT_EQ(height, 708);
   const int cx = canvas_centre_x(width), cy = canvas_centre_y(height);
   const int rows = 2 * (cy - kCanvasTop);
-  pick_and_zoom("zoom coord 400 300 1300 900", rows);
-  auto at = [&](double mx, double my) {
-    return std::make_pair(cx + static_cast<int>(std::lround((mx - 850) * 0.85)),
-                          cy - static_cast<int>(std::lround((my - 600) * 0.85)));
-  };
-  const auto [rx, ry] = at(800, 500);
-  choose(w, rx, ry);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  route_to_800_500(rows);
   // The target's mark shows from the second motion on.
-  const auto [ux, uy] = at(500, 800);
+  const auto [ux, uy] = at_mil(500, 800);
   point_at(ux + 20, uy);
   point_at(ux, uy);
   const std::vector<uint32_t> unaligned = canvas_rows(rows);
-  const auto [ax, ay] = at(550, 750);
+  const auto [ax, ay] = at_mil(550, 750);
   point_at(ax, ay);
   const std::vector<uint32_t> aligned = canvas_rows(rows);
   // R1-2's column in the canvas, between the pointer's row and the pad,
@@ -2243,17 +2251,9 @@ struct route_align_run : route_ghost_run {
 
 TEST_F(route_align_run, AClickNearlyLevelWithAPadLaysThePointLevelWithIt) {
   ASSERT_EQ(height, 708);
-  const int cx = canvas_centre_x(width), cy = canvas_centre_y(height);
-  const int rows = 2 * (cy - kCanvasTop);
-  pick_and_zoom("zoom coord 400 300 1300 900", rows);
-  auto at = [&](double mx, double my) {
-    return std::make_pair(cx + static_cast<int>(std::lround((mx - 850) * 0.85)),
-                          cy - static_cast<int>(std::lround((my - 600) * 0.85)));
-  };
-  const auto [rx, ry] = at(800, 500);
-  choose(w, rx, ry);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const auto [ax, ay] = at(800, 774);
+  const int rows = 2 * (canvas_centre_y(height) - kCanvasTop);
+  route_to_800_500(rows);
+  const auto [ax, ay] = at_mil(800, 774);
   point_at(ax, ay);
   choose(w, ax, ay);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
