@@ -10,6 +10,16 @@
 
 namespace platform {
 
+namespace {
+
+// The one font of a canvas: what it measures text in and draws it in.
+void use_canvas_font(cairo_t* cr) {
+  cairo_select_font_face(cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 12);
+}
+
+}  // namespace
+
 image_canvas::image_canvas(int width, int height)
     : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(width, 1), std::max(height, 1))),
       cr_(cairo_create(surface_)) {
@@ -19,8 +29,7 @@ image_canvas::image_canvas(int width, int height)
   cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
   cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_select_font_face(cr_, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr_, 12);
+  use_canvas_font(cr_);
 }
 
 image_canvas::~image_canvas() {
@@ -83,6 +92,13 @@ cairo_t* image_canvas::begin() {
       cairo_set_line_cap(mask_cr_, CAIRO_LINE_CAP_ROUND);
       cairo_set_line_join(mask_cr_, CAIRO_LINE_JOIN_ROUND);
       cairo_set_fill_rule(mask_cr_, CAIRO_FILL_RULE_EVEN_ODD);
+      // Text drawn by exclusive-or is the text the picture measures, its
+      // glyphs in whole pixels: a half-covered stem would be lost.
+      use_canvas_font(mask_cr_);
+      cairo_font_options_t* options = cairo_font_options_create();
+      cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+      cairo_set_font_options(mask_cr_, options);
+      cairo_font_options_destroy(options);
     }
     cr = mask_cr_;
     cairo_save(cr);

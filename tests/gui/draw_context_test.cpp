@@ -127,6 +127,48 @@ TEST(DrawContext, TextContextsPaintTheirBackgroundBehindTheText) {
   }
 }
 
+// Aligned text stands by its alignment to the point (the recording
+// canvas's letters are 7 by 13 pixels, placed by their top left corner) and
+// is drawn in its drawing state, which keeps its colour for colour number
+// -1: exclusive-or text in state 1, drawn twice, leaves the picture as it
+// was on either back end.
+TEST(DrawContext, AlignedTextStandsByItsAlignmentInItsStatesColour) {
+  struct aligned_case {
+    const char* what;
+    int h_align, v_align;
+    const char* op;
+  } cases[] = {
+      {"starting at the point, its top there", 0, 2, "text 50 50 Max"},
+      {"centred under the point", 1, 2, "text 40 50 Max"},
+      {"ending at the point, its foot there", 2, 0, "text 29 37 Max"},
+      {"centred on the point both ways", 1, 1, "text 40 44 Max"},
+  };
+  for (const aligned_case& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto c = platform::make_null_canvas(100, 100);
+    cgc_dc dc(c.get());
+    dc.setDrawState(1, 0x20c040, 0, 0);
+    c->forget_operations();
+    dc.drawAlignedText(50, 50, "Max", 1, -1, 0, k.h_align, k.v_align);
+    std::vector<std::string> seen;
+    for (const std::string& op : c->operations()) seen.push_back(op.rfind("pen ", 0) == 0 ? op.substr(0, 10) : op);
+    EXPECT_EQ(seen, (std::vector<std::string>{"pen 20c040", k.op}));
+  }
+  for (const backend& b : kBackends) {
+    SCOPED_TRACE(b.name);
+    auto c = b.make(60, 40);
+    cgc_dc dc(c.get());
+    paint_scene(dc, *c);
+    const std::vector<uint32_t> before = c->pixels();
+    dc.setDrawState(1, 0xB0B0B0, 0, 0);
+    dc.drawAlignedText(30, 20, "Min", 1, -1, 0, 1, 1);
+    dc.drawAlignedText(30, 20, "Min", 1, -1, 0, 1, 1);
+    EXPECT_EQ(c->pixels(), before);
+  }
+  // The fonts the image canvas loaded go with it, as at the end of a run.
+  platform::release_drawing_caches();
+}
+
 TEST(DrawContext, FittedTextTakesTheNearestOfferedPointSize) {
   const std::pair<int, int> cases[] = {{20, 21}, {11, 10}, {13, 12}, {500, 140}, {147, 140}, {1, 8}, {8, 8}};
   for (auto [asked, given] : cases) EXPECT_EQ(snap_point_size(asked), given) << asked;

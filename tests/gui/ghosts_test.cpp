@@ -12,6 +12,7 @@
 #include "gui/draw/view_redraw.h"
 #include "gui/draw/view_state.h"
 #include "runtime/display_hooks.h"
+#include "runtime/units.h"
 #include "view_fixture.h"
 
 namespace {
@@ -109,6 +110,53 @@ TEST_F(ghost_fixture, ShowingDrawsEveryItemOnceAndHidingGivesThePictureBack) {
   ghost_toggle();
   EXPECT_FALSE(ghosts_shown());
   EXPECT_EQ(changed_pixels(), 0);
+}
+
+// The length gauge's words, as the recording canvas writes them (seven
+// pixels a letter, thirteen a line): "Min" and "Max" centred under their
+// ticks six pixels below the gauge line, and the signed difference of the
+// length from the nearer limit, in millimetres to two significant digits
+// cut off, centred over that limit's tick with its foot five pixels above
+// the line.  The gauge line starts at the point, (100, 200) here, and is 32
+// pixels long; limits closer than 25 pixels show only the nearer one.  A
+// millimetre is 100000 units.
+TEST_F(ghost_fixture, TheGaugeNamesItsLimitsAndTheNearerOnesDifference) {
+  struct gauge_case {
+    const char* what;
+    int64_t current, minimum, maximum;
+    bool has_minimum, has_maximum;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"within its limits, nearer the minimum", 223450, 100000, 400000, true, true,
+       {"text 90 206 Min", "text 86 182 +1.2", "text 122 206 Max"}},
+      {"past its maximum, the limits two pixels apart", 1434500, 100000, 200000, true, true,
+       {"text 92 206 Max", "text 92 182 +12"}},
+      {"short of its minimum", 98770, 100000, 120000, true, true,
+       {"text 92 206 Min", "text 81 182 -0.012", "text 122 206 Max"}},
+      {"a maximum only", 100000, 0, 130000, false, true, {"text 122 206 Max", "text 118 182 -0.3"}},
+      {"no limits", 100000, 0, 0, false, false, {}},
+  };
+  // The resolution the program starts with, whatever design came before.
+  const std::string master = master_unit_name();
+  const int32_t resolution = master_resolution();
+  reset_unit_table();
+  push_unit("mm");
+  for (const gauge_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::ghost_clear(1);
+    ghost_show();
+    canvas->forget_operations();
+    ghost_set_length_gauge(1000, 1000, c.current, c.minimum, c.maximum, c.has_minimum, c.has_maximum, 0, 0);
+    std::vector<std::string> words;
+    for (const std::string& op : drawn())
+      if (op.rfind("text ", 0) == 0) words.push_back(op);
+    EXPECT_EQ(words, c.words);
+    // Drawn again by exclusive-or, the gauge is gone with its words.
+    ghost_clear_length_gauge();
+    EXPECT_EQ(changed_pixels(), 0);
+  }
+  pop_unit();
+  adopt_master_unit(lookup_unit(master.c_str()), master.c_str(), resolution);
 }
 
 TEST_F(ghost_fixture, MovingTheOffsetRedrawsOnlyWhenItChanges) {

@@ -1207,6 +1207,18 @@ struct typed_run : window_run {
     ASSERT_TRUE(run_xdotool(xdotool, server.display, {"key", "--window", std::to_string(w), name}));
     x->quiet();
   }
+  // The canvas rows of the window's picture once it has settled.
+  std::vector<uint32_t> canvas_rows(int rows) {
+    int sw = 0, sh = 0;
+    const std::vector<uint32_t> all = x->settled(w, &sw, &sh);
+    return std::vector<uint32_t>(all.begin() + static_cast<std::ptrdiff_t>(kCanvasTop) * sw,
+                                 all.begin() + static_cast<std::ptrdiff_t>(kCanvasTop + rows) * sw);
+  }
+  void point_at(int px, int py) {
+    ASSERT_TRUE(run_xdotool(xdotool, server.display,
+                            {"mousemove", "--window", std::to_string(w), std::to_string(px), std::to_string(py)}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  }
   // The pointer rests at the point of the window (the main one when none
   // is given): the tip of that title comes up below it (its window
   // returned, 0 when none came), and a press there takes it down again.
@@ -2071,6 +2083,49 @@ TEST_F(slide_click_run, AClickPicksASegmentAndASecondSlidesItAsTheReplayShows) {
                                       {"original.w", "slid.w", "undone.w"});
 }
 
+// The length gauge of a slide, as a user meets it: SIG1 (885 mil of wire)
+// held between 850 and 1000 mil by a rule, the slide mode's click on its
+// vertical segment under the canvas centre and the pointer moved to the
+// segment's right show the gauge below the pointer (a move across): its
+// line, a tick at each limit named "Min" and "Max" under it, the X at the
+// length and "+35" over Min, the nearer limit; the motion changes nothing
+// else of the picture.
+struct slide_gauge_run : slide_click_run {
+  slide_gauge_run() {
+    std::ofstream(scratch / "edit.do") << "rule net SIG1 (length 1000 850)\nzoom coord 700 500 900 700\nmode slide\n";
+  }
+};
+
+TEST_F(slide_gauge_run, TheGaugeBelowThePointerNamesTheRulesLimits) {
+  const int cx = canvas_centre_x(width), cy = canvas_centre_y(height);
+  const int rows = 2 * (cy - kCanvasTop);
+  choose(w, cx, cy);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<uint32_t> plain = canvas_rows(rows);
+  point_at(cx + 70, cy);
+  point_at(cx + 80, cy);
+  const std::vector<uint32_t> gauged = canvas_rows(rows);
+  // What the motion adds is the gauge alone: some 55 pixels wide with its
+  // labels, and from the difference's top over the line to the names'
+  // foot under it some 34 pixels high.
+  int left = width, right = -1, top = rows, bottom = -1;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < width; ++x) {
+      const size_t i = static_cast<size_t>(y) * width + x;
+      if (gauged[i] == plain[i]) continue;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  ASSERT_GE(right, 0) << "the gauge shows";
+  EXPECT_LE(right - left, 60);
+  EXPECT_GE(bottom - top, 30) << "the difference over the line and the names under it";
+  EXPECT_LE(bottom - top, 40);
+  expect_picture(gauged, width, rows, "slide_length_gauge.png");
+  choose(w, width / 2, height - kCommandLineFromFoot);
+  enter("edit_abort");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  quit_from_menu();
+}
+
 // The wire criticism mode by mouse, with the motion transcribed: the
 // pointer resting on N1's notch journals "ghost_critic_wire" with a small
 // square round it (three pixels each way), a click there journals one
@@ -2200,17 +2255,20 @@ TEST_F(route_click_run, ClicksRouteAConnectionThatTheJournalReplays) {
 // elsewhere and back, the band shows the same picture again: the old one
 // is taken away wherever the pointer goes.
 struct route_ghost_run : route_click_run {
-  // The canvas rows of the window's picture once it has settled.
-  std::vector<uint32_t> canvas_rows(int rows) {
-    int sw = 0, sh = 0;
-    const std::vector<uint32_t> all = x->settled(w, &sw, &sh);
-    return std::vector<uint32_t>(all.begin() + static_cast<std::ptrdiff_t>(kCanvasTop) * sw,
-                                 all.begin() + static_cast<std::ptrdiff_t>(kCanvasTop + rows) * sw);
+  // Where a point of the board, in mil, stands in the canvas zoomed to
+  // (400, 300) to (1300, 900): 0.85 pixels a mil, (850, 600) at the centre.
+  std::pair<int, int> at_mil(double mx, double my) const {
+    const int cx = canvas_centre_x(width), cy = canvas_centre_y(height);
+    return std::make_pair(cx + static_cast<int>(std::lround((mx - 850) * 0.85)),
+                          cy - static_cast<int>(std::lround((my - 600) * 0.85)));
   }
-  void point_at(int px, int py) {
-    ASSERT_TRUE(run_xdotool(xdotool, server.display,
-                            {"mousemove", "--window", std::to_string(w), std::to_string(px), std::to_string(py)}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  // R1-2 picked, the view zoomed out to that box, and a click laying the
+  // route along R1-2's row to (800, 500).
+  void route_to_800_500(int rows) {
+    pick_and_zoom("zoom coord 400 300 1300 900", rows);
+    const auto [rx, ry] = at_mil(800, 500);
+    choose(w, rx, ry);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
   // Picks R1-2 at the canvas centre, zooms to the box and answers the
   // canvas rows as they then stand.
@@ -2293,20 +2351,13 @@ TEST_F(route_ghost_run, TheAlignmentGuideRunsUpTheColumnThePointerIsLevelWith) {
   ASSERT_EQ(height, 708);
   const int cx = canvas_centre_x(width), cy = canvas_centre_y(height);
   const int rows = 2 * (cy - kCanvasTop);
-  pick_and_zoom("zoom coord 400 300 1300 900", rows);
-  auto at = [&](double mx, double my) {
-    return std::make_pair(cx + static_cast<int>(std::lround((mx - 850) * 0.85)),
-                          cy - static_cast<int>(std::lround((my - 600) * 0.85)));
-  };
-  const auto [rx, ry] = at(800, 500);
-  choose(w, rx, ry);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  route_to_800_500(rows);
   // The target's mark shows from the second motion on.
-  const auto [ux, uy] = at(500, 800);
+  const auto [ux, uy] = at_mil(500, 800);
   point_at(ux + 20, uy);
   point_at(ux, uy);
   const std::vector<uint32_t> unaligned = canvas_rows(rows);
-  const auto [ax, ay] = at(550, 750);
+  const auto [ax, ay] = at_mil(550, 750);
   point_at(ax, ay);
   const std::vector<uint32_t> aligned = canvas_rows(rows);
   // R1-2's column in the canvas, between the pointer's row and the pad,
@@ -2332,6 +2383,37 @@ TEST_F(route_ghost_run, TheAlignmentGuideRunsUpTheColumnThePointerIsLevelWith) {
   quit_from_menu();
   const std::vector<std::string> journal = journal_commands(scratch.path());
   EXPECT_NE(std::find(journal.begin(), journal.end(), "edit_irt_pt 800 500"), journal.end());
+}
+
+// The alignment snap of a route under way, as a user meets it: on the
+// board without a wire grid, SIG1's pad R1-2 picked and a click laying the
+// route along its row to some (800, 500) mil, a click up that column a mil
+// short of U1-2's row (775) lays the next point level with the pad, and
+// the journal holds it there.  Zoomed to (400, 300) to (1300, 900) a mil
+// is 0.85 pixels, so three pixels are some three and a half mil.
+struct route_align_run : route_ghost_run {
+  route_align_run() { std::ofstream(scratch / "route.do") << "mode edit\nzoom coord 530 490 550 510\n"; }
+};
+
+TEST_F(route_align_run, AClickNearlyLevelWithAPadLaysThePointLevelWithIt) {
+  ASSERT_EQ(height, 708);
+  const int rows = 2 * (canvas_centre_y(height) - kCanvasTop);
+  route_to_800_500(rows);
+  const auto [ax, ay] = at_mil(800, 774);
+  point_at(ax, ay);
+  choose(w, ax, ay);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  choose(w, width / 2, height - kCommandLineFromFoot);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  quit_from_menu();
+  const std::string said = read_text(scratch / "output.txt");
+  std::vector<std::string> points;
+  for (const std::string& line : journal_commands(scratch.path()))
+    if (line.rfind("edit_irt_pt ", 0) == 0) points.push_back(line);
+  ASSERT_EQ(points.size(), 2u) << said;
+  EXPECT_EQ(points[0].substr(points[0].size() - 4), " 500") << points[0];
+  const std::string column = points[0].substr(12, points[0].rfind(' ') - 12);
+  EXPECT_EQ(points[1], "edit_irt_pt " + column + " 775");
 }
 
 // A polygon cut by mouse, as a user makes it: in the cut-polygon mode a

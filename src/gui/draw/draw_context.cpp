@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "gui/draw/motion_state.h"
+#include "gui/draw/view_colours.h"
 #include "gui/draw/view_transform.h"
 #include "platform/canvas.h"
 
@@ -243,6 +244,23 @@ void cgc_dc::drawText(int x, int y, const std::string& text, int kind, bool cent
   canvas_->rect(x, y, w, h, true);
   gc.rgb = t.text;
   use(gc, false);
+  canvas_->text(x, y, text);
+}
+
+void cgc_dc::drawAlignedText(int x, int y, const std::string& text, int state, int colourNumber, int fontIndex,
+                             int hAlign, int vAlign) {
+  (void)fontIndex;
+  int w = 0, h = 0;
+  canvas_->text_size(text, &w, &h);
+  if (hAlign == 1) x -= w >> 1;
+  else if (hAlign == 2) x -= w;
+  // The canvas places text by its top.
+  if (vAlign == 0) y -= h;
+  else if (vAlign == 1) y -= h >> 1;
+  const int used = state >= 0 && state < 4 ? state : 0;
+  const int64_t rgb = colourNumber < 0 ? -1 : static_cast<int64_t>(colour_number_rgb(colourNumber));
+  if (used == state) setDrawState(state, rgb, 0, 1);
+  use(states_[used], false);
   canvas_->text(x, y, text);
 }
 

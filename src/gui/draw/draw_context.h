@@ -59,6 +59,15 @@ class cgc_dc {
   // one that stands out against the design's background (light on dark,
   // dark on light), 2 the other, any other kind plain text.
   void drawText(int x, int y, const std::string& text, int kind, bool centred);
+  // Text placed by its alignment to the point: hAlign 0 starts it at x, 1
+  // centres it on x, 2 ends it there; vAlign 0 puts its bottom at y, 1 its
+  // middle, 2 its top.  It is drawn in the drawing state (states from 4 on
+  // draw in state 0), which takes the colour of the colour table's number
+  // colourNumber (-1 keeps the state's own), so that text drawn twice in an
+  // exclusive-or state is gone.  The canvas has one font: fontIndex (0 the
+  // main frame's, 1 the canvas's) chooses between two of the same.
+  void drawAlignedText(int x, int y, const std::string& text, int state, int colourNumber, int fontIndex,
+                       int hAlign, int vAlign);
   // Text fitted into a box: 1 when the box is under 10 pixels either way
   // (nothing is drawn), else 0.
   int drawTextBox(const std::string& text, int x, int y, int w, int h);

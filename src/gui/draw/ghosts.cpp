@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "runtime/output.h"
 #include "runtime/pool.h"
 #include "runtime/run_flags.h"
+#include "runtime/units.h"
 
 namespace {
 
@@ -333,34 +335,71 @@ void draw_cross(cgc_dc* dc) {
   dc->fillPolygon(gc, xs, ys, 12);
 }
 
-// The length gauge: a bar 32 pixels long beside the point, filled as far
-// as the current length, between the smallest and the largest of the
-// three values, with a mark at each limit there is (in the colour of a
-// limit the length meets, or of one it does not).
-constexpr int kGaugeLength = 32, kGaugeHeight = 6;
+// The length gauge: a line 32 pixels long from the point, scaled between
+// the smallest and the largest of the length and its limits, a tick at
+// each limit named "Min" or "Max" below it, the difference from the nearer
+// limit above that one, and an X at the length; ticks and X in the colour
+// of a limit the length meets, or of one it does not.
+constexpr int kGaugeLength = 32;
 constexpr int kGaugeSlot = 63, kLimitMetSlot = 64, kLimitMissedSlot = 65;
+// Limits nearer than this many pixels would write their labels over each
+// other: only the nearer one is shown.
+constexpr int kLimitsApart = 25;
 void draw_gauge(cgc_dc* dc) {
   ++drawings;
   const gauge_rec& g = G().gauge;
-  int64_t lo = g.current, hi = g.current;
-  if (g.has_minimum) lo = std::min(lo, g.minimum), hi = std::max(hi, g.minimum);
-  if (g.has_maximum) lo = std::min(lo, g.maximum), hi = std::max(hi, g.maximum);
-  const double span = hi > lo ? static_cast<double>(hi - lo) : 1.0;
-  auto at = [&](int64_t v) { return static_cast<int>(std::lround((v - lo) * kGaugeLength / span)); };
+  if (!g.has_minimum && !g.has_maximum) return;
+  const int64_t v = g.current;
+  int64_t lo = v, hi = v;
+  if (g.has_minimum) {
+    if (v < g.minimum) hi = g.minimum;
+    if (g.minimum < v) lo = g.minimum;
+  }
+  if (g.has_maximum) {
+    if (g.maximum < lo) lo = g.maximum;
+    if (hi < g.maximum) hi = g.maximum;
+  }
+  const bool meets_minimum = !g.has_minimum || v >= g.minimum, meets_maximum = !g.has_maximum || g.maximum >= v;
+  constexpr int64_t kNoLimit = std::numeric_limits<int32_t>::max();
+  const int64_t dmin = g.has_minimum ? v - g.minimum : kNoLimit, dmax = g.has_maximum ? v - g.maximum : kNoLimit;
+  bool minimum_nearer = std::llabs(dmin) < std::llabs(dmax);
+  if (g.has_maximum && v > g.maximum) minimum_nearer = false;
+  if (!minimum_nearer && g.has_minimum && v < g.minimum) minimum_nearer = true;
+  const double scale = hi != lo ? static_cast<double>(kGaugeLength) / static_cast<double>(hi - lo) : kGaugeLength;
+  auto at = [&](int64_t value) { return static_cast<int>(std::trunc(scale * static_cast<double>(value - lo) + 0.5)); };
+  const int pmin = at(g.minimum), pmax = at(g.maximum), pv = at(v);
+  bool show_minimum = g.has_minimum, show_maximum = g.has_maximum;
+  if (show_minimum && show_maximum && std::abs(pmax - pmin) < kLimitsApart) {
+    if (minimum_nearer) show_maximum = false;
+    else show_minimum = false;
+  }
   const int x = g.px + g.place_x, y = g.py + g.place_y;
-  cgc bar = state_gc(dc, 1, kGaugeSlot, 0);
-  dc->drawRect(bar, x, y, kGaugeLength + 1, kGaugeHeight);
-  const int filled = at(g.current);
-  if (filled > 1) dc->fillRect(bar, x + 1, y + 1, filled - 1, kGaugeHeight - 2);
-  auto mark = [&](int64_t limit, bool met, const char* label) {
-    cgc gc = state_gc(dc, 1, met ? kLimitMetSlot : kLimitMissedSlot, 0);
-    const int mx = x + at(limit);
-    dc->drawThickLine(gc, mx, y - 3, mx, y - 1);
-    dc->drawThickLine(gc, mx, y + kGaugeHeight, mx, y + kGaugeHeight + 2);
-    (void)label;
+  dc->drawThickLine(state_gc(dc, 1, kGaugeSlot, 0), x, y, x + kGaugeLength, y);
+  auto limit = [&](int p, bool met, const char* label, bool nearer, int64_t difference) {
+    const int slot = met ? kLimitMetSlot : kLimitMissedSlot;
+    const cgc gc = state_gc(dc, 1, slot, 0);
+    const int px = x + p;
+    dc->drawThickLine(gc, px, y - 4, px, y + 4);
+    dc->drawThickLine(gc, px - 1, y - 4, px - 1, y + 4);
+    // The labels take the state's colour: the state is the tick's for them
+    // and as it was afterwards.
+    const cgc saved = dc->drawState(1);
+    dc->setDrawState(1, gc.rgb, 0, 1);
+    dc->drawAlignedText(px, y + 6, label, 1, -1, 0, 1, 2);
+    if (nearer) {
+      char text[48];
+      text[0] = '+';
+      format_user_units(static_cast<int32_t>(difference), text + 1, 2);
+      dc->drawAlignedText(px, y - 5, difference > 0 ? text : text + 1, 1, -1, 0, 1, 0);
+    }
+    dc->setDrawState(1, saved.rgb, saved.fill, saved.width);
   };
-  if (g.has_minimum) mark(g.minimum, g.current >= g.minimum, "Min");
-  if (g.has_maximum) mark(g.maximum, g.current <= g.maximum, "Max");
+  if (show_minimum) limit(pmin, meets_minimum, "Min", minimum_nearer, dmin);
+  if (show_maximum) limit(pmax, meets_maximum, "Max", !minimum_nearer, dmax);
+  const cgc mark = state_gc(dc, 1, meets_minimum && meets_maximum ? kLimitMetSlot : kLimitMissedSlot, 0);
+  const int mx = x + pv;
+  dc->drawThickLine(mark, mx - 4, y - 4, mx + 4, y + 4);
+  dc->drawThickLine(mark, mx - 4, y + 4, mx + 4, y - 4);
 }
 
 // -- target marks --------------------------------------------------------------------------
@@ -947,8 +986,10 @@ void ghost_set_target_params(int32_t size, int colour) {
 
 void length_chart_ghost(int32_t x, int32_t y, int32_t current, int32_t minimum, int32_t maximum, bool has_minimum,
                         bool has_maximum, int orientation) {
-  // Pixels from the point to the gauge's corner: clear of the pointer.
-  const int place_x = orientation == 1 ? 8 : -kGaugeLength / 2, place_y = orientation == 1 ? -kGaugeHeight / 2 : 8;
+  // Pixels from the point to the gauge line's start, clear of the pointer
+  // with its labels: to the right at the pointer's height, or centred
+  // below with room for the difference above the line.
+  const int place_x = orientation == 1 ? 8 : -kGaugeLength / 2, place_y = orientation == 1 ? 0 : 8 + 12;
   ::ghost_set_length_gauge(x, y, current, minimum, maximum, has_minimum, has_maximum, place_x, place_y);
 }
 

@@ -220,3 +220,15 @@ term_typ* find_target_term(int32_t x, int32_t y) {
     out_printf("### target_term on different net than current term\n");
   return best;
 }
+
+temporary_connection_terminal_target::temporary_connection_terminal_target(const term_typ* from,
+                                                                           const term_typ* target) {
+  if (!from || !target || from == target || !from->net() || from->net() != target->net()) return;
+  from_ = from, to_ = target;
+}
+
+bool temporary_connection_terminal_target::holds(const wire_typ* connection) const {
+  if (!made() || !connection) return false;
+  const term_typ *a = connection->termFrom(), *b = connection->termTo();
+  return (a == from_ && b == to_) || (a == to_ && b == from_);
+}

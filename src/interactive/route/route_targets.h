@@ -15,6 +15,7 @@ struct irt_edit_state;
 struct net_typ;
 struct shape_typ;
 struct term_typ;
+struct wire_typ;
 
 // Points kept sorted by x and by y, each naming the object it belongs to;
 // the band lookups hand every object once.
@@ -31,24 +32,15 @@ class target_band_index {
   template <class Fn>
   void for_each_in_bands(int32_t x, int32_t y, int32_t tolerance, Fn fn) {
     ++stamp_;
-    auto visit = [&](const std::vector<entry>& sorted, bool by_x, int32_t v) {
-      auto key = [by_x](const entry& e) { return by_x ? e.x : e.y; };
-      std::size_t lo = 0, hi = sorted.size();
-      while (lo < hi) {
-        const std::size_t mid = (lo + hi) / 2;
-        if (static_cast<int64_t>(key(sorted[mid])) < static_cast<int64_t>(v) - tolerance) lo = mid + 1;
-        else hi = mid;
-      }
-      const int64_t top = static_cast<int64_t>(v) + tolerance;
-      for (std::size_t i = lo; i < sorted.size() && key(sorted[i]) <= top; ++i) {
-        const int o = sorted[i].object;
-        if (seen_[o] == stamp_) continue;
-        seen_[o] = stamp_;
-        fn(o);
-      }
-    };
-    visit(by_y_, false, y);
-    visit(by_x_, true, x);
+    visit(by_y_, false, y, tolerance, fn);
+    visit(by_x_, true, x, tolerance, fn);
+  }
+  // The same for one band: the row of y (across) or the column of x.
+  template <class Fn>
+  void for_each_in_band(bool across, int32_t v, int32_t tolerance, Fn fn) {
+    ++stamp_;
+    if (across) visit(by_y_, false, v, tolerance, fn);
+    else visit(by_x_, true, v, tolerance, fn);
   }
 
  private:
@@ -56,6 +48,23 @@ class target_band_index {
     int32_t x, y;
     int object;
   };
+  template <class Fn>
+  void visit(const std::vector<entry>& sorted, bool by_x, int32_t v, int32_t tolerance, Fn& fn) {
+    auto key = [by_x](const entry& e) { return by_x ? e.x : e.y; };
+    std::size_t lo = 0, hi = sorted.size();
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi) / 2;
+      if (static_cast<int64_t>(key(sorted[mid])) < static_cast<int64_t>(v) - tolerance) lo = mid + 1;
+      else hi = mid;
+    }
+    const int64_t top = static_cast<int64_t>(v) + tolerance;
+    for (std::size_t i = lo; i < sorted.size() && key(sorted[i]) <= top; ++i) {
+      const int o = sorted[i].object;
+      if (seen_[o] == stamp_) continue;
+      seen_[o] = stamp_;
+      fn(o);
+    }
+  }
   const char* name_;
   bool built_ = false;
   std::vector<entry> by_x_, by_y_;
@@ -105,3 +114,21 @@ void forget_route_targets();
 // The target terminal nearest to the point for the current route, one the
 // route's wiring does not reach yet; none without one.
 term_typ* find_target_term(int32_t x, int32_t y);
+
+// The connection a click would make from the route's current terminal to
+// its target, held while the ghost guides are drawn: the net's unrouted
+// connections between the same two terminals are the one the line to the
+// target already stands for.  None is made for no target, for the
+// terminal itself, or for a terminal of another net.
+class temporary_connection_terminal_target {
+ public:
+  temporary_connection_terminal_target(const term_typ* from, const term_typ* target);
+  bool made() const { return from_ != nullptr; }
+  // Whether the connection joins the two terminals (either way round).
+  bool holds(const wire_typ* connection) const;
+  void release() { from_ = to_ = nullptr; }
+
+ private:
+  const term_typ* from_ = nullptr;
+  const term_typ* to_ = nullptr;
+};

@@ -24,6 +24,8 @@
 #include "runtime/command_hooks.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
 #include "runtime/shell_state.h"
 #include "runtime/work_files.h"
 #include "undo/irt_via_sites.h"
@@ -328,24 +330,37 @@ void target_mark(int32_t x, int32_t y, int32_t tx, int32_t ty) {
   view.items.push_back(item);
 }
 
+// A route whose target cannot be joined to it says so to a trace, a few
+// times only: the motion asks again at every step.
+constexpr int kBadTargetTraces = 5;
+void note_bad_target() {
+  static int written = 0;
+  if (!trace_output_on || written >= kBadTargetTraces) return;
+  ++written;
+  out_printf("## do_ghost_guides found a bad target_term\n");
+}
+
 // The ghost guides of the route to the cursor: the line from the cursor
 // to the target (the terminal of the net nearest to the cursor that the
 // route's wiring does not reach yet) with its mark, and the net's other unrouted
 // connections as the click would leave them (an end on the route's moving
-// end at the cursor).  The connection the route stands for is the line to
-// the target; complete and protected connections have no guide.
+// end at the cursor).  The connection from the route's terminal to the
+// target is the line to the target; complete and protected connections
+// have no guide.
 void draw_ghost_guides(const irt_edit_state* s, int32_t x, int32_t y) {
-  const wire_typ* route = s->guide_wire && s->guide_wire->state() != WIRE_DELETED ? s->guide_wire : nullptr;
   const term_typ* target = find_target_term(x, y);
   if (target) {
     add_item(ghost_item_kind::guide, x, y, target->x, target->y, 0, s->layer);
     target_mark(x, y, target->x, target->y);
   }
+  temporary_connection_terminal_target joined(s->current_term, target);
+  if (!joined.made()) note_bad_target();
   draw_length_feedback(s, x, y, target);
   const net_typ* net = irt_state_net(s);
   if (!net) return;
   for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-    if (w == route || w->state() == WIRE_DELETED || !w->isUnrouted() || w->fixed() || !w->termFrom() || !w->termTo())
+    if (joined.holds(w) || w->state() == WIRE_DELETED || !w->isUnrouted() || w->fixed() || !w->termFrom() ||
+        !w->termTo())
       continue;
     auto end = [&](const term_typ* t, int32_t* ex, int32_t* ey) {
       if (t == s->current_term) *ex = x, *ey = y;
@@ -356,6 +371,7 @@ void draw_ghost_guides(const irt_edit_state* s, int32_t x, int32_t y) {
     end(w->termTo(), &x2, &y2);
     add_item(ghost_item_kind::guide, x1, y1, x2, y2, 0, s->layer);
   }
+  joined.release();
 }
 
 // One alignment guide per direction: the candidate nearest to the cursor

@@ -1,7 +1,8 @@
 // Snapping of the points a user routes to: the snap angle that drawn
 // wiring keeps to, applied to a point relative to the route's current
-// point, and the cursor of route mode, which also keeps to the wire grid
-// and falls onto the current point when it comes within a few pixels.
+// point, and the cursor of route mode, which also keeps to the wire grid,
+// lines up with the vertices of the net it comes level with and falls onto
+// the current point when it comes within a few pixels.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +25,28 @@ int irt_snap_point(int32_t x0, int32_t y0, int32_t* x, int32_t* y, int angle, ir
 // smaller of the two displacements.
 void irt_apply_snap(int32_t* x, int32_t* y, int32_t cx, int32_t cy, int direction);
 
+// What the alignment snap may change of a point to line it up with a
+// vertex of the net: 1 its x (a point moving along a row), 2 its y (along
+// a column), 5 and 6 its place along the diagonal of slope +1 or -1; 0
+// nothing.
+enum irt_align_kind : int { kAlignNone = 0, kAlignX = 1, kAlignY = 2, kAlignRising = 5, kAlignFalling = 6 };
+
+// The alignment snap: the point kept to the route layer's wire grid and,
+// for kinds 1, 2, 5 and 6, moved the way the kind allows onto the column,
+// row or diagonal of the nearest vertex of each route's target set
+// (terminal places and segment ends, the other bus wires' offset from the
+// wire that follows the mouse added) within three pixels or the grid's own
+// move, whichever is more, then kept to the grid again.
+void align_point_to_routes(int32_t* x, int32_t* y, int kind);
+
+// A cursor point moved on along the direction a snap gave it (the codes
+// of irt_snap_direction): kept to the wire grid and aligned with the
+// routes along that direction only.
+void bus_project_cursor(int32_t* x, int32_t* y, int orientation);
+
 // The point the route-mode cursor stands for: the angle snap from the
-// mouse-pick state's current point, kept to the wire grid along the
-// snapped direction, and the current point itself within `near` units of
-// it in both x and y.  Also remembered as the last click of the routing
+// mouse-pick state's current point, projected along the snapped direction
+// (bus_project_cursor), and the current point itself within `near` units
+// of it in both x and y.  Also remembered as the last click of the routing
 // state.  Without a route the point only keeps to the grid.
 void irt_snap_cursor(int32_t* x, int32_t* y, int32_t near);

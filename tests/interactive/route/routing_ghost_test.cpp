@@ -16,10 +16,13 @@
 #include "database/interactive/irt_state.h"
 #include "interactive/route/route_targets.h"
 #include "interactive/route/routing_ghosts.h"
+#include "interactive/route/snap.h"
+#include "runtime/command_hooks.h"
 #include "runtime/run_flags.h"
 #include "database/term.h"
 #include "support/capture.h"
 #include "runtime/display_hooks.h"
+#include "runtime/output.h"
 #include "runtime/shell_state.h"
 #include "support/command_line.h"
 #include "support/design_text.h"
@@ -301,6 +304,102 @@ TEST_F(RoutingGhost, AlignmentGuidesRunFromTheVerticesThePointerIsLevelWith) {
   run_line("edit_snap_angle diag");
 }
 
+// The view the route-mode cursor is seen in: ten units a pixel, so that
+// three pixels are 30 units.
+double ten_units_a_pixel() { return 10.0; }
+struct view_scale_scope {
+  const command_hook_table saved = command_hooks;
+  view_scale_scope() { command_hooks.view_units_per_pixel = ten_units_a_pixel; }
+  ~view_scale_scope() { command_hooks = saved; }
+};
+
+// The point the cursor stands for, as route-mode motion and clicks take it.
+std::vector<int32_t> cursor_point(int32_t x, int32_t y) {
+  irt_snap_cursor(&x, &y, 0);
+  return {x, y};
+}
+
+// The cursor of a route under way lines up with the net's vertices it
+// comes within three pixels of, moving only the way the snap angle keeps
+// it: along its row to a vertex's column, up its column to a vertex's row
+// or to where a vertex's diagonal crosses it, along its diagonal to a
+// vertex's row.  Net A: the route stands on R1-1 (4600, 5000), R2-1 is at
+// (5000, 9600).
+TEST_F(RoutingGhost, TheCursorLinesUpWithTheVerticesOfTheNet) {
+  const view_scale_scope scale;
+  struct snap_case {
+    const char* what;
+    const char* snap;
+    int32_t x, y;
+    std::vector<int32_t> point;
+  } cases[] = {
+      {"up R1-1's column to R2-1's row", "ortho", 4610, 9580, {4600, 9600}},
+      {"up the column, past three pixels of R2-1's row", "ortho", 4610, 9560, {4600, 9560}},
+      {"up the column to where R2-1's falling diagonal crosses it", "ortho", 4610, 10010, {4600, 10000}},
+      {"along R1-1's row to R2-1's column", "diag", 4990, 5005, {5000, 5000}},
+      {"along the rising diagonal to R2-1's row", "diag", 9190, 9590, {9200, 9600}},
+      {"at all angles nothing lines up", "all", 4610, 9580, {4610, 9580}},
+  };
+  for (const snap_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_irt_state();
+    ASSERT_EQ(run_line(std::string("edit_snap_angle ") + c.snap), 0);
+    ASSERT_EQ(run_line("edit_pick 460 500"), 0);
+    EXPECT_EQ(cursor_point(c.x, c.y), c.point);
+    run_line("edit_abort");
+  }
+  run_line("edit_snap_angle diag");
+}
+
+// With the pointer nearer another terminal than the one the picked
+// connection runs to, the line to the target goes there and the picked
+// connection stays a guide from the pointer; a route that reaches every
+// terminal of its net has no target and says so to a trace, five times in
+// a run at most.  Net B: R1-1 (460, 500 mil) picked, its connection to
+// R2-1 (500, 960), U1-2 at (1150, 775).
+TEST_F(RoutingGhost, TheConnectionToTheTargetIsTheOneTheLineToTheTargetShows) {
+  const std::string three_pins = two_layer_board_head(board_head{}) + "  )\n" + small_board_parts("via30") +
+                                 "  (network (net B (pins R1-1 R2-1 U1-2)))\n)\n";
+  const std::filesystem::path three = load_design_text(three_pins, "routing_ghost_temporary");
+  reset_irt_state();
+  ASSERT_EQ(run_line("edit_pick 460 500"), 0);
+  ghost_to(11000, 7000);
+  std::vector<std::vector<int32_t>> guides;
+  for (const ghost_item& i : routing_ghost().items)
+    if (i.kind == ghost_item_kind::guide) guides.push_back({i.x1, i.y1, i.x2, i.y2});
+  std::sort(guides.begin(), guides.end());
+  EXPECT_EQ(guides, (std::vector<std::vector<int32_t>>{{11000, 7000, 5000, 9600}, {11000, 7000, 11500, 7750},
+                                                       {11500, 7750, 5000, 9600}}));
+  run_line("edit_abort");
+  reset_irt_state();
+  std::filesystem::remove_all(three);
+
+  const std::string wired = two_layer_board_head(board_head{}) + "  )\n" + small_board_parts("via30") +
+                            "  (network (net A (pins R1-1 R2-1)))\n" +
+                            "  (wiring (wire (path TOP 10 460 500 460 960 500 960) (net A)))\n)\n";
+  const std::filesystem::path done = load_design_text(wired, "routing_ghost_no_target");
+  reset_irt_state();
+  routing_ghost_reset();
+  ASSERT_EQ(run_line("edit_pick 460 500"), 0);
+  ASSERT_NE(irt_globals().mouse_pick, nullptr);
+  trace_output_on = true;
+  std::string said;
+  {
+    output_capture cap;
+    for (int i = 0; i < 7; ++i) ghost_to(6000 + 100 * i, 7000);
+    said = cap.out();
+  }
+  trace_output_on = false;
+  size_t lines = 0;
+  for (size_t at = said.find("## do_ghost_guides found a bad target_term\n"); at != std::string::npos;
+       at = said.find("## do_ghost_guides found a bad target_term\n", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 5u) << said;
+  run_line("edit_abort");
+  reset_irt_state();
+  std::filesystem::remove_all(done);
+}
+
 // The line to the target runs to the terminal of the net nearest to the
 // pointer that the route does not reach yet.  Net B: R1-1 (460, 500 mil)
 // picked, R2-1 (500, 960) and U1-2 (1150, 775).
@@ -412,6 +511,13 @@ TEST(RouteTargets, LargeNetsSkipTheOrderChecksAndKeepBandIndexes) {
     EXPECT_EQ(set->open_connections, true);
     EXPECT_EQ(set->shape_index.built(), c.indexed);
     EXPECT_EQ(set->term_index.built(), c.indexed);
+    {
+      // Along the row of pads from U1-1, within three pixels of U1-2's
+      // column: the cursor lines up with it, from the bands as from the
+      // whole set.
+      const view_scale_scope scale;
+      EXPECT_EQ(cursor_point(1215, 4003), (std::vector<int32_t>{1200, 4000}));
+    }
     // Far right of the row and of the wire, a little above the row: the
     // guide runs from the last pad; far above U1-50: up its column.
     const int32_t last_x = 10 * (80 + 20 * c.pads), pad_50 = 10 * (80 + 20 * 50);
