@@ -357,6 +357,15 @@ void trim_noting_pads(shape_typ& w, const term_typ* t, trimming_pads& pads, Trim
   if (b.xlo <= b.xhi) pads.add(b);
 }
 
+// Step 4 of the trim: the part of the wire that faced the other shape lay
+// inside the pad.
+void delete_when_facing_part_trimmed(shape_typ* copy, const shape_typ* s, const shape_typ* o) {
+  const box_typ& r = o->objKind() == OBJ_KEEPOUT ? static_cast<const box_typ&>(*copy) : static_cast<const box_typ&>(*s);
+  if ((o->xhi <= r.xlo && s->xlo < copy->xlo) || (o->xlo >= r.xhi && copy->xhi < s->xhi) ||
+      (o->yhi <= r.ylo && s->ylo < copy->ylo) || (o->ylo >= r.yhi && copy->yhi < s->yhi))
+    copy->setShapeKind(DELETED_SHAPE);
+}
+
 }  // namespace
 
 shape_typ* trim_end_at_pad(shape_typ* w, shape_typ* s, const shape_typ* o, int index, shape_typ* o_stored) {
@@ -376,11 +385,8 @@ shape_typ* trim_end_at_pad(shape_typ* w, shape_typ* s, const shape_typ* o, int i
     trim_noting_pads(copy, wire->termTo(), pads, trim_by_terminal);
   }
   if (removed_end_leaves_pads(*w, copy, pads)) return w;
-  // What is left beyond the pad is measured as it stands, even when the
-  // part that faced the other shape lay on the pad: the pad keeps only its
-  // own clearance from the other shape, and where the wire is held to a
-  // wider one (a pair's gap from its partner, a class pair's rule) the
-  // wire beyond the pad may still come too near.
+  if (copy.isDeleted()) return &copy;
+  delete_when_facing_part_trimmed(&copy, s, o);
   return &copy;
 }
 
@@ -459,6 +465,7 @@ void trim_wire_by_pads(shape_typ& w, const shape_typ* s, const shape_typ* o, sha
     w = whole;
     return;
   }
+  if (!w.isDeleted()) delete_when_facing_part_trimmed(&w, s, o);
 }
 
 bool ConflictPair::prepareWorkingShapes() {
