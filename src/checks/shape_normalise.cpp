@@ -16,6 +16,7 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pad_outlines.h"
+#include "database/pair_access.h"
 #include "database/pour_copper.h"
 #include "database/rotate.h"
 #include "database/shapes/shape_clearance.h"
@@ -390,20 +391,18 @@ void trim_noting_pads(shape_typ& w, const term_typ* t, trimming_pads& pads, Trim
 // Step 4 of the trim: the part of the wire that faced the other shape lay
 // inside the pad, and the pad, nearer the other shape than what is left of
 // the wire, answers for the wire there.  It does so only while it is held
-// as far from the other shape as the wire is: where the wire keeps a wider
-// clearance (a pair member's gap from its partner, where the pads keep the
-// clearance alone), what is left beyond the pad is measured as it stands.
+// as far from the other shape as the wire is: a pair member keeps the
+// pair's gap from its partner's wire where the pads keep the clearance
+// alone, and what is left of it beyond the pad is measured as it stands.
 void delete_when_facing_part_trimmed(shape_typ* copy, const shape_typ* s, const shape_typ* o, shape_typ* o_stored,
                                      const trimming_pads& pads, int32_t clearance) {
   const box_typ& r = o->objKind() == OBJ_KEEPOUT ? static_cast<const box_typ&>(*copy) : static_cast<const box_typ&>(*s);
   if (!((o->xhi <= r.xlo && s->xlo < copy->xlo) || (o->xlo >= r.xhi && copy->xhi < s->xhi) ||
         (o->yhi <= r.ylo && s->ylo < copy->ylo) || (o->ylo >= r.yhi && copy->yhi < s->yhi)))
     return;
-  const net_typ* other_net =
-      o_stored && o_stored->objKind() == OBJ_TERM && o_stored->p_object ? o_stored->term()->net() : nullptr;
-  if (o_stored && !other_net) other_net = wiring_net(o_stored);
-  const bool same_net = other_net && other_net == wiring_net(copy);
-  if (o_stored && pads.all_terms && !keepout_shape(o_stored) && !same_net) {
+  const net_typ* net = wiring_net(copy);
+  const net_typ* partner = o_stored && o_stored->objKind() == OBJ_WIRE ? wiring_net(o_stored) : nullptr;
+  if (net && partner && partner != net && dp_same_group(net, partner) && pads.all_terms) {
     for (int i = 0; i < pads.term_count; ++i)
       if (!pads_keep_wire_clearance(pads.terms[i], o_stored, copy->zlo, clearance)) return;
   }
