@@ -16,6 +16,7 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pad_outlines.h"
+#include "database/pair_access.h"
 #include "database/pour_copper.h"
 #include "database/rotate.h"
 #include "database/shapes/shape_clearance.h"
@@ -170,6 +171,33 @@ bool keepout_within_pad(const shape_typ* k, const term_typ* pad, int layer) {
   return false;
 }
 
+// The pair test under way keeps its clearance, its flags and the two
+// working copies of its shapes in shared places: a test of other shapes
+// made in the middle of it must leave them as it found them.
+class pair_test_kept {
+ public:
+  pair_test_kept() : state_(check_state), clearance_(check_clearance()), outline_(measured_outline()) {
+    scratch_[0] = normalise_scratch(0);
+    scratch_[1] = normalise_scratch(1);
+    set_measured_outline(nullptr);
+  }
+  ~pair_test_kept() {
+    normalise_scratch(0) = scratch_[0];
+    normalise_scratch(1) = scratch_[1];
+    set_measured_outline(outline_);
+    set_check_clearance(clearance_);
+    check_state = state_;
+  }
+  pair_test_kept(const pair_test_kept&) = delete;
+  pair_test_kept& operator=(const pair_test_kept&) = delete;
+
+ private:
+  const check_state_typ state_;
+  const int32_t clearance_;
+  const outline_in_measure* const outline_;
+  shape_typ scratch_[2];
+};
+
 // A via, pin or pad stands for the wire copper it covers only while it
 // keeps its own clearance from the other object: the user's editor holds
 // the wire end under a via, and a segment inside its pad, as a track of its
@@ -207,28 +235,24 @@ bool holder_too_near_other_net(const shape_typ* w, const term_typ* t, shape_typ*
   // A wire keepout lets the via stand, so the via can never answer for the
   // wire end under it there: the end is measured as the wire it is.
   if (keepout && other->objKind() == OBJ_WIRE_KEEPOUT) return true;
-  // The pair test under way keeps its clearance, its flags and the two
-  // working copies of its shapes in shared places: the holder's own test
-  // must leave them as it found them.
-  const check_state_typ state = check_state;
-  const int32_t clearance = check_clearance();
-  const outline_in_measure* outline = measured_outline();
-  shape_typ scratch[2];
-  scratch[0] = normalise_scratch(0);
-  scratch[1] = normalise_scratch(1);
-  set_measured_outline(nullptr);
+  const pair_test_kept kept;
   // A keepout's copper counts as fixed, and the pair test skips a fixed
   // second shape: the keepout goes first, as the whole check meets it.
   bool near = false;
   for (shape_typ* v = t->shape; v && !near; v = v->next)
     if (!v->isDeleted() && v->zlo <= layer && layer <= v->zhi)
       near = keepout ? shapes_conflict(other, v, layer, 1) : shapes_conflict(v, other, layer, 1);
-  normalise_scratch(0) = scratch[0];
-  normalise_scratch(1) = scratch[1];
-  set_measured_outline(outline);
-  set_check_clearance(clearance);
-  check_state = state;
   return near;
+}
+
+// Whether the terminal's pads on the layer are held at least the given
+// clearance from the other object, as the wire that ends on them is.
+bool pads_keep_wire_clearance(const term_typ* t, shape_typ* other, int layer, int32_t clearance) {
+  const pair_test_kept kept;
+  for (shape_typ* v = t->shape; v; v = v->next)
+    if (!v->isDeleted() && v->zlo <= layer && layer <= v->zhi && objects_conflict(v, other, layer) < clearance)
+      return false;
+  return true;
 }
 
 // The pads that took wire ends away in one trim.  In the check a user asks
@@ -246,11 +270,18 @@ struct trimming_pads {
   // Set when the copper a trim took away lies partly outside the turned
   // pad that took it (see `trim_leaves_turned_copper`).
   bool leaks = false;
-  void add(const box_typ& b) {
+  // The terminals that took copper away; past the last slot they are not
+  // all known (`all_terms` false).
+  const term_typ* terms[kKept] = {};
+  int term_count = 0;
+  bool all_terms = true;
+  void add(const box_typ& b, const term_typ* t) {
     // Past the last slot the boxes are united: looser, never wrong about a
     // wire that lies inside its pads.
     if (count == 0 || (apart && count < kKept)) boxes[count++] = b;
     else boxes[count - 1].unite(b);
+    if (term_count < kKept) terms[term_count++] = t;
+    else all_terms = false;
   }
   // Whether the round cap of half width h at (x, y) lies inside one box.
   bool hold(int32_t x, int32_t y, int32_t h) const {
@@ -354,16 +385,28 @@ void trim_noting_pads(shape_typ& w, const term_typ* t, trimming_pads& pads, Trim
   if (pads.apart && trim_leaves_turned_copper(w, t, x1, y1, x2, y2)) pads.leaks = true;
   box_typ b;
   term_layer_bbox(t, w.zlo, w.zhi, &b);
-  if (b.xlo <= b.xhi) pads.add(b);
+  if (b.xlo <= b.xhi) pads.add(b, t);
 }
 
 // Step 4 of the trim: the part of the wire that faced the other shape lay
-// inside the pad.
-void delete_when_facing_part_trimmed(shape_typ* copy, const shape_typ* s, const shape_typ* o) {
+// inside the pad, and the pad, nearer the other shape than what is left of
+// the wire, answers for the wire there.  It does so only while it is held
+// as far from the other shape as the wire is: a pair member keeps the
+// pair's gap from its partner's wire where the pads keep the clearance
+// alone, and what is left of it beyond the pad is measured as it stands.
+void delete_when_facing_part_trimmed(shape_typ* copy, const shape_typ* s, const shape_typ* o, shape_typ* o_stored,
+                                     const trimming_pads& pads, int32_t clearance) {
   const box_typ& r = o->objKind() == OBJ_KEEPOUT ? static_cast<const box_typ&>(*copy) : static_cast<const box_typ&>(*s);
-  if ((o->xhi <= r.xlo && s->xlo < copy->xlo) || (o->xlo >= r.xhi && copy->xhi < s->xhi) ||
-      (o->yhi <= r.ylo && s->ylo < copy->ylo) || (o->ylo >= r.yhi && copy->yhi < s->yhi))
-    copy->setShapeKind(DELETED_SHAPE);
+  if (!((o->xhi <= r.xlo && s->xlo < copy->xlo) || (o->xlo >= r.xhi && copy->xhi < s->xhi) ||
+        (o->yhi <= r.ylo && s->ylo < copy->ylo) || (o->ylo >= r.yhi && copy->yhi < s->yhi)))
+    return;
+  const net_typ* net = wiring_net(copy);
+  const net_typ* partner = o_stored && o_stored->objKind() == OBJ_WIRE ? wiring_net(o_stored) : nullptr;
+  if (net && partner && partner != net && dp_same_group(net, partner) && pads.all_terms) {
+    for (int i = 0; i < pads.term_count; ++i)
+      if (!pads_keep_wire_clearance(pads.terms[i], o_stored, copy->zlo, clearance)) return;
+  }
+  copy->setShapeKind(DELETED_SHAPE);
 }
 
 }  // namespace
@@ -371,6 +414,7 @@ void delete_when_facing_part_trimmed(shape_typ* copy, const shape_typ* s, const 
 shape_typ* trim_end_at_pad(shape_typ* w, shape_typ* s, const shape_typ* o, int index, shape_typ* o_stored) {
   if (!trimmable_wire_shape(w) || measured_whole_against(w, o)) return w;
   if (!s) s = w;
+  const int32_t clearance = check_clearance();
   const wire_typ* wire = w->wire();
   shape_typ& copy = normalise_scratch(index);
   if (&copy != w) copy = *w;
@@ -386,7 +430,7 @@ shape_typ* trim_end_at_pad(shape_typ* w, shape_typ* s, const shape_typ* o, int i
   }
   if (removed_end_leaves_pads(*w, copy, pads)) return w;
   if (copy.isDeleted()) return &copy;
-  delete_when_facing_part_trimmed(&copy, s, o);
+  delete_when_facing_part_trimmed(&copy, s, o, o_stored, pads, clearance);
   return &copy;
 }
 
@@ -456,6 +500,7 @@ void clip_noting_own_pad(shape_typ* w, const term_typ* t, void* context) {
 
 void trim_wire_by_pads(shape_typ& w, const shape_typ* s, const shape_typ* o, shape_typ* o_stored) {
   if (!trimmable_wire_shape(&w) || measured_whole_against(&w, o)) return;
+  const int32_t clearance = check_clearance();
   shape_typ whole;
   whole = w;
   own_pad_clip clip;
@@ -465,7 +510,7 @@ void trim_wire_by_pads(shape_typ& w, const shape_typ* s, const shape_typ* o, sha
     w = whole;
     return;
   }
-  if (!w.isDeleted()) delete_when_facing_part_trimmed(&w, s, o);
+  if (!w.isDeleted()) delete_when_facing_part_trimmed(&w, s, o, o_stored, clip.pads, clearance);
 }
 
 bool ConflictPair::prepareWorkingShapes() {

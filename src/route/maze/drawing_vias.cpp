@@ -848,13 +848,22 @@ void pull_end_clear_of_other_pins(const shape_typ* pad, int out, int layer, int3
   // The end nearest the side the wire leaves by that still lies a half
   // width inside the pad, so that the wire's end stays on its copper.
   const int32_t h = (width + 1) / 2;
-  const long long limit = high ? static_cast<long long>(edge) - h : static_cast<long long>(edge) + h;
+  long long limit = high ? static_cast<long long>(edge) - h : static_cast<long long>(edge) + h;
   if (high ? limit <= along : limit >= along) return;
   const auto meets = [&](int32_t a) {
     return v ? segment_meets_other_pin(t, across, edge, across, a, width, layer, true)
              : segment_meets_other_pin(t, edge, across, a, across, width, layer, true);
   };
-  if (!meets(along) || meets(static_cast<int32_t>(limit))) return;
+  if (!meets(along)) return;
+  if (meets(static_cast<int32_t>(limit))) {
+    // A pad nearer the next one than the clearance (a fine-pitch part's
+    // row) has no such end clear of it.  The wire may still end nearer the
+    // side it comes in by, its end on the pad and its cap over the wire's
+    // own way in: the copper past the pad's edge is the wire's way there.
+    limit = high ? static_cast<long long>(edge) - 1 : static_cast<long long>(edge) + 1;
+    if (high ? limit <= along : limit >= along) return;
+    if (meets(static_cast<int32_t>(limit))) return;
+  }
   int32_t bad = along, good = static_cast<int32_t>(limit);
   while (std::llabs(static_cast<long long>(good) - bad) > 1) {
     const int32_t mid = static_cast<int32_t>((static_cast<long long>(good) + bad) / 2);

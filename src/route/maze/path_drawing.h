@@ -57,9 +57,10 @@ int taper_wire_at_pins(wire_typ* wire, wire_typ** piece_from, wire_typ** piece_t
 int32_t width_at_pin_end(const shape_typ* pad, int32_t width, int layer);
 // A wire that ends on a rectangular pad's point, leaving it towards out, can
 // still come too close to another net's pad that reaches into this one's box
-// (a solder jumper's interlocking pads); the end (x, y) is drawn back towards
-// out, as little as clears it, while the wire's end stays on the pad.  Left
-// where it is when no such end clears.
+// (a solder jumper's interlocking pads, a fine-pitch row nearer than the
+// clearance); the end (x, y) is drawn back towards out, as little as clears
+// it, while its round cap stays on the pad, or failing that while the end
+// itself does.  Left where it is when no such end clears.
 void pull_end_clear_of_other_pins(const shape_typ* pad, int out, int layer, int32_t width, int32_t* x, int32_t* y);
 
 // -- joints and pieces ---------------------------------------------------------------

@@ -1,6 +1,6 @@
 # The pads of U1 stand 8 apart, closer than the clearance, as the pads of
 # a fine-pitch part do.  A's wire ends along the first pad of the row, 10
-# from the pad of C beside it where 13 is asked, and no end on that pad
+# from the pad of C beside it where 17 is asked, and no end on that pad
 # comes clear of C's: the user's editor holds that end as a track of its
 # own, one conflict (the oracle finds it too).
 # The clean pass lays A again the same way, so the second pass is left
