@@ -55,6 +55,9 @@ struct placement_hook_table {
   // The placement lines of a component's measure report: its part data,
   // memberships and where it stands.
   void (*component_report_lines)(const place_typ*) = nullptr;
+  // Fits the view to the placement extent, once a change of the design's
+  // size may have left it partly out of sight.
+  int (*plc_fit_view)() = nullptr;
 };
 
 extern placement_hook_table placement_hooks;

@@ -60,6 +60,13 @@ inline int plc_check(bool selected_only) {
   return placement_hooks.plc_check ? placement_hooks.plc_check(selected_only, true) : 0;
 }
 
+// Fits the view to the placement; nothing while placement has no view to
+// fit.  Kept in the namespace: place/model/fit_view.h declares the fit
+// itself under this name.
+inline void plc_fit_view() {
+  if (placement_hooks.plc_fit_view) placement_hooks.plc_fit_view();
+}
+
 // A component conductor that took a net: the terminals of its component
 // that its copper touches join that net, bridged to it (with skip_wired,
 // pairs a wire already joins are passed over).  Nothing while placement

@@ -92,9 +92,11 @@ int global_cell_display(const char* word, bool* flag) {
 // An exclusive analysis view switched by the view command; "off" leaves it
 // only while it is the one shown.  Without cells the analysis beeps and
 // says why (a layer-direction view has no analysis of its own), and the
-// view stays off.
+// view stays off.  An analysis that builds what its view draws (the
+// conduits) is run to show the view even with cells, so that what it
+// built is there to report without a window.
 int analysis_view_display(const char* context, const char* view, int (*analysis)(int, int, bool), int lower,
-                          int upper, bool* shown) {
+                          int upper, bool* shown, bool analyse_to_show = false) {
   bool on = false;
   if (!read_on_off(context, &on)) return 1;
   if (!on) {
@@ -102,7 +104,7 @@ int analysis_view_display(const char* context, const char* view, int (*analysis)
     if (std::strcmp(current_analysis_view(), view) == 0) select_analysis_view(kAnalysisOff);
     return 0;
   }
-  if (!gcells_exist()) {
+  if (!gcells_exist() || (analysis && analyse_to_show)) {
     if (analysis) return analysis(lower, upper, true);
     gui_beep();
     emit_message("noGcell");
@@ -113,7 +115,8 @@ int analysis_view_display(const char* context, const char* view, int (*analysis)
   return 0;
 }
 
-// The placement displays wait while a command is paused.
+// The placement displays and the conduit analysis wait while a command is
+// paused.
 bool refused_in_pause(const char* what) {
   if (pause_mode) emit_message("nocmdPauseMode", what);
   return pause_mode;
@@ -163,6 +166,13 @@ int cmd_view(bool repaint) {
     if (word_abbrev(word, "congestion", 6)) {
       if (analysis_view_display("congestion", "view_congestion_analysis", congestion_analysis_command,
                                 congestion_limits.lower, congestion_limits.upper, nullptr) != 0)
+        return 1;
+      continue;
+    }
+    if (is_ic_mode() && word_is(word, "conduit")) {
+      if (refused_in_pause("conduit_analysis")) return 1;
+      if (analysis_view_display("conduit", "view_conduit_analysis", conduit_analysis_command, conduit_limits.lower,
+                                conduit_limits.upper, nullptr, true) != 0)
         return 1;
       continue;
     }

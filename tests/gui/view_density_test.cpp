@@ -14,6 +14,7 @@
 #include "gui/draw/view_redraw.h"
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
+#include "place/commands/place_command_words.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/zone_density.h"
 #include "platform/null_canvas.h"
@@ -134,6 +135,50 @@ TEST_F(density_view, APlacementRunFitsTheViewToThePlacement) {
     ASSERT_NE(view_fixture::shown(), "-31 -62 1031 1062");
     run_line(line);
     EXPECT_EQ(view_fixture::shown(), "-31 -62 1031 1062");
+  }
+}
+
+// What else changes the placement's extent fits the view to it the same
+// way, whatever the zoom before: a part defined without a place is parked
+// left of the board, and the fit takes it in; a compaction of variable
+// size moves the boundary, and the fit follows the new one.
+TEST_F(density_view, ParkingAndAVariableSizeFitTheViewToThePlacement) {
+  attach_view_canvas(nullptr);
+  struct step {
+    const char* line;
+    const char* window;
+  } steps[] = {{"pre_route_compaction (design_size variable)", "-19 -39 647 677"},
+               {"define (component PAD (place Q3))", "-80 -208 649 687"}};
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.line);
+    ASSERT_EQ(run_line("zoom in 2"), 0);
+    ASSERT_NE(view_fixture::shown(), s.window);
+    run_line(s.line);
+    EXPECT_EQ(view_fixture::shown(), s.window);
+  }
+}
+
+// The refresh after a move follows its kind: 0 and 2 repaint the view as it
+// is, 1 fits it to the placement (its zoom the one repaint), 3 repaints
+// only while the view shows more or less than the design boundary.
+TEST_F(density_view, TheRefreshAfterAMoveFollowsItsKind) {
+  struct step {
+    const char* zoom;
+    int kind;
+    long long repaints;
+    const char* window;
+  } steps[] = {{"zoom in 2", 0, 1, "250 250 750 750"}, {"zoom in 2", 1, 1, "-62 -62 1062 1062"},
+               {"zoom in 2", 2, 1, "250 250 750 750"}, {"zoom in 2", 3, 1, "250 250 750 750"},
+               {"zoom all", 3, 0, "0 0 1000 1000"},    {"zoom all", 4, 0, "0 0 1000 1000"}};
+  for (const step& s : steps) {
+    SCOPED_TRACE(std::string(s.zoom) + ", kind " + std::to_string(s.kind));
+    set_world_window(0, 0, 0, 0);
+    ASSERT_EQ(run_line("zoom all"), 0);
+    if (std::string(s.zoom) != "zoom all") ASSERT_EQ(run_line(s.zoom), 0);
+    const long long before = view_redraw_count();
+    plc_after_move(s.kind);
+    EXPECT_EQ(view_redraw_count() - before, s.repaints);
+    EXPECT_EQ(view_fixture::shown(), s.window);
   }
 }
 

@@ -15,8 +15,10 @@
 #include "gui/draw/view_transform.h"
 #include "platform/null_canvas.h"
 #include "route/global_analysis/analysis_board.h"
+#include "runtime/layout_mode.h"
 #include "runtime/strings.h"
 #include "runtime/variables.h"
+#include "runtime/work_files.h"
 #include "support/capture.h"
 #include "support/command_line.h"
 #include "view_fixture.h"
@@ -84,6 +86,15 @@ TEST_F(gcell_view, TheCellInformationLabelsTheCellsWhileItIsOn) {
   }
 }
 
+// Chip mode, and no pause, for one test.
+struct chip_mode {
+  chip_mode() { ic_mode_flag = true; }
+  ~chip_mode() {
+    ic_mode_flag = false;
+    pause_mode = false;
+  }
+};
+
 std::string gui_word(const char* name) {
   char* text = gui_get_variable_string(name, 1);
   if (!text) text = gui_get_variable_string(name, 0);
@@ -98,6 +109,8 @@ std::string gui_word(const char* name) {
 TEST_F(gcell_view, LeavingAnAnalysisViewSwitchesItsDisplayOff) {
   level_layer(1, 1000);
   level_layer(2, 1000);
+  // The conduit view is a chip's.
+  const chip_mode chip;
   struct view_case {
     const char* on;
     const char* view;
@@ -105,6 +118,11 @@ TEST_F(gcell_view, LeavingAnAnalysisViewSwitchesItsDisplayOff) {
     const char* leave;
     const char* next;
   } cases[] = {
+      {"view conduit on", "view_conduit_analysis", "Lowest Congestion", "view density", "view_density"},
+      {"view conduit on", "view_conduit_analysis", "Lowest Congestion", "view groute_layer_dir on",
+       "view_groute_layer_direction"},
+      {"view groute_layer_dir on", "view_groute_layer_direction", "Horizontal", "view conduit on",
+       "view_conduit_analysis"},
       {"view congestion on", "view_congestion_analysis", "Lowest Congestion", "view density", "view_density"},
       {"view groute_layer_dir on", "view_groute_layer_direction", "Horizontal", "view density", "view_density"},
       {"view groute_layer_dir on", "view_groute_layer_direction", "Horizontal", "view congestion on",
@@ -133,6 +151,43 @@ TEST_F(gcell_view, LeavingAnAnalysisViewSwitchesItsDisplayOff) {
   ASSERT_EQ(run_line("view groute_layer_dir off"), 0);
   EXPECT_STREQ(current_analysis_view(), "view_analysis_off");
   EXPECT_FALSE(view_state().groute_layer_dir);
+}
+
+// The view command's conduit switch is a chip's, and waits while a command
+// is paused; switched on it runs the conduit analysis, so the conduits it
+// draws are built (one conduit over rows 1 to 5 of TOP) and reported
+// whether or not a window draws them.  "off" leaves them built.
+TEST_F(gcell_view, TheConduitSwitchRunsTheConduitAnalysisOfAChip) {
+  level_layer(1, 1000);
+  level_layer(2, 1000);
+  set_directions(0, -1);
+  const chip_mode chip;
+  struct step {
+    bool ic, paused;
+    const char* line;
+    int result;
+    const char* said;
+    const char* view;
+    bool built;
+  } steps[] = {
+      {false, false, "view conduit on", 1, "conduit", "view_analysis_off", false},
+      {true, true, "view conduit on", 1, "conduit_analysis", "view_analysis_off", false},
+      {true, false, "view conduit sideways", 1, "sideways", "view_analysis_off", false},
+      {true, false, "view conduit on", 0, "", "view_conduit_analysis", true},
+      {true, false, "view conduit off", 0, "", "view_analysis_off", true},
+  };
+  for (const step& k : steps) {
+    SCOPED_TRACE(k.line);
+    ic_mode_flag = k.ic;
+    pause_mode = k.paused;
+    std::string said;
+    const int result = run_line(k.line, &said);
+    pause_mode = false;
+    EXPECT_EQ(result, k.result);
+    if (*k.said) EXPECT_NE(said.find(k.said), std::string::npos) << said;
+    EXPECT_STREQ(current_analysis_view(), k.view);
+    EXPECT_EQ(conduits_current() && conduit_count() == 1, k.built);
+  }
 }
 
 // Deleting the cells switches their displays off with the one repaint the

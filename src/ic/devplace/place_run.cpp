@@ -22,6 +22,7 @@
 #include "ic/devplace/place_random.h"
 #include "ic/devplace/violations.h"
 #include "place/commands/place_ops.h"
+#include "place/model/fit_view.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -441,7 +442,9 @@ int dlp_run_placement(int kind, const char* word) {
   // Every run is one pass of its model.
   dlpAddHistory(d, 1, static_cast<int>(start_cpu), static_cast<int>(end_cpu), word);
   context.running = false;
-  repaint_view(2);
+  // The devices may have moved outside the window shown; the fit's zoom
+  // is the run's one repaint.
+  plc_fit_view();
   return 0;
 }
 

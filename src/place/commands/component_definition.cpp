@@ -13,6 +13,7 @@
 #include "place/commands/pin_bridges.h"
 #include "place/commands/parking.h"
 #include "place/commands/place_ops.h"
+#include "place/model/fit_view.h"
 #include "place/model/place_rules.h"
 #include "database/placement/place_data.h"
 #include "reader/placement_section.h"
@@ -186,8 +187,11 @@ int plc_define_components() {
   plc_free_empty_nets(serial_node, 2);
   plc_break_up_joined_nets(nets);
   added.clear();
+  // A part parked beside the placement area may lie outside the window
+  // shown; the fit's zoom is then the one repaint.
+  if (!restart_parking) plc_fit_view();
+  else repaint_view(2);
   gui_update_listvar("comp");
-  repaint_view(2);
   return 0;
 }
 

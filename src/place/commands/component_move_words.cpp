@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "database/component.h"
+#include "database/design.h"
 #include "database/keywords.h"
 #include "database/net.h"
 #include "database/term.h"
@@ -25,6 +26,7 @@
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "place/engine/place_engine_state.h"
+#include "place/model/fit_view.h"
 #include "place/model/floor_plan_model.h"
 #include "place/model/place_checks.h"
 #include "reader/placement_section.h"
@@ -221,9 +223,21 @@ bool plc_move_together(const std::vector<plc_move_target>& targets, bool follow)
   return move_together(targets, follow);
 }
 
-void plc_after_move() {
+void plc_after_move(int kind) {
   plc_engine.setup_state = 0;
-  repaint_view(2);
+  switch (kind) {
+    case 0:
+    case 2: repaint_view(2); break;
+    case 1: plc_fit_view(); break;
+    case 3: {
+      int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+      view_window(&xlo, &ylo, &xhi, &yhi);
+      const design_box& b = design_bounds;
+      if (xlo != b.xlo || ylo != b.ylo || xhi != b.xhi || yhi != b.yhi) repaint_view(2);
+      break;
+    }
+    default: break;
+  }
 }
 
 int plc_flip_word(const char*) {

@@ -5,6 +5,7 @@
 #include "place/commands/pin_bridges.h"
 #include "place/commands/pin_nets.h"
 #include "place/commands/place_ops.h"
+#include "place/model/fit_view.h"
 #include "place/model/part_sections.h"
 #include "place/model/place_checks.h"
 #include "place/model/place_reports.h"
@@ -26,4 +27,5 @@ void install_component_placement_hooks() {
   placement_hooks.plc_check = &::plc_check;
   placement_hooks.component_report_lines = &::component_report_lines;
   placement_hooks.join_component_conductors = &::join_component_conductors;
+  placement_hooks.plc_fit_view = &::plc_fit_view;
 }

@@ -11,9 +11,11 @@ struct place_typ;
 // Reads the words of the command that its handler leaves, up to the end of
 // its statement: the next command of the line ("a; b") stays.
 void plc_pass_over_statement();
-// What every move by command leaves behind: the engine builds its model
-// again from the components as they now stand, and the view is redrawn.
-void plc_after_move();
+// What every move leaves behind: the engine builds its model again from
+// the components as they now stand, then the view follows by the kind:
+// 0 redrawn (every move by command), 1 fitted to the placement, 2
+// repainted, 3 repainted unless it shows exactly the design boundary.
+void plc_after_move(int kind = 0);
 
 // Bits of the placement check options: the check reports what it found,
 // and a placement that breaks a rule is refused.

@@ -1185,6 +1185,9 @@ bool compaction_step(int direction, const settings& s, bool move_wires, int32_t 
   // Moved wiring may meet copper it cleared before, or clear what it met:
   // the conflicts known are found afresh rather than left as they were.
   if (wires_handled) recheck_all_conflicts(0);
+  // A design of variable size may have shrunk or grown: the view follows
+  // the new boundary rather than showing the old one.
+  if (s.variable_size) placement_calls::plc_fit_view();
   // The violations a step leaves are known, and reported, before the next
   // global routing estimate or step starts from them.
   placement_calls::plc_check(false);

@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "database/component.h"
@@ -19,6 +20,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "geometry/box.h"
+#include "gui/draw/view_transform.h"
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/rows.h"
 #include "support/command_line.h"
@@ -196,6 +198,34 @@ TEST_F(GeneratedCell, GlobalPlacementShortensTheWiringAndMovesNothingFixed) {
   ASSERT_NE(in, nullptr);
   EXPECT_EQ(in->x, kAt - 2000);
   EXPECT_EQ(in->y, kAt + 6000);
+}
+
+// A placement run ends with the view fitted to the placed cell, as "zoom
+// all" then shows it, whatever the zoom before: every device in sight.
+TEST_F(GeneratedCell, APlacementRunFitsTheViewToThePlacedCell) {
+  generate(6, 5);
+  auto shown = [] {
+    const view_window_rec w = current_view_window();
+    return box_typ{w.xlo, w.ylo, w.xhi, w.yhi};
+  };
+  for (const char* line : {"device_gplace", "device_place"}) {
+    SCOPED_TRACE(line);
+    run("zoom all");
+    run("zoom in 4");
+    const box_typ zoomed = shown();
+    run(line);
+    const box_typ after = shown();
+    run("zoom all");
+    const box_typ all = shown();
+    ASSERT_NE(std::tie(zoomed.xlo, zoomed.ylo, zoomed.xhi, zoomed.yhi), std::tie(all.xlo, all.ylo, all.xhi, all.yhi));
+    EXPECT_EQ(std::tie(after.xlo, after.ylo, after.xhi, after.yhi), std::tie(all.xlo, all.ylo, all.xhi, all.yhi));
+    for (const place_typ* c : devices) {
+      SCOPED_TRACE(c->pname);
+      box_typ box;
+      ASSERT_TRUE(component_box(c, box));
+      EXPECT_TRUE(after.xlo <= box.xlo && after.ylo <= box.ylo && box.xhi <= after.xhi && box.yhi <= after.yhi);
+    }
+  }
 }
 
 // Devices whose only net pulls them to one pin above the middle of a row.

@@ -109,5 +109,20 @@ class analysis_board : public ::testing::Test {
           t->via_blk_hy = t->via_blk_ly = t->via_blk_hx = t->via_blk_lx = 0;
         }
   }
+  // TOP is horizontal and BOTTOM vertical in every cell, except that TOP
+  // is vertical in the given rows.
+  static void set_directions(int first_odd_row, int last_odd_row) {
+    for (gtile_typ* t : gtile_grid.cells) {
+      if (!t) continue;
+      const bool odd = t->layer == 1 && t->row >= first_odd_row && t->row <= last_odd_row;
+      const uint32_t d = t->layer == 1 && !odd ? 1u : 2u;
+      t->dir_word = (t->dir_word & ~(gtile_dir::kPreferMask | gtile_dir::kChannelMask)) | (d << 8) | (d << 10);
+    }
+  }
+  static int conduit_count() {
+    int n = 0;
+    for (const conduit_typ* c = global_conduits; c; c = c->next) ++n;
+    return n;
+  }
   std::unique_ptr<design_builder> fresh;
 };

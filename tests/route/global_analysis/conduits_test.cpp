@@ -10,12 +10,6 @@
 
 namespace {
 
-int conduit_count() {
-  int n = 0;
-  for (const conduit_typ* c = global_conduits; c; c = c->next) ++n;
-  return n;
-}
-
 std::vector<uint8_t> codes(uint8_t top, uint8_t bottom) { return {0, top, bottom}; }
 
 TEST_F(analysis_board, AUserConduitTakesTheRequestedDirectionAndCountsItsTracksAtOnce) {
@@ -69,17 +63,6 @@ TEST_F(analysis_board, FreeTracksAreTheNarrowestCrossSectionOfTheConduit) {
     EXPECT_EQ(made->values[1], k.tracks);
     EXPECT_EQ(made->values[2], kNoTracks);
     delete_conduits(1);
-  }
-}
-
-// TOP is horizontal and BOTTOM vertical in every cell, except that TOP is
-// vertical in the given rows.
-void set_directions(int first_odd_row, int last_odd_row) {
-  for (gtile_typ* t : gtile_grid.cells) {
-    if (!t) continue;
-    const bool odd = t->layer == 1 && t->row >= first_odd_row && t->row <= last_odd_row;
-    const uint32_t d = t->layer == 1 && !odd ? 1u : 2u;
-    t->dir_word = (t->dir_word & ~(gtile_dir::kPreferMask | gtile_dir::kChannelMask)) | (d << 8) | (d << 10);
   }
 }
 
