@@ -678,7 +678,17 @@ class Compiler {
         // Loops over several variables and foreach's mapping forms become
         // calls of the mapping functions.
         if (code_ == 23 && (!is_symbol(var) || var == ilNil || iliForeachNamesMapper(args))) {
-          compile(iliExpandForeach(form), tail);
+          ilValue expansion = iliExpandForeach(form);
+          keep_value(expansion);
+          ilValue mapper = car_of(expansion);
+          // The mapping call carries foreach's code, so that the code reads
+          // back as the foreach it was written as.
+          if (mode_ == ilModeDrevo && iliCheckFormType(mapper, expansion) == 3) {
+            emit_lit(V_RefKGloFun, 0, mapper);
+            compile_args_and_call(cdr_of(expansion), V_Call, code_);
+            return;
+          }
+          compile(expansion, tail);
           return;
         }
         if (code_ == 25 && (!is_symbol(var) || var == ilNil)) {

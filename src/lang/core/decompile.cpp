@@ -502,6 +502,19 @@ ilValue rewrite_call(int code, ilValue f, const std::vector<ilValue>& args) {
       return ilCons(f, ilCons(car_of(body), list_of(rest)));
     }
   }
+  if (code == 23 && is_symbol(f) && !args.empty() && head_is(args[0], "lambda") && ilIsListWord(nth(args[0], 1))) {
+    // A foreach over several lists or through a named map function:
+    // (mapper (lambda (v...) body...) l...) -> (foreach [mapper] v|(v...) l... body...).
+    // One variable stands bare and mapc goes unnamed only beside a list of
+    // variables, so that the form compiles to this call again.
+    ilValue vars = nth(args[0], 1);
+    bool one = cdr_of(vars) == ilNil;
+    std::vector<ilValue> out;
+    if (one || f != S("mapc")) out.push_back(f);
+    out.push_back(one ? car_of(vars) : vars);
+    out.insert(out.end(), args.begin() + 1, args.end());
+    return ilCons(S("foreach"), list_of(out, unwrap_body(nthcdr(args[0], 2))));
+  }
   if (code == 78 && head_is(f, "lambda")) {
     // ((lambda (v...) body...) e...) -> (let ((v e)...) body...)
     return ilCons(S("let"), ilCons(let_bindings(nth(f, 1), args), unwrap_body(nthcdr(f, 2))));

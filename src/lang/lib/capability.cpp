@@ -17,6 +17,7 @@
 #include "lang/core/toplevel_eval.h"
 #include "lang/lib/autoload.h"
 #include "lang/lib/context.h"
+#include "lang/lib/printer.h"
 #include "lang/lib/protect.h"
 #include "lang/lib/system.h"
 #include "lang/lib/tcov.h"
@@ -60,12 +61,17 @@ bool newest_source(const std::string& dir, time_t* newest) {
   return true;
 }
 
-// A command with backslashes turned into slashes, as paths in it must be.
+// A path with backslashes turned into slashes, as paths in commands must be.
 std::string slashed(std::string text) {
   for (char& c : text)
     if (c == '\\') c = '/';
   return text;
 }
+
+// The text as a string literal of the language: a name or folder holding a
+// quote or a backslash stays one string when the command is read, rather
+// than ending the literal and running the rest as code.
+std::string string_literal(const std::string& text) { return ilPrintString(ilMakeString(text.c_str())); }
 
 // The load path as it is, and setting it to one folder: the missing
 // folders setDrevoPath reports (nil when it found them all).
@@ -106,14 +112,14 @@ bool ilLoadCapContext(const char* name, const char* cxt_dir, const char* src_dir
     std::string file = cxt + "/" + name + ext;
     if (!kwIsFile(file.c_str())) continue;
     bool protect_before = ilStatusFlag("writeProtect");
-    if (!ilEvalString(slashed("loadi \"" + file + "\"").c_str())) return false;
+    if (!ilEvalString(("loadi " + string_literal(slashed(file))).c_str())) return false;
     if (!protect_before && ilStatusFlag("writeProtect"))
       ilWarn("autoloads", "%s%s set writeProtect to t", name, ext);
     break;
   }
   if (!load_file) return true;
   if (iliTCovBeginContext(name)) return iliLoadContextSource(src.c_str(), name);
-  ilValue loaded = ilEvalString(slashed("loadContext( \"" + cxt + "/" + name + ".cxt\")").c_str());
+  ilValue loaded = ilEvalString(("loadContext( " + string_literal(slashed(cxt + "/" + name + ".cxt")) + ")").c_str());
   if (loaded && ilCar(loaded) != ilIntern("ERROR") && ilCar(loaded) != ilNil) {
     iliTCovEndContext(name, false);
     ilCallInitProcs(name, false);
@@ -147,7 +153,7 @@ bool ilMakeCapContext(const char* name, const char* cxt_dir, const char* src_dir
   bool write = iliContextOutOfDate(name, cxt.c_str(), src.c_str());
   say(std::string("Building context for ") + name + " (" + (src_dir ? src_dir : "") + " " + (cxt_dir ? cxt_dir : "") +
       ")\n");
-  if (write && !ilEvalString((std::string("setContext \"") + name + "\"").c_str())) return false;
+  if (write && !ilEvalString(("setContext " + string_literal(name)).c_str())) return false;
   say(std::string("     Reading Drevo files for ") + name + "\n");
   ilValue stacktrace = ilIntern("_stacktrace");
   ilValue saved_stacktrace = ilGetValue(stacktrace);
@@ -162,7 +168,7 @@ bool ilMakeCapContext(const char* name, const char* cxt_dir, const char* src_dir
   }
   if (write) {
     say(std::string("     Writing context file for ") + name + "\n");
-    if (!ilEvalString(slashed("saveContext \"" + cxt + "/" + name + ".cxt\"").c_str())) return false;
+    if (!ilEvalString(("saveContext " + string_literal(slashed(cxt + "/" + name + ".cxt"))).c_str())) return false;
     if (!ilStatusFlag("writeProtect")) say(std::string("\n\n** ") + name + ".cxt : CONTEXT ERROR, writeProtect=nil \n\n");
   } else {
     say(std::string("     Context file ") + name + ".cxt uptodate\n");
