@@ -73,7 +73,8 @@ struct program_layer {
 // its layers in first (the recognition layer, then each terminal layer).
 // release: the derived layers in first, which no later task reads, freed.
 // purpose_select: the figures of technology layers drawn on the purposes
-// named, within a range of hierarchy levels (geomGetPurpose).
+// named, within a range of hierarchy levels (geomGetPurpose), or inside the
+// macro cells of the hierarchy, of their pins only when asked (geomGetMacro).
 // text_select: the figures of a layer that carry one of the texts of a text
 // layer (second), or that carry none of them (geomGetTexted,
 // geomGetUnTexted).
@@ -230,6 +231,7 @@ struct task {
   std::vector<std::string> purposes;
   int top_level = 0, bottom_level = 20;
   bool levels_given = false;
+  bool macro = false, pins_only = false;
   // edges: what chooses them (the length or angle in limit; adjacent: the
   // second layer; related: a relation to each layer list), whether whole
   // figures are asked for, runs of joined edges measured together, and the
@@ -399,6 +401,10 @@ class rule_host {
   // none.
   virtual std::vector<sla_ring> purpose_figures(const std::string&, const std::string&, int, int) const { return {}; }
   virtual std::vector<host_text> texts(const std::string&) const { return {}; }
+  // The figures of a technology layer drawn on a purpose inside the macro
+  // cells of the cell's hierarchy, only those of their pins when asked; a
+  // host without macro cells answers none.
+  virtual std::vector<sla_ring> macro_figures(const std::string&, const std::string&, bool) const { return {}; }
   // Internal units per user unit of the rules.
   virtual double scale() const = 0;
   // The cell's boundary box in internal units; a host without one answers

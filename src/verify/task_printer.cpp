@@ -366,11 +366,12 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
       return out + ")\n";
     }
     case task_kind::purpose_select: {
-      out += "geomGetPurpose( " + a;
+      out += (t.macro ? "geomGetMacro( " : "geomGetPurpose( ") + a;
       std::string purposes;
       for (const std::string& purpose : t.purposes) purposes += "\"" + purpose + "\" ";
       out += t.purposes.size() > 1 ? "( " + purposes + ") " : purposes;
       if (t.levels_given) out += format("%d %d ", t.top_level, t.bottom_level);
+      if (t.pins_only) out += " pinsOnly";
       return out + ")\n";
     }
     case task_kind::obstruction:

@@ -32,6 +32,7 @@
 #include "verify/design_host.h"
 #include "verify/pin_tags.h"
 #include "verify/rule_diagnostics.h"
+#include "verify/halo.h"
 #include "verify/rule_optimise.h"
 #include "verify/rule_release.h"
 #include "verify/rule_reorganise.h"
@@ -1517,16 +1518,14 @@ ilValue text_select_rule(ilValue args, const char* fn, bool texted) {
 ilValue rule_get_texted(ilValue args) { return text_select_rule(args, "geomGetTexted()", true); }
 ilValue rule_get_untexted(ilValue args) { return text_select_rule(args, "geomGetUnTexted()", false); }
 
-// geomGetPurpose(layer purpose|(purpose ...) [top bottom]): the figures of
-// technology layers drawn on the purposes, from the top hierarchy level to
-// the bottom one; they are new shapes, on no nets.
-ilValue rule_get_purpose(ilValue args) {
-  const char* fn = "geomGetPurpose()";
-  if (!open_rule_call(args, fn)) return ilNil;
-  verify::task t;
+// The opening that geomGetPurpose and geomGetMacro share: the task of
+// technology layers and purposes (a list names a purpose by each element,
+// any other form one purpose; each is evaluated).  The forms after the
+// purposes.
+ilValue purpose_selection(ilValue args, const char* fn, verify::task& t) {
   t.kind = verify::task_kind::purpose_select;
   t.statement = verify::vcStatementCounter;
-  if (verify::vcCallDepth == 1) t.text = task_text(call_text("geomGetPurpose", args));
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text(std::string(fn, std::strlen(fn) - 2).c_str(), args));
   layer_argument(ilCar(args), fn, t.first);
   const verify::rule_program& p = *current.program;
   for (int l : t.first)
@@ -1535,8 +1534,6 @@ ilValue rule_get_purpose(ilValue args) {
       verify::vcMessage(3, fn, " requires graphics database layer", which.c_str());
     }
   ilValue rest = ilCdr(args);
-  // A list names a purpose by each element, any other form one purpose;
-  // each is evaluated.
   auto take_purpose = [&](ilValue form) {
     ilValue value = ilNil;
     evaluated(form, value);
@@ -1549,7 +1546,17 @@ ilValue rule_get_purpose(ilValue args) {
   } else {
     take_purpose(ilCar(rest));
   }
-  ilValue levels = rest == ilNil ? ilNil : ilCdr(rest);
+  return rest == ilNil ? ilNil : ilCdr(rest);
+}
+
+// geomGetPurpose(layer purpose|(purpose ...) [top bottom]): the figures of
+// technology layers drawn on the purposes, from the top hierarchy level to
+// the bottom one; they are new shapes, on no nets.
+ilValue rule_get_purpose(ilValue args) {
+  const char* fn = "geomGetPurpose()";
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t;
+  ilValue levels = purpose_selection(args, fn, t);
   if (levels != ilNil) {
     // A level is a 16-bit number.
     auto level = [](ilValue v) { return ilIsFixnum(v) && std::fabs(ilGetNumber(v)) <= 32767; };
@@ -1562,6 +1569,26 @@ ilValue rule_get_purpose(ilValue args) {
     } else {
       verify::vcMessage(3, "Illegal levels found in ", fn);
     }
+  }
+  return add_rule_task(t, fn, false);
+}
+
+// geomGetMacro(layer purpose|(purpose ...) [pinsOnly]): the figures of
+// technology layers drawn on the purposes inside the macro cells of the
+// hierarchy, of their pins only with pinsOnly; new shapes, on no nets.
+ilValue rule_get_macro(ilValue args) {
+  const char* fn = "geomGetMacro()";
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t;
+  t.macro = true;
+  ilValue rest = purpose_selection(args, fn, t);
+  if (rest != ilNil && ilCdr(rest) != ilNil) {
+    verify::vcMessage(3, "Too many args for ", fn);
+  } else if (rest != ilNil) {
+    ilValue word = ilCar(rest);
+    if (!ilIsSymbol(word) || word == ilNil) verify::vcMessage(3, "Symbol expected for arg 3 in ", fn);
+    else if (!symbol_named(word, "pinsOnly")) verify::vcMessage(3, "Unrecognized keyword for arg 3 in ", fn);
+    else t.pins_only = true;
   }
   return add_rule_task(t, fn, false);
 }
@@ -3451,7 +3478,11 @@ ilValue compile_block(ilValue body, bool abstract) {
   current.in_block = false;
   current.abstract = false;
   interconnect_summary(*current.program);
-  verify::vcOptimize(*current.program);
+  // The halo set-up follows every compilation that may run.
+  if (verify::vcOptimize(*current.program) &&
+      !verify::hdInitHalo(*current.program,
+                          current.host ? current.host->technology_layers() : std::vector<std::string>{}))
+    verify::vcHighestSeverity = -1;
   current.program->severity = verify::vcHighestSeverity;
   return current.program->severity > 2 || current.program->severity < 0 ? ilNil : value;
 }
@@ -3490,7 +3521,8 @@ void register_rule_functions() {
       {"geomStamp", rule_stamp},     {"buildRoute", rule_build_route}, {"offGrid", rule_off_grid},
       {"geomGetNon45", rule_get_non45}, {"geomGetNon90", rule_get_non90}, {"geomGetVertex", rule_get_vertex},
       {"geomGetNet", rule_get_net}, {"geomGetTexted", rule_get_texted}, {"geomGetUnTexted", rule_get_untexted},
-      {"geomGetPurpose", rule_get_purpose}, {"geomGetByLayer", rule_get_by_layer},
+      {"geomGetPurpose", rule_get_purpose}, {"geomGetMacro", rule_get_macro},
+      {"geomGetByLayer", rule_get_by_layer},
       {"geomErase", rule_erase},
       {"geomGetLength", rule_get_length}, {"geomGetAngledEdge", rule_get_angled_edge},
       {"geomGetAdjacentEdge", rule_get_adjacent_edge}, {"geomGetEdge", rule_get_edge},
