@@ -629,6 +629,7 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         break;
       case task_kind::calculation:
       case task_kind::measurement:
+      case task_kind::multi_level:
         s.made[size_t(t.output)] = layer{};
         break;
       case task_kind::fringe:

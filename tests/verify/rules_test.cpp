@@ -2641,3 +2641,98 @@ TEST_F(RulesFiles, ASixtyFourthLayerStopsTheHaloSetUp) {
   EXPECT_EQ(verify_rules::compile_rules_file(checks_of(64), wide), nullptr);
   EXPECT_NE((cap.out() + cap.err()).find("Too many layers for hdrc"), std::string::npos) << cap.out() << cap.err();
 }
+
+// A resistance measurement assigned to a variable makes a layer of its own,
+// a resistance result, which later statements read and the listing names;
+// one that nothing reads goes with the unused tasks.
+TEST_F(RulesFiles, AnAssignedResistanceMeasurementIsALayer) {
+  const std::string nets = "a = geomOr(m1) b = geomOr(m2) v = geomAnd(a b)\n";
+  const std::string connect = "geomConnect(via(v a b))\n";
+  forget_and_clear();
+  {
+    output_capture cap;
+    const verify::rule_program* program = verify_rules::compile_rules_file(
+        rules("res.rul", "drcExtractRules(\n" + nets + "r = measureResistance(a \"m\" 10 \"rp\")\nsaveDerived(r)\n" +
+                             connect + ")\n"),
+        cell);
+    ASSERT_NE(program, nullptr) << cap.out() << cap.err();
+    const verify::task& t = *std::find_if(program->tasks.begin(), program->tasks.end(),
+                                          [](const verify::task& x) { return x.kind == verify::task_kind::resistance; });
+    ASSERT_GE(t.output, 0);
+    EXPECT_EQ(program->layers[size_t(t.output)].name, "r");
+    EXPECT_EQ(program->layers[size_t(t.output)].status, 7);
+    EXPECT_EQ(t.text, "r = measureResistance(a \"m\" 10 \"rp\")");
+    const std::string listing = verify::vcPrintTasks(*program, cell.units, 2);
+    EXPECT_NE(listing.find("      r = measureResistance( a \"m\" 10 0.56 \"rp\" \n      )\n"), std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find("saveDerived( r figures )"), std::string::npos) << listing;
+  }
+  forget_and_clear();
+  output_capture cap;
+  const verify::rule_program* unread = verify_rules::compile_rules_file(
+      rules("unread.rul", "drcExtractRules(\n" + nets + "r = measureResistance(a \"m\" 10 \"rp\")\n" + connect + ")\n"),
+      cell);
+  ASSERT_NE(unread, nullptr) << cap.out() << cap.err();
+  EXPECT_NE(cap.out().find("removing unused task: r = measureResistance(a \"m\" 10 \"rp\")\n"), std::string::npos)
+      << cap.out();
+  // A resistance result conducts nothing of its own.
+  forget_and_clear();
+  compiled_and_run(rules("joined.rul", "drcExtractRules(\n" + nets +
+                                           "r = measureResistance(a \"m\" 10 \"rp\")\ngeomConnect(via(v r b))\n)\n"),
+                   -1, "Input layer 'r' can't be the output layer of measureResistance");
+}
+
+// A multi-level parasitic declares capacitances between pairs of its
+// layers, with shields and fringes, and refuses what does not make one.
+TEST_F(RulesFiles, AMultiLevelParasiticDeclaresItsCapacitances) {
+  const std::string before = "m = geomOr(m1) n = geomOr(m2) c = geomOr(cut)\nr = measureResistance(m \"rm\" 10 \"rp\")\n";
+  const std::string nets = before + "geomConnect(via(c m n))\nf = measureFringe(m n calculate(l) ML side sep < 2)\n";
+  const std::string kept = "saveDerived(x \"kept\")\n";
+  struct row {
+    std::string what, statement, want;  // the listing's line, or a diagnostic
+    bool compiles;
+  };
+  const row rows[] = {
+      {"coefficients, a shield, a fringe, a range and ground",
+       "x = multiLevelParasitic(layers(m n c) cap(m n 0.1 0.2 nil 0.3 (shield c 0.5) (fringe m side vertical(s * 2) "
+       "lateral(s))) (1 < keep < 2) grounded)",
+       "      x = multiLevelParasitic(\n\t  layers( m n c )\n\t  cap( m n 0.1 0.2 0.2 0.3  (shield c 0.5 ) (fringe m "
+       "side vertical( s * 2 ) lateral( s ) ))\n\t  1 < keep < 2 \n\t  grounded\n      )\n",
+       true},
+      {"a first length coefficient is the second's too", "x = multiLevelParasitic(layers(m n) cap(m n nil 0.2))",
+       "\t  cap( m n nil 0.2 0.2 nil )\n", true},
+      {"a resistance result takes part unconnected", "x = multiLevelParasitic(layers(m r) cap(m r 0.1))",
+       "\t  cap( m r 0.1 nil nil nil )\n", true},
+      {"too short a cap", "x = multiLevelParasitic(layers(m n) cap(m n))",
+       "error:  Illegal cap list '(cap m n)' found in multiLevelParasitic(); not enough arguments.", false},
+      {"no coefficient at all", "x = multiLevelParasitic(layers(m n) cap(m n nil nil nil nil))",
+       "error:  Illegal cap list '(cap m n nil nil nil nil)' found in multiLevelParasitic(); there are no valid area or "
+       "length coefficients.",
+       false},
+      {"seventeen layers", "x = multiLevelParasitic(layers(m m m m m m m m m m m m m m m m n) cap(m n 1))",
+       "error:  Too many layers specified in multiLevelParasitic() command. Maximum is 16.", false},
+      {"no layer list", "x = multiLevelParasitic(m cap(m n 1))",
+       "error:  Unknown input 'm' found in multiLevelParasitic(); expects 'layers( layer1 layer2 ... )'.", false},
+      {"a cap of a layer not listed", "x = multiLevelParasitic(layers(m n) cap(m c 1))",
+       "error:  Layer 'c' not defined in 'layers()'.", false},
+      {"a cap of a layer without nets", "x = multiLevelParasitic(layers(m m1) cap(m m1 1))",
+       "error:  Layer 'm1' must be connected for the use in cap().", false},
+      {"a fringe layer that no fringe measure made", "x = multiLevelParasitic(layers(m n) cap(m n 1 (fringe m n vertical(s))))",
+       "error:  Fringe layer 'n' in cap() must be generated from ML option of measureFringe command.", false},
+      {"a fringe of a layer outside the cap", "x = multiLevelParasitic(layers(m n c) cap(m n 1 (fringe c side vertical(s))))",
+       "error:  Fringe layer 'c' must be previously defined in this cap().", false},
+      {"a range of another word", "x = multiLevelParasitic(layers(m n) cap(m n 1) (sep < 2))",
+       "error:  Unknown input '(sep < 2)' found in multiLevelParasitic().", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string listing =
+        compiled_row("levels.rul", "drcExtractRules(\n" + nets + r.statement + "\n" + kept + ")\n", r.want, r.compiles);
+    if (listing.empty()) continue;
+    EXPECT_EQ(unnumbered(relisted(listing)), unnumbered(listing));
+  }
+  // Before the connectivity it is refused, and its variable holds nothing.
+  compiled_row("early.rul", "drcExtractRules(\n" + before + "x = multiLevelParasitic(layers(m n) cap(m n 1))\n" +
+                                "geomConnect(via(c m n))\n" + kept + ")\n",
+               "multiLevelParasitic() - This cannot be used before the 'geomConnect' command.", false);
+}

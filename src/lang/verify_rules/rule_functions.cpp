@@ -240,11 +240,13 @@ ilValue assign_layer(ilValue obj, ilValue symbol) {
   verify::task* check = nullptr;
   if (index == kErrorLayer) {
     if (p.tasks.empty() || p.tasks.back().output >= 0 ||
-        (p.tasks.back().kind != verify::task_kind::check && p.tasks.back().kind != verify::task_kind::antenna))
+        (p.tasks.back().kind != verify::task_kind::check && p.tasks.back().kind != verify::task_kind::antenna &&
+         p.tasks.back().kind != verify::task_kind::resistance))
       return ilNil;
     check = &p.tasks.back();
     index = check->output = new_derived_layer("");
     if (check->kind == verify::task_kind::check) p.layers[size_t(index)].edge_file = drc_marks_edges(*check);
+    if (check->kind == verify::task_kind::resistance) p.layers[size_t(index)].status = 7;
     result = make_layer_object(index);
     --verify::vcStatementCounter;
   }
@@ -273,7 +275,7 @@ ilValue assign_layer(ilValue obj, ilValue symbol) {
   std::string line = l.name + " = " + (maker && !maker->text.empty() ? maker->text : "???");
   if (maker) {
     maker->text = task_text(line);
-    if (check && !check->user_label) check->label = line;
+    if (check && check->kind != verify::task_kind::resistance && !check->user_label) check->label = line;
     if (verify::vcCallDepth == -1) verify::vcEchoStatement(line.c_str());
   }
   ++verify::vcStatementCounter;
@@ -846,6 +848,7 @@ ilValue rule_measure_fringe(ilValue args) {
           t.fringe_layer = new_derived_layer(fn);
           p.layers[size_t(t.fringe_layer)].name = ilGetPName(name);
           p.layers[size_t(t.fringe_layer)].generated = false;
+          p.layers[size_t(t.fringe_layer)].status = 8;
           ilSetValue(name, make_layer_object(t.fringe_layer));
           if (current.assigned) current.assigned->push_back(name);
         } else {
@@ -883,6 +886,162 @@ ilValue rule_measure_fringe(ilValue args) {
   set_check_kind(t, word);
   t.kind = verify::task_kind::fringe;
   t.label = call;
+  ilValue result = add_rule_task(t, fn, false);
+  p.layers[size_t(p.tasks.back().output)].status = 11;
+  return result;
+}
+
+// multiLevelParasitic(layers(l1 l2 ...) cap(...) ... [relation]
+// [grounded]): a capacitance model over up to 16 layers of the verification
+// rules, after their connectivity.  A cap is cap(layer1 layer2 [area [len1
+// [len2 [len3]]]] option ...), each coefficient a number or nil, its
+// options shield(layer coefficient) and fringe(layer mlLayer vertical(expr)
+// [lateral(expr)]).
+constexpr size_t kMostLevelLayers = 16;
+
+ilValue rule_multi_level_parasitic(ilValue args) {
+  const char* fn = "multiLevelParasitic()";
+  if (!inside_verification_rules(fn, "'drcExtractRules'")) return ilNil;
+  verify::rule_program& p = *current.program;
+  if (!p.has_connectivity) {
+    emit_message("vcBeforeCommand", fn, "geomConnect");
+    return ilNil;
+  }
+  if (!has_inputs(args, fn)) return ilNil;
+  enter_call();
+  verify::task t;
+  t.kind = verify::task_kind::multi_level;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text("multiLevelParasitic", args));
+  auto said = [](ilValue form) { return ilPrintToString(form); };
+  auto say = [&](int level, const std::string& text) { verify::vcMessage(level, text.c_str()); };
+  ilValue head = ilCar(args);
+  if (!ilIsListWord(head) || head == ilNil || !symbol_named(ilCar(head), "layers")) {
+    say(3, "Unknown input '" + said(head) + "' found in " + fn + "; expects 'layers( layer1 layer2 ... )'");
+    return ilNil;
+  }
+  if (ilCdr(head) == ilNil) vcMessageKey("vcRequireInputLayer", fn);
+  for (ilValue rest = ilCdr(head); rest != ilNil; rest = ilCdr(rest)) layer_argument(ilCar(rest), fn, t.first);
+  const std::string too_many = std::string("Too many layers specified in ") + fn + " command. Maximum is " +
+                               std::to_string(kMostLevelLayers);
+  if (t.first.size() > kMostLevelLayers) say(3, too_many);
+  // A layer's place in the layer list, -1 when it is not there.
+  auto place_of = [&](ilValue form, std::vector<int>& layer) {
+    layer.clear();
+    if (!layer_argument(form, fn, layer) || layer.empty()) return -1;
+    const auto at = std::find(t.first.begin(), t.first.end(), layer[0]);
+    return at == t.first.end() ? -1 : int(at - t.first.begin());
+  };
+  int next_ml = int(t.first.size());
+  auto read_fringe = [&](ilValue form, verify::level_cap& cap) {
+    verify::level_fringe f;
+    ilValue rest = ilCdr(form);
+    std::vector<int> layer;
+    f.layer = place_of(ilCar(rest), layer);
+    if (f.layer < 0) say(3, "Illegal layer '" + said(ilCar(rest)) + "' found in fringe argument in " + fn);
+    else if (f.layer != cap.layer1 && f.layer != cap.layer2)
+      say(3, "Fringe layer '" + p.layers[size_t(layer[0])].name + "' must be previously defined in this cap()");
+    rest = ilCdr(rest);
+    std::vector<int> ml;
+    if (layer_argument(ilCar(rest), fn, ml) && !ml.empty()) {
+      f.ml_layer = ml[0];
+      if (p.layers[size_t(f.ml_layer)].status != 8)
+        say(3, "Fringe layer '" + p.layers[size_t(f.ml_layer)].name +
+                   "' in cap() must be generated from ML option of measureFringe command");
+      for (const verify::level_fringe& before : cap.fringes)
+        if (before.ml_layer == f.ml_layer) f.ml_index = before.ml_index;
+      if (f.ml_index < 0) f.ml_index = next_ml++;
+    }
+    rest = ilCdr(rest);
+    if (!ilIsListWord(ilCar(rest)) || ilCar(rest) == ilNil) say(3, std::string("Fringe option in ") + fn + "missing calculate statement");
+    for (int taken = 0; taken < 2 && ilIsListWord(ilCar(rest)) && ilCar(rest) != ilNil; ++taken, rest = ilCdr(rest)) {
+      ilValue calc = ilCar(rest);
+      if (symbol_named(ilCar(calc), "vertical")) vcCalcParse(ilCdr(calc), fn, 54, f.vertical);
+      else if (symbol_named(ilCar(calc), "lateral")) vcCalcParse(ilCdr(calc), fn, 54, f.lateral);
+      else say(3, "Unknown symbol '" + said(ilCar(calc)) + "' found in " + fn);
+    }
+    cap.fringes.push_back(std::move(f));
+  };
+  auto read_cap = [&](ilValue form) {
+    if (ilLength(form) < 4) {
+      say(3, "Illegal cap list '" + said(form) + "' found in " + fn + "; not enough arguments");
+      return;
+    }
+    verify::level_cap cap;
+    ilValue rest = ilCdr(form);
+    for (int* end : {&cap.layer1, &cap.layer2}) {
+      std::vector<int> layer;
+      *end = place_of(ilCar(rest), layer);
+      if (!layer.empty()) {
+        const verify::program_layer& l = p.layers[size_t(layer[0])];
+        if (*end < 0) say(3, "Layer '" + l.name + "' not defined in 'layers()'");
+        else if (!l.connected && l.status != 7) say(3, "Layer '" + l.name + "' must be connected for the use in cap()");
+      }
+      rest = ilCdr(rest);
+    }
+    static const char* const which[] = {" or 'nil' for the area coefficient", " or 'nil' for the first length coefficient",
+                                        " or 'nil' for the second length coefficient",
+                                        " or 'nil' for the third length coefficient"};
+    double* coefficients[] = {&cap.area, &cap.length1, &cap.length2, &cap.length3};
+    bool any = false;
+    for (int k = 0; k < 4 && rest != ilNil; ++k, rest = ilCdr(rest)) {
+      ilValue item = ilCar(rest);
+      if (ilIsListWord(item) && item != ilNil &&
+          (symbol_named(ilCar(item), "shield") || symbol_named(ilCar(item), "fringe")))
+        break;
+      if (item == ilNil) continue;
+      if (vcGetNumber(item, fn, *coefficients[k], which[k])) {
+        any = true;
+        if (k == 1) cap.length2 = cap.length1;
+      }
+    }
+    for (; ilIsListWord(ilCar(rest)) && ilCar(rest) != ilNil; rest = ilCdr(rest)) {
+      ilValue option = ilCar(rest);
+      if (symbol_named(ilCar(option), "shield")) {
+        verify::level_shield shield;
+        std::vector<int> layer;
+        shield.layer = place_of(ilCar(ilCdr(option)), layer);
+        if (shield.layer < 0) say(3, "Illegal layer '" + said(ilCar(ilCdr(option))) + "' found in shield argument in " + fn);
+        ilValue more = ilCdr(ilCdr(option));
+        if (more == ilNil)
+          say(3, "Shield option of '" + said(option) + "' in " + fn + " is missing a length coefficient");
+        else if (ilCar(more) != ilNil)
+          vcGetNumber(ilCar(more), fn, shield.length, " or 'nil' for the shield length coefficient");
+        if (more != ilNil && ilCdr(more) != ilNil)
+          say(2, "Unknown input '" + said(ilCar(ilCdr(more))) + "' found in " + fn + "; ignored");
+        cap.shields.push_back(shield);
+      } else if (symbol_named(ilCar(option), "fringe")) {
+        read_fringe(option, cap);
+      } else {
+        say(2, "Unknown symbol '" + said(ilCar(option)) + "' found in " + fn + "; ignored");
+      }
+    }
+    if (!any) say(3, "Illegal cap list '" + said(form) + "' found in " + fn + "; there are no valid area or length coefficients");
+    if (rest != ilNil) vcMessageKey("vcExtraInputIgnored", said(form).c_str(), fn);
+    t.caps.push_back(std::move(cap));
+  };
+  bool have_range = false;
+  for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (ilIsListWord(form) && form != ilNil && symbol_named(ilCar(form), "cap")) {
+      read_cap(form);
+    } else if (ilIsListWord(form) && form != ilNil && is_relation(form)) {
+      if (have_range) {
+        vcMessageKey("vcExtraInputIgnored", said(form).c_str(), fn);
+        continue;
+      }
+      have_range = true;
+      verify::range r;
+      std::string keyword;
+      if (parse_range(form, r, keyword) && (keyword == "ignore" || keyword == "keep")) t.count_word = keyword, t.count = r;
+      else vcMessageKey("vcUnknownInputQuoted", said(form).c_str(), fn);
+    } else if (symbol_named(form, "grounded")) {
+      t.grounded = true;
+    } else {
+      vcMessageKey("vcUnknownInputQuoted", said(form).c_str(), fn);
+    }
+  }
+  if (t.first.size() <= kMostLevelLayers && size_t(next_ml) > kMostLevelLayers) say(3, too_many);
   ilValue result = add_rule_task(t, fn, false);
   p.layers[size_t(p.tasks.back().output)].status = 11;
   return result;
@@ -3506,7 +3665,7 @@ void register_rule_functions() {
   } rows[] = {
       {"drc", rule_drc}, {"measureFringe", rule_measure_fringe},
       {"measureParameter", rule_measure_parameter}, {"measureParasitic", rule_measure_parasitic},
-      {"measureResistance", rule_measure_resistance},
+      {"measureResistance", rule_measure_resistance}, {"multiLevelParasitic", rule_multi_level_parasitic},
       {"calculateParameter", rule_calculate_parameter}, {"calculateParasitic", rule_calculate_parasitic},         {"drcAntenna", rule_antenna}, {"drcExtractRules", rule_block},
       {"extractDevice", rule_extract_device}, {"extractMOS", rule_extract_mos},
       {"abgenRules", rule_abstract_block}, {"testRoute", rule_test_route},
