@@ -775,6 +775,20 @@ ilValue calculate_rule(ilValue args, const char* fn, bool parameter) {
 ilValue rule_calculate_parameter(ilValue args) { return calculate_rule(args, "calculateParameter()", true); }
 ilValue rule_calculate_parasitic(ilValue args) { return calculate_rule(args, "calculateParasitic()", false); }
 
+// How a measurement over the nets opens its call: a statement of the
+// verification rules after their connectivity, with inputs, one call
+// deeper; else said once.
+bool open_net_measurement(ilValue args, const char* fn) {
+  if (!inside_verification_rules(fn, "'drcExtractRules'")) return false;
+  if (!current.program->has_connectivity) {
+    emit_message("vcBeforeCommand", fn, "geomConnect");
+    return false;
+  }
+  if (!has_inputs(args, fn)) return false;
+  enter_call();
+  return true;
+}
+
 // measureFringe(layer1 [layer2] calculate(expr) [grounded] [printls name]
 // [ML symbol] [ignore/keep] relation modifier ...): the fringe between the
 // nets of connected layers, a spacing, enclosure or overlap measured and
@@ -782,14 +796,8 @@ ilValue rule_calculate_parasitic(ilValue args) { return calculate_rule(args, "ca
 // connectivity.
 ilValue rule_measure_fringe(ilValue args) {
   const char* fn = "measureFringe()";
-  if (!inside_verification_rules(fn, "'drcExtractRules'")) return ilNil;
+  if (!open_net_measurement(args, fn)) return ilNil;
   verify::rule_program& p = *current.program;
-  if (!p.has_connectivity) {
-    emit_message("vcBeforeCommand", fn, "geomConnect");
-    return ilNil;
-  }
-  if (!has_inputs(args, fn)) return ilNil;
-  enter_call();
   verify::task t;
   t.kind = verify::task_kind::fringe;
   t.from = verify::check_statement::measure_fringe;
@@ -901,14 +909,8 @@ constexpr size_t kMostLevelLayers = 16;
 
 ilValue rule_multi_level_parasitic(ilValue args) {
   const char* fn = "multiLevelParasitic()";
-  if (!inside_verification_rules(fn, "'drcExtractRules'")) return ilNil;
+  if (!open_net_measurement(args, fn)) return ilNil;
   verify::rule_program& p = *current.program;
-  if (!p.has_connectivity) {
-    emit_message("vcBeforeCommand", fn, "geomConnect");
-    return ilNil;
-  }
-  if (!has_inputs(args, fn)) return ilNil;
-  enter_call();
   verify::task t;
   t.kind = verify::task_kind::multi_level;
   t.statement = verify::vcStatementCounter;
