@@ -629,6 +629,7 @@ int run_rule_program(const rule_program& program, rule_host& host) {
         break;
       case task_kind::calculation:
       case task_kind::measurement:
+      case task_kind::multi_level:
         s.made[size_t(t.output)] = layer{};
         break;
       case task_kind::fringe:
@@ -652,7 +653,8 @@ int run_rule_program(const rule_program& program, rule_host& host) {
           const program_layer& on = program.layers[size_t(l)];
           if (!on.technology) continue;
           for (const std::string& purpose : t.purposes) {
-            const std::vector<sla_ring> found = host.purpose_figures(on.name, purpose, t.top_level, t.bottom_level);
+            const std::vector<sla_ring> found = t.macro ? host.macro_figures(on.name, purpose, t.pins_only)
+                                                        : host.purpose_figures(on.name, purpose, t.top_level, t.bottom_level);
             drawn.insert(drawn.end(), found.begin(), found.end());
           }
         }

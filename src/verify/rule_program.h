@@ -29,7 +29,8 @@ struct program_layer {
   bool edge_file = false;  // holds single edges, not figures
   bool route = false;      // a route layer of the abstract rules (buildRoute)
   // What the layer stands for: 6 the regions where a device is recognised
-  // (extractDevice, extractMOS); of a measured layer, 9 device parameters;
+  // (extractDevice, extractMOS); 7 the result of a resistance measurement
+  // (measureResistance); of a measured layer, 9 device parameters;
   // 10, 11, 12 values between one, two or three nets; 13 values of
   // figures; 0 none of these.
   int status = 0;
@@ -73,7 +74,8 @@ struct program_layer {
 // its layers in first (the recognition layer, then each terminal layer).
 // release: the derived layers in first, which no later task reads, freed.
 // purpose_select: the figures of technology layers drawn on the purposes
-// named, within a range of hierarchy levels (geomGetPurpose).
+// named, within a range of hierarchy levels (geomGetPurpose), or inside the
+// macro cells of the hierarchy, of their pins only when asked (geomGetMacro).
 // text_select: the figures of a layer that carry one of the texts of a text
 // layer (second), or that carry none of them (geomGetTexted,
 // geomGetUnTexted).
@@ -85,11 +87,15 @@ struct program_layer {
 // run writes (geomErase).
 // resistance: the resistance of a connected layer's figures between their
 // terminals (measureResistance), which only an extraction run measures.
+// multi_level: a capacitance model over the layers in first, its caps in
+// caps, the range of its values in count with its keyword in count_word,
+// grounded when taken to ground (multiLevelParasitic); only an extraction
+// run measures it.
 enum class task_kind {
   combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
   vertex_count, net_select, edges, save, checkpoint, obstruction, note, fringe, calculation, measurement,
   connectivity, device, release, purpose_select, text_select, resistance, by_layer,
-  erase
+  erase, multi_level
 };
 // How saveDerived writes a layer: each figure, each edge (edges and
 // all_edges), or the figures as tiles.
@@ -152,6 +158,27 @@ struct resistance_model {
   std::vector<int> terminals;
   int split = -1;
   std::vector<double> area_coefficients, length_coefficients;
+};
+
+// A capacitance between the layers at two places of a multi-level
+// parasitic's layer list: its area and three length coefficients (0 where
+// none was given), the layers shielding it (each place with its length
+// coefficient), and its fringes: a layer of the pair, the fringe layer a
+// fringe measurement made (ML), that layer's place counted on from the
+// layer list, and the vertical and lateral calculations.
+struct level_shield {
+  int layer = -1;
+  double length = 0;
+};
+struct level_fringe {
+  int layer = -1, ml_layer = -1, ml_index = -1;
+  std::vector<calc_node> vertical, lateral;
+};
+struct level_cap {
+  int layer1 = -1, layer2 = -1;
+  double area = 0, length1 = 0, length2 = 0, length3 = 0;
+  std::vector<level_shield> shields;
+  std::vector<level_fringe> fringes;
 };
 
 // The kind of device a device task declares, by its statement's codes.
@@ -230,6 +257,7 @@ struct task {
   std::vector<std::string> purposes;
   int top_level = 0, bottom_level = 20;
   bool levels_given = false;
+  bool macro = false, pins_only = false;
   // edges: what chooses them (the length or angle in limit; adjacent: the
   // second layer; related: a relation to each layer list), whether whole
   // figures are asked for, runs of joined edges measured together, and the
@@ -276,6 +304,7 @@ struct task {
   std::vector<device_model> models;
   int terminal_names = 0;
   resistance_model resistance;
+  std::vector<level_cap> caps;
   // The tasks the reorganisation folded into this one (checks or geometry
   // over the same inputs), each with its own statement, lists and output:
   // a run takes them right after this task, from the inputs it gathered.
@@ -399,6 +428,10 @@ class rule_host {
   // none.
   virtual std::vector<sla_ring> purpose_figures(const std::string&, const std::string&, int, int) const { return {}; }
   virtual std::vector<host_text> texts(const std::string&) const { return {}; }
+  // The figures of a technology layer drawn on a purpose inside the macro
+  // cells of the cell's hierarchy, only those of their pins when asked; a
+  // host without macro cells answers none.
+  virtual std::vector<sla_ring> macro_figures(const std::string&, const std::string&, bool) const { return {}; }
   // Internal units per user unit of the rules.
   virtual double scale() const = 0;
   // The cell's boundary box in internal units; a host without one answers

@@ -22,6 +22,13 @@ void add_reads(const rule_program& p, const task& t, std::vector<bool>& seen, st
   for (const auto& antenna : t.antennas) add(p, antenna.first, seen, out);
   for (const calc_node& node : t.calculation)
     if (node.kind == calc_kind::layer) add(p, node.layer, seen, out);
+  for (const level_cap& cap : t.caps)
+    for (const level_fringe& f : cap.fringes) {
+      add(p, f.ml_layer, seen, out);
+      for (const std::vector<calc_node>* calc : {&f.vertical, &f.lateral})
+        for (const calc_node& node : *calc)
+          if (node.kind == calc_kind::layer) add(p, node.layer, seen, out);
+    }
   for (const task& joined : t.chain) add_reads(p, joined, seen, out);
 }
 

@@ -36,6 +36,8 @@ std::vector<int> sorted(std::vector<int> layers) {
   return layers;
 }
 
+}  // namespace
+
 // The operation code of a geometric task, which says what it may merge
 // with, or 0 for a task that is not one.
 int operation_code(const rule_program& p, const task& t) {
@@ -84,6 +86,8 @@ int operation_kind(int code) {
   if (code >= 118 && code <= 129) return 30;
   return code;
 }
+
+namespace {
 
 // Whether a task of the geometry class: the kinds whose duplicates go and
 // whose like tasks group (32 to 34, 39 and 43 have their lists compared
@@ -523,7 +527,7 @@ int vcReorganize(rule_program& p) {
       const task& t = p.tasks[i];
       if (t.kind == task_kind::check && t.from != check_statement::test_route_overlap) checks.push_back(i);
       else if (t.kind == task_kind::save) w.saves.push_back(i);
-      else if (t.kind == task_kind::purpose_select) purposes.push_back(i);
+      else if (t.kind == task_kind::purpose_select && !t.macro) purposes.push_back(i);
       else if (t.kind == task_kind::net_select) nets.push_back(i);
       else if (t.kind == task_kind::text_select) texts.push_back(i);
       else if (t.kind == task_kind::device) devices.push_back(i);

@@ -14,6 +14,14 @@
 
 namespace verify {
 
+// The operation code of a geometric task (113 to 116 the Booleans, 117
+// the complement, 131 a sizing, 118 to 129 the relations, 31 to 44 the
+// other operators by their task kinds), or 0 for a task that is not one;
+// and the task kind of a code: the Booleans are one kind (28), as are
+// sizing (29) and the selections by relation (30).
+int operation_code(const rule_program& p, const task& t);
+int operation_kind(int code);
+
 // The text of a task that absorbs another: both texts, the second on a
 // line of its own indented under the first, while together they hold at
 // most 8000 characters (else the first stays); a task without text takes

@@ -366,11 +366,12 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
       return out + ")\n";
     }
     case task_kind::purpose_select: {
-      out += "geomGetPurpose( " + a;
+      out += (t.macro ? "geomGetMacro( " : "geomGetPurpose( ") + a;
       std::string purposes;
       for (const std::string& purpose : t.purposes) purposes += "\"" + purpose + "\" ";
       out += t.purposes.size() > 1 ? "( " + purposes + ") " : purposes;
       if (t.levels_given) out += format("%d %d ", t.top_level, t.bottom_level);
+      if (t.pins_only) out += " pinsOnly";
       return out + ")\n";
     }
     case task_kind::obstruction:
@@ -389,7 +390,7 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
     }
     case task_kind::resistance: {
       const resistance_model& r = t.resistance;
-      out = "      measureResistance( " + a + quoted(r.model);
+      out += "measureResistance( " + a + quoted(r.model);
       if (r.coefficient != 0) out += format("%g ", r.coefficient);
       if (r.bend != 0) out += format("%g ", 1 - 2 * r.bend);
       out += quoted(r.rprop);
@@ -401,6 +402,30 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
         out += format("\n\t\t(contact %s %g %g)", c.layer >= 0 ? p.layers[size_t(c.layer)].name.c_str() : "???",
                       c.area, c.length);
       return out + "\n      )\n";
+    }
+    case task_kind::multi_level: {
+      out += "multiLevelParasitic(\n\t  layers( " + vcLayerListText(p, t.first) + ")\n";
+      auto name = [&](int place) {
+        return place >= 0 && size_t(place) < t.first.size() ? p.layers[size_t(t.first[size_t(place)])].name
+                                                            : std::string("???");
+      };
+      for (const level_cap& c : t.caps) {
+        out += "\t  cap( " + name(c.layer1) + " " + name(c.layer2) + " ";
+        for (double v : {c.area, c.length1, c.length2, c.length3}) out += v != 0 ? format("%g ", v) : "nil ";
+        for (const level_shield& sh : c.shields) out += format(" (shield %s %g )", name(sh.layer).c_str(), sh.length);
+        // Each fringe closed and its calculations apart, so that the
+        // listing reads back as the rules.
+        for (const level_fringe& f : c.fringes) {
+          out += " (fringe " + name(f.layer) + " " + (f.ml_layer >= 0 ? p.layers[size_t(f.ml_layer)].name : "???") + " ";
+          if (!f.vertical.empty()) out += "vertical( " + vcCalcWrite(p, f.vertical) + ") ";
+          if (!f.lateral.empty()) out += "lateral( " + vcCalcWrite(p, f.lateral) + ") ";
+          out += ")";
+        }
+        out += ")\n";
+      }
+      if (!t.count_word.empty()) out += "\t  " + vcPrintRange(t.count, t.count_word.c_str(), 1) + "\n";
+      if (t.grounded) out += "\t  grounded\n";
+      return out + "      )\n";
     }
     // The statements whose records hold more than their text: written as
     // the rules gave them.

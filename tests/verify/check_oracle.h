@@ -55,6 +55,15 @@ class fake_cell : public verify::rule_host {
         out.insert(out.end(), figures.begin(), figures.end());
     return out;
   }
+  // Figures inside macro cells by layer, purpose and whether a pin's.
+  std::map<std::tuple<std::string, std::string, bool>, std::vector<sla_ring>> macro_layers;
+  std::vector<sla_ring> macro_figures(const std::string& l, const std::string& purpose, bool pins_only) const override {
+    std::vector<sla_ring> out;
+    for (const auto& [key, figures] : macro_layers)
+      if (std::get<0>(key) == l && std::get<1>(key) == purpose && (std::get<2>(key) || !pins_only))
+        out.insert(out.end(), figures.begin(), figures.end());
+    return out;
+  }
   std::vector<verify::host_text> texts(const std::string& l) const override {
     auto it = layer_texts.find(l);
     return it == layer_texts.end() ? std::vector<verify::host_text>{} : it->second;

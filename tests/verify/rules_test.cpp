@@ -21,6 +21,7 @@
 #include "runtime/kw.h"
 #include "support/capture.h"
 #include "support/temp_folder.h"
+#include "verify/halo.h"
 #include "verify/rule_optimise.h"
 #include "verify/rule_program.h"
 #include "verify/rule_switches.h"
@@ -2508,4 +2509,230 @@ TEST_F(RulesFiles, AnEraseTakesShapesOutOfTheViewWritten) {
     SCOPED_TRACE(statement);
     compiled_row("erase.rul", "drcExtractRules(\n" + statement + "\n)\n", said, false);
   }
+}
+
+// The figures of macro cells: on the purposes named, all of them or only
+// their pins'; and what the statement refuses.
+TEST_F(RulesFiles, FiguresOfMacroCells) {
+  struct row {
+    std::string what, body;
+    int markers;       // -1: the rules do not compile
+    std::string said;  // a line the compiler prints
+  };
+  const row rows[] = {
+      {"every figure of the macros on a purpose", "saveDerived(geomGetMacro(m1 \"drawing\"))", 2, ""},
+      {"the pins' figures only", "saveDerived(geomGetMacro(m1 \"drawing\" pinsOnly))", 1, ""},
+      {"a list of purposes over a group", "saveDerived(geomGetMacro(geomCat(m1 m2) (\"drawing\" \"pin\")))", 3, ""},
+      {"a word other than pinsOnly", "saveDerived(geomGetMacro(m1 \"drawing\" pins))", -1,
+       "error:  Unrecognized keyword for arg 3 in geomGetMacro()."},
+      {"a third argument that is no word", "saveDerived(geomGetMacro(m1 \"drawing\" 2))", -1,
+       "error:  Symbol expected for arg 3 in geomGetMacro()."},
+      {"too many arguments", "saveDerived(geomGetMacro(m1 \"drawing\" pinsOnly extra))", -1,
+       "error:  Too many args for geomGetMacro()."},
+      {"a purpose the technology lacks", "saveDerived(geomGetMacro(m1 \"fill\"))", -1,
+       "error:  Unknown purpose \"fill\" found in geomGetMacro()."},
+      {"a derived layer", "x = geomOr(m1) saveDerived(geomGetMacro(x \"drawing\"))", -1,
+       "error:  geomGetMacro() requires graphics database layer; layer x is not."},
+  };
+  cell.purpose_names = {"drawing", "pin"};
+  cell.macro_layers[{"m1", "drawing", true}] = {rect(0, 0, 100, 100)};
+  cell.macro_layers[{"m1", "drawing", false}] = {rect(2000, 0, 2100, 100)};
+  cell.macro_layers[{"m2", "pin", false}] = {rect(0, 600, 100, 700)};
+  // Drawn on a purpose in the cell itself, not in a macro.
+  cell.purpose_layers[{"m1", "drawing", 0}] = {rect(4000, 0, 4100, 100)};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    compiled_and_run(rules("macro.rul", "drcExtractRules(\n  " + r.body + "\n)\n"), r.markers, r.said);
+  }
+  cell.purpose_layers.clear();
+  const std::string listing = listing_of(
+      "macro_listed.rul",
+      "drcExtractRules(\n a = geomGetMacro(m1 \"drawing\" pinsOnly)\n b = geomGetMacro(geomCat(m1 m2) (\"drawing\" \"pin\"))\n"
+      " saveDerived(geomOr(a b))\n)\n");
+  EXPECT_NE(listing.find("      a = geomGetMacro( \"m1\" \"drawing\"  pinsOnly)\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("      b = geomGetMacro( geomCat( \"m1\" \"m2\" ) ( \"drawing\" \"pin\" ) )\n"), std::string::npos)
+      << listing;
+  EXPECT_EQ(unnumbered(relisted(listing)), unnumbered(listing));
+}
+
+// The halo of a set of the cell's layers after a compilation: how far the
+// markers and saved layers reach beyond the shapes of those layers.
+TEST_F(RulesFiles, TheHaloOfLayersIsHowFarTheirResultsReach) {
+  struct row {
+    std::string what, body;
+    std::vector<std::string> layers;  // the mask's
+    int halo;                         // internal units (100 a user unit)
+  };
+  const row rows[] = {
+      {"no layers", "drc(m1 width < 10)", {}, 0},
+      {"a width check reaches its distance", "drc(m1 width < 10)", {"m1"}, 1000},
+      {"a layer no rule reads", "drc(m1 width < 10)", {"m2"}, 0},
+      {"a check of a grown layer reaches twice the growth more", "x = geomSize(m1 2) drc(x width < 10)", {"m1"},
+       1400},
+      {"an area check reaches no farther than its input", "x = geomSize(m1 2) drc(x area < 10)", {"m1"}, 200},
+      {"a shrink reaches nothing", "saveDerived(geomSize(m1 -2))", {"m1"}, 0},
+      {"a spacing of two layers needs both", "drc(m1 m2 sep < 5)", {"m1"}, 0},
+      {"a spacing of two layers", "drc(m1 m2 sep < 5)", {"m1", "m2"}, 500},
+      {"a layer saved on a technology layer reaches its checks",
+       "saveDerived(geomSize(m1 3) (\"m2\" \"drawing\"))\n  drc(m2 width < 1)", {"m1"}, 700},
+      {"a choice by a second layer grows by its amount", "saveDerived(geomGetByLayer(m1 geomSize(m2 1) 2))",
+       {"m1", "m2"}, 300},
+      {"a Boolean and needs both inputs", "saveDerived(geomAnd(geomSize(m1 1) m2))", {"m1"}, 0},
+      {"a Boolean or takes either", "saveDerived(geomOr(geomSize(m1 1) m2))", {"m1"}, 100},
+  };
+  cell.purpose_names = {"drawing"};
+  const std::vector<std::string> order = cell.technology_layers();
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_and_clear();
+    output_capture cap;
+    ASSERT_NE(verify_rules::compile_rules_file(rules("halo.rul", "drcExtractRules(\n  " + r.body + "\n)\n"), cell),
+              nullptr)
+        << cap.out() << cap.err();
+    verify::halo_mask mask;
+    for (const std::string& l : r.layers)
+      verify::hdAddLayerBits(int(std::find(order.begin(), order.end(), l) - order.begin()), mask);
+    EXPECT_EQ(verify::hdMaskHalo(mask), r.halo);
+    EXPECT_EQ(verify::hdComputeHalo(mask), r.halo);
+  }
+}
+
+// Each layer the rules read gets a bit of its own, at most 63; a 64th
+// stops the set-up, and the rules cannot run.
+TEST_F(RulesFiles, ASixtyFourthLayerStopsTheHaloSetUp) {
+  fake_cell wide;
+  std::vector<std::string> names;
+  for (int n = 0; n < 100; ++n) names.push_back(std::string("L") + char('0' + n / 10) + char('0' + n % 10));
+  for (const std::string& name : names) wide.layers[name] = {rect(0, 0, 10, 10)};
+  auto checks_of = [&](size_t count) {
+    std::string body;
+    for (size_t i = 0; i < count; ++i) body += "  drc(" + names[i] + " width < 1)\n";
+    return rules("wide.rul", "drcExtractRules(\n" + body + ")\n");
+  };
+  // Two compilations of one layer each: the second's layer does not share
+  // the first's bit.
+  forget_and_clear();
+  {
+    output_capture cap;
+    ASSERT_NE(verify_rules::compile_rules_file(rules("one.rul", "drcExtractRules(\n  drc(m2 width < 1)\n)\n"), cell),
+              nullptr);
+    ASSERT_NE(verify_rules::compile_rules_file(rules("other.rul", "drcExtractRules(\n  drc(m1 width < 1)\n)\n"), cell),
+              nullptr);
+  }
+  verify::halo_mask m2;
+  verify::hdAddLayerBits(2, m2);
+  EXPECT_EQ(verify::hdMaskHalo(m2), 0);
+  forget_and_clear();
+  {
+    output_capture cap;
+    ASSERT_NE(verify_rules::compile_rules_file(checks_of(63), wide), nullptr) << cap.out() << cap.err();
+  }
+  verify::halo_mask all, last;
+  for (int n = 0; n < 63; ++n) verify::hdAddLayerBits(n, all);
+  EXPECT_EQ(all.word[0], 0xffffffffu);
+  EXPECT_EQ(all.word[1], 0x7fffffffu);
+  verify::hdAddLayerBits(62, last);
+  EXPECT_EQ(last.word[0], 0u);
+  EXPECT_EQ(last.word[1], 1u << 30);
+  EXPECT_EQ(verify::hdMaskHalo(all), 1);
+  forget_and_clear();
+  output_capture cap;
+  EXPECT_EQ(verify_rules::compile_rules_file(checks_of(64), wide), nullptr);
+  EXPECT_NE((cap.out() + cap.err()).find("Too many layers for hdrc"), std::string::npos) << cap.out() << cap.err();
+}
+
+// A resistance measurement assigned to a variable makes a layer of its own,
+// a resistance result, which later statements read and the listing names;
+// one that nothing reads goes with the unused tasks.
+TEST_F(RulesFiles, AnAssignedResistanceMeasurementIsALayer) {
+  const std::string nets = "a = geomOr(m1) b = geomOr(m2) v = geomAnd(a b)\n";
+  const std::string connect = "geomConnect(via(v a b))\n";
+  forget_and_clear();
+  {
+    output_capture cap;
+    const verify::rule_program* program = verify_rules::compile_rules_file(
+        rules("res.rul", "drcExtractRules(\n" + nets + "r = measureResistance(a \"m\" 10 \"rp\")\nsaveDerived(r)\n" +
+                             connect + ")\n"),
+        cell);
+    ASSERT_NE(program, nullptr) << cap.out() << cap.err();
+    const verify::task& t = *std::find_if(program->tasks.begin(), program->tasks.end(),
+                                          [](const verify::task& x) { return x.kind == verify::task_kind::resistance; });
+    ASSERT_GE(t.output, 0);
+    EXPECT_EQ(program->layers[size_t(t.output)].name, "r");
+    EXPECT_EQ(program->layers[size_t(t.output)].status, 7);
+    EXPECT_EQ(t.text, "r = measureResistance(a \"m\" 10 \"rp\")");
+    const std::string listing = verify::vcPrintTasks(*program, cell.units, 2);
+    EXPECT_NE(listing.find("      r = measureResistance( a \"m\" 10 0.56 \"rp\" \n      )\n"), std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find("saveDerived( r figures )"), std::string::npos) << listing;
+  }
+  forget_and_clear();
+  output_capture cap;
+  const verify::rule_program* unread = verify_rules::compile_rules_file(
+      rules("unread.rul", "drcExtractRules(\n" + nets + "r = measureResistance(a \"m\" 10 \"rp\")\n" + connect + ")\n"),
+      cell);
+  ASSERT_NE(unread, nullptr) << cap.out() << cap.err();
+  EXPECT_NE(cap.out().find("removing unused task: r = measureResistance(a \"m\" 10 \"rp\")\n"), std::string::npos)
+      << cap.out();
+  // A resistance result conducts nothing of its own.
+  forget_and_clear();
+  compiled_and_run(rules("joined.rul", "drcExtractRules(\n" + nets +
+                                           "r = measureResistance(a \"m\" 10 \"rp\")\ngeomConnect(via(v r b))\n)\n"),
+                   -1, "Input layer 'r' can't be the output layer of measureResistance");
+}
+
+// A multi-level parasitic declares capacitances between pairs of its
+// layers, with shields and fringes, and refuses what does not make one.
+TEST_F(RulesFiles, AMultiLevelParasiticDeclaresItsCapacitances) {
+  const std::string before = "m = geomOr(m1) n = geomOr(m2) c = geomOr(cut)\nr = measureResistance(m \"rm\" 10 \"rp\")\n";
+  const std::string nets = before + "geomConnect(via(c m n))\nf = measureFringe(m n calculate(l) ML side sep < 2)\n";
+  const std::string kept = "saveDerived(x \"kept\")\n";
+  struct row {
+    std::string what, statement, want;  // the listing's line, or a diagnostic
+    bool compiles;
+  };
+  const row rows[] = {
+      {"coefficients, a shield, a fringe, a range and ground",
+       "x = multiLevelParasitic(layers(m n c) cap(m n 0.1 0.2 nil 0.3 (shield c 0.5) (fringe m side vertical(s * 2) "
+       "lateral(s))) (1 < keep < 2) grounded)",
+       "      x = multiLevelParasitic(\n\t  layers( m n c )\n\t  cap( m n 0.1 0.2 0.2 0.3  (shield c 0.5 ) (fringe m "
+       "side vertical( s * 2 ) lateral( s ) ))\n\t  1 < keep < 2 \n\t  grounded\n      )\n",
+       true},
+      {"a first length coefficient is the second's too", "x = multiLevelParasitic(layers(m n) cap(m n nil 0.2))",
+       "\t  cap( m n nil 0.2 0.2 nil )\n", true},
+      {"a resistance result takes part unconnected", "x = multiLevelParasitic(layers(m r) cap(m r 0.1))",
+       "\t  cap( m r 0.1 nil nil nil )\n", true},
+      {"too short a cap", "x = multiLevelParasitic(layers(m n) cap(m n))",
+       "error:  Illegal cap list '(cap m n)' found in multiLevelParasitic(); not enough arguments.", false},
+      {"no coefficient at all", "x = multiLevelParasitic(layers(m n) cap(m n nil nil nil nil))",
+       "error:  Illegal cap list '(cap m n nil nil nil nil)' found in multiLevelParasitic(); there are no valid area or "
+       "length coefficients.",
+       false},
+      {"seventeen layers", "x = multiLevelParasitic(layers(m m m m m m m m m m m m m m m m n) cap(m n 1))",
+       "error:  Too many layers specified in multiLevelParasitic() command. Maximum is 16.", false},
+      {"no layer list", "x = multiLevelParasitic(m cap(m n 1))",
+       "error:  Unknown input 'm' found in multiLevelParasitic(); expects 'layers( layer1 layer2 ... )'.", false},
+      {"a cap of a layer not listed", "x = multiLevelParasitic(layers(m n) cap(m c 1))",
+       "error:  Layer 'c' not defined in 'layers()'.", false},
+      {"a cap of a layer without nets", "x = multiLevelParasitic(layers(m m1) cap(m m1 1))",
+       "error:  Layer 'm1' must be connected for the use in cap().", false},
+      {"a fringe layer that no fringe measure made", "x = multiLevelParasitic(layers(m n) cap(m n 1 (fringe m n vertical(s))))",
+       "error:  Fringe layer 'n' in cap() must be generated from ML option of measureFringe command.", false},
+      {"a fringe of a layer outside the cap", "x = multiLevelParasitic(layers(m n c) cap(m n 1 (fringe c side vertical(s))))",
+       "error:  Fringe layer 'c' must be previously defined in this cap().", false},
+      {"a range of another word", "x = multiLevelParasitic(layers(m n) cap(m n 1) (sep < 2))",
+       "error:  Unknown input '(sep < 2)' found in multiLevelParasitic().", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string listing =
+        compiled_row("levels.rul", "drcExtractRules(\n" + nets + r.statement + "\n" + kept + ")\n", r.want, r.compiles);
+    if (listing.empty()) continue;
+    EXPECT_EQ(unnumbered(relisted(listing)), unnumbered(listing));
+  }
+  // Before the connectivity it is refused, and its variable holds nothing.
+  compiled_row("early.rul", "drcExtractRules(\n" + before + "x = multiLevelParasitic(layers(m n) cap(m n 1))\n" +
+                                "geomConnect(via(c m n))\n" + kept + ")\n",
+               "multiLevelParasitic() - This cannot be used before the 'geomConnect' command.", false);
 }

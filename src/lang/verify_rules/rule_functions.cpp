@@ -32,6 +32,7 @@
 #include "verify/design_host.h"
 #include "verify/pin_tags.h"
 #include "verify/rule_diagnostics.h"
+#include "verify/halo.h"
 #include "verify/rule_optimise.h"
 #include "verify/rule_release.h"
 #include "verify/rule_reorganise.h"
@@ -239,11 +240,13 @@ ilValue assign_layer(ilValue obj, ilValue symbol) {
   verify::task* check = nullptr;
   if (index == kErrorLayer) {
     if (p.tasks.empty() || p.tasks.back().output >= 0 ||
-        (p.tasks.back().kind != verify::task_kind::check && p.tasks.back().kind != verify::task_kind::antenna))
+        (p.tasks.back().kind != verify::task_kind::check && p.tasks.back().kind != verify::task_kind::antenna &&
+         p.tasks.back().kind != verify::task_kind::resistance))
       return ilNil;
     check = &p.tasks.back();
     index = check->output = new_derived_layer("");
     if (check->kind == verify::task_kind::check) p.layers[size_t(index)].edge_file = drc_marks_edges(*check);
+    if (check->kind == verify::task_kind::resistance) p.layers[size_t(index)].status = 7;
     result = make_layer_object(index);
     --verify::vcStatementCounter;
   }
@@ -272,7 +275,7 @@ ilValue assign_layer(ilValue obj, ilValue symbol) {
   std::string line = l.name + " = " + (maker && !maker->text.empty() ? maker->text : "???");
   if (maker) {
     maker->text = task_text(line);
-    if (check && !check->user_label) check->label = line;
+    if (check && check->kind != verify::task_kind::resistance && !check->user_label) check->label = line;
     if (verify::vcCallDepth == -1) verify::vcEchoStatement(line.c_str());
   }
   ++verify::vcStatementCounter;
@@ -772,6 +775,20 @@ ilValue calculate_rule(ilValue args, const char* fn, bool parameter) {
 ilValue rule_calculate_parameter(ilValue args) { return calculate_rule(args, "calculateParameter()", true); }
 ilValue rule_calculate_parasitic(ilValue args) { return calculate_rule(args, "calculateParasitic()", false); }
 
+// How a measurement over the nets opens its call: a statement of the
+// verification rules after their connectivity, with inputs, one call
+// deeper; else said once.
+bool open_net_measurement(ilValue args, const char* fn) {
+  if (!inside_verification_rules(fn, "'drcExtractRules'")) return false;
+  if (!current.program->has_connectivity) {
+    emit_message("vcBeforeCommand", fn, "geomConnect");
+    return false;
+  }
+  if (!has_inputs(args, fn)) return false;
+  enter_call();
+  return true;
+}
+
 // measureFringe(layer1 [layer2] calculate(expr) [grounded] [printls name]
 // [ML symbol] [ignore/keep] relation modifier ...): the fringe between the
 // nets of connected layers, a spacing, enclosure or overlap measured and
@@ -779,14 +796,8 @@ ilValue rule_calculate_parasitic(ilValue args) { return calculate_rule(args, "ca
 // connectivity.
 ilValue rule_measure_fringe(ilValue args) {
   const char* fn = "measureFringe()";
-  if (!inside_verification_rules(fn, "'drcExtractRules'")) return ilNil;
+  if (!open_net_measurement(args, fn)) return ilNil;
   verify::rule_program& p = *current.program;
-  if (!p.has_connectivity) {
-    emit_message("vcBeforeCommand", fn, "geomConnect");
-    return ilNil;
-  }
-  if (!has_inputs(args, fn)) return ilNil;
-  enter_call();
   verify::task t;
   t.kind = verify::task_kind::fringe;
   t.from = verify::check_statement::measure_fringe;
@@ -845,6 +856,7 @@ ilValue rule_measure_fringe(ilValue args) {
           t.fringe_layer = new_derived_layer(fn);
           p.layers[size_t(t.fringe_layer)].name = ilGetPName(name);
           p.layers[size_t(t.fringe_layer)].generated = false;
+          p.layers[size_t(t.fringe_layer)].status = 8;
           ilSetValue(name, make_layer_object(t.fringe_layer));
           if (current.assigned) current.assigned->push_back(name);
         } else {
@@ -882,6 +894,156 @@ ilValue rule_measure_fringe(ilValue args) {
   set_check_kind(t, word);
   t.kind = verify::task_kind::fringe;
   t.label = call;
+  ilValue result = add_rule_task(t, fn, false);
+  p.layers[size_t(p.tasks.back().output)].status = 11;
+  return result;
+}
+
+// multiLevelParasitic(layers(l1 l2 ...) cap(...) ... [relation]
+// [grounded]): a capacitance model over up to 16 layers of the verification
+// rules, after their connectivity.  A cap is cap(layer1 layer2 [area [len1
+// [len2 [len3]]]] option ...), each coefficient a number or nil, its
+// options shield(layer coefficient) and fringe(layer mlLayer vertical(expr)
+// [lateral(expr)]).
+constexpr size_t kMostLevelLayers = 16;
+
+ilValue rule_multi_level_parasitic(ilValue args) {
+  const char* fn = "multiLevelParasitic()";
+  if (!open_net_measurement(args, fn)) return ilNil;
+  verify::rule_program& p = *current.program;
+  verify::task t;
+  t.kind = verify::task_kind::multi_level;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text("multiLevelParasitic", args));
+  auto said = [](ilValue form) { return ilPrintToString(form); };
+  auto say = [&](int level, const std::string& text) { verify::vcMessage(level, text.c_str()); };
+  ilValue head = ilCar(args);
+  if (!ilIsListWord(head) || head == ilNil || !symbol_named(ilCar(head), "layers")) {
+    say(3, "Unknown input '" + said(head) + "' found in " + fn + "; expects 'layers( layer1 layer2 ... )'");
+    return ilNil;
+  }
+  if (ilCdr(head) == ilNil) vcMessageKey("vcRequireInputLayer", fn);
+  for (ilValue rest = ilCdr(head); rest != ilNil; rest = ilCdr(rest)) layer_argument(ilCar(rest), fn, t.first);
+  const std::string too_many = std::string("Too many layers specified in ") + fn + " command. Maximum is " +
+                               std::to_string(kMostLevelLayers);
+  if (t.first.size() > kMostLevelLayers) say(3, too_many);
+  // A layer's place in the layer list, -1 when it is not there.
+  auto place_of = [&](ilValue form, std::vector<int>& layer) {
+    layer.clear();
+    if (!layer_argument(form, fn, layer) || layer.empty()) return -1;
+    const auto at = std::find(t.first.begin(), t.first.end(), layer[0]);
+    return at == t.first.end() ? -1 : int(at - t.first.begin());
+  };
+  int next_ml = int(t.first.size());
+  auto read_fringe = [&](ilValue form, verify::level_cap& cap) {
+    verify::level_fringe f;
+    ilValue rest = ilCdr(form);
+    std::vector<int> layer;
+    f.layer = place_of(ilCar(rest), layer);
+    if (f.layer < 0) say(3, "Illegal layer '" + said(ilCar(rest)) + "' found in fringe argument in " + fn);
+    else if (f.layer != cap.layer1 && f.layer != cap.layer2)
+      say(3, "Fringe layer '" + p.layers[size_t(layer[0])].name + "' must be previously defined in this cap()");
+    rest = ilCdr(rest);
+    std::vector<int> ml;
+    if (layer_argument(ilCar(rest), fn, ml) && !ml.empty()) {
+      f.ml_layer = ml[0];
+      if (p.layers[size_t(f.ml_layer)].status != 8)
+        say(3, "Fringe layer '" + p.layers[size_t(f.ml_layer)].name +
+                   "' in cap() must be generated from ML option of measureFringe command");
+      for (const verify::level_fringe& before : cap.fringes)
+        if (before.ml_layer == f.ml_layer) f.ml_index = before.ml_index;
+      if (f.ml_index < 0) f.ml_index = next_ml++;
+    }
+    rest = ilCdr(rest);
+    if (!ilIsListWord(ilCar(rest)) || ilCar(rest) == ilNil) say(3, std::string("Fringe option in ") + fn + "missing calculate statement");
+    for (int taken = 0; taken < 2 && ilIsListWord(ilCar(rest)) && ilCar(rest) != ilNil; ++taken, rest = ilCdr(rest)) {
+      ilValue calc = ilCar(rest);
+      if (symbol_named(ilCar(calc), "vertical")) vcCalcParse(ilCdr(calc), fn, 54, f.vertical);
+      else if (symbol_named(ilCar(calc), "lateral")) vcCalcParse(ilCdr(calc), fn, 54, f.lateral);
+      else say(3, "Unknown symbol '" + said(ilCar(calc)) + "' found in " + fn);
+    }
+    cap.fringes.push_back(std::move(f));
+  };
+  auto read_cap = [&](ilValue form) {
+    if (ilLength(form) < 4) {
+      say(3, "Illegal cap list '" + said(form) + "' found in " + fn + "; not enough arguments");
+      return;
+    }
+    verify::level_cap cap;
+    ilValue rest = ilCdr(form);
+    for (int* end : {&cap.layer1, &cap.layer2}) {
+      std::vector<int> layer;
+      *end = place_of(ilCar(rest), layer);
+      if (!layer.empty()) {
+        const verify::program_layer& l = p.layers[size_t(layer[0])];
+        if (*end < 0) say(3, "Layer '" + l.name + "' not defined in 'layers()'");
+        else if (!l.connected && l.status != 7) say(3, "Layer '" + l.name + "' must be connected for the use in cap()");
+      }
+      rest = ilCdr(rest);
+    }
+    static const char* const which[] = {" or 'nil' for the area coefficient", " or 'nil' for the first length coefficient",
+                                        " or 'nil' for the second length coefficient",
+                                        " or 'nil' for the third length coefficient"};
+    double* coefficients[] = {&cap.area, &cap.length1, &cap.length2, &cap.length3};
+    bool any = false;
+    for (int k = 0; k < 4 && rest != ilNil; ++k, rest = ilCdr(rest)) {
+      ilValue item = ilCar(rest);
+      if (ilIsListWord(item) && item != ilNil &&
+          (symbol_named(ilCar(item), "shield") || symbol_named(ilCar(item), "fringe")))
+        break;
+      if (item == ilNil) continue;
+      if (vcGetNumber(item, fn, *coefficients[k], which[k])) {
+        any = true;
+        if (k == 1) cap.length2 = cap.length1;
+      }
+    }
+    for (; ilIsListWord(ilCar(rest)) && ilCar(rest) != ilNil; rest = ilCdr(rest)) {
+      ilValue option = ilCar(rest);
+      if (symbol_named(ilCar(option), "shield")) {
+        verify::level_shield shield;
+        std::vector<int> layer;
+        shield.layer = place_of(ilCar(ilCdr(option)), layer);
+        if (shield.layer < 0) say(3, "Illegal layer '" + said(ilCar(ilCdr(option))) + "' found in shield argument in " + fn);
+        ilValue more = ilCdr(ilCdr(option));
+        if (more == ilNil)
+          say(3, "Shield option of '" + said(option) + "' in " + fn + " is missing a length coefficient");
+        else if (ilCar(more) != ilNil)
+          vcGetNumber(ilCar(more), fn, shield.length, " or 'nil' for the shield length coefficient");
+        if (more != ilNil && ilCdr(more) != ilNil)
+          say(2, "Unknown input '" + said(ilCar(ilCdr(more))) + "' found in " + fn + "; ignored");
+        cap.shields.push_back(shield);
+      } else if (symbol_named(ilCar(option), "fringe")) {
+        read_fringe(option, cap);
+      } else {
+        say(2, "Unknown symbol '" + said(ilCar(option)) + "' found in " + fn + "; ignored");
+      }
+    }
+    if (!any) say(3, "Illegal cap list '" + said(form) + "' found in " + fn + "; there are no valid area or length coefficients");
+    if (rest != ilNil) vcMessageKey("vcExtraInputIgnored", said(form).c_str(), fn);
+    t.caps.push_back(std::move(cap));
+  };
+  bool have_range = false;
+  for (ilValue rest = ilCdr(args); rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (ilIsListWord(form) && form != ilNil && symbol_named(ilCar(form), "cap")) {
+      read_cap(form);
+    } else if (ilIsListWord(form) && form != ilNil && is_relation(form)) {
+      if (have_range) {
+        vcMessageKey("vcExtraInputIgnored", said(form).c_str(), fn);
+        continue;
+      }
+      have_range = true;
+      verify::range r;
+      std::string keyword;
+      if (parse_range(form, r, keyword) && (keyword == "ignore" || keyword == "keep")) t.count_word = keyword, t.count = r;
+      else vcMessageKey("vcUnknownInputQuoted", said(form).c_str(), fn);
+    } else if (symbol_named(form, "grounded")) {
+      t.grounded = true;
+    } else {
+      vcMessageKey("vcUnknownInputQuoted", said(form).c_str(), fn);
+    }
+  }
+  if (t.first.size() <= kMostLevelLayers && size_t(next_ml) > kMostLevelLayers) say(3, too_many);
   ilValue result = add_rule_task(t, fn, false);
   p.layers[size_t(p.tasks.back().output)].status = 11;
   return result;
@@ -1517,16 +1679,14 @@ ilValue text_select_rule(ilValue args, const char* fn, bool texted) {
 ilValue rule_get_texted(ilValue args) { return text_select_rule(args, "geomGetTexted()", true); }
 ilValue rule_get_untexted(ilValue args) { return text_select_rule(args, "geomGetUnTexted()", false); }
 
-// geomGetPurpose(layer purpose|(purpose ...) [top bottom]): the figures of
-// technology layers drawn on the purposes, from the top hierarchy level to
-// the bottom one; they are new shapes, on no nets.
-ilValue rule_get_purpose(ilValue args) {
-  const char* fn = "geomGetPurpose()";
-  if (!open_rule_call(args, fn)) return ilNil;
-  verify::task t;
+// The opening that geomGetPurpose and geomGetMacro share: the task of
+// technology layers and purposes (a list names a purpose by each element,
+// any other form one purpose; each is evaluated).  The forms after the
+// purposes.
+ilValue purpose_selection(ilValue args, const char* fn, verify::task& t) {
   t.kind = verify::task_kind::purpose_select;
   t.statement = verify::vcStatementCounter;
-  if (verify::vcCallDepth == 1) t.text = task_text(call_text("geomGetPurpose", args));
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text(std::string(fn, std::strlen(fn) - 2).c_str(), args));
   layer_argument(ilCar(args), fn, t.first);
   const verify::rule_program& p = *current.program;
   for (int l : t.first)
@@ -1535,8 +1695,6 @@ ilValue rule_get_purpose(ilValue args) {
       verify::vcMessage(3, fn, " requires graphics database layer", which.c_str());
     }
   ilValue rest = ilCdr(args);
-  // A list names a purpose by each element, any other form one purpose;
-  // each is evaluated.
   auto take_purpose = [&](ilValue form) {
     ilValue value = ilNil;
     evaluated(form, value);
@@ -1549,7 +1707,17 @@ ilValue rule_get_purpose(ilValue args) {
   } else {
     take_purpose(ilCar(rest));
   }
-  ilValue levels = rest == ilNil ? ilNil : ilCdr(rest);
+  return rest == ilNil ? ilNil : ilCdr(rest);
+}
+
+// geomGetPurpose(layer purpose|(purpose ...) [top bottom]): the figures of
+// technology layers drawn on the purposes, from the top hierarchy level to
+// the bottom one; they are new shapes, on no nets.
+ilValue rule_get_purpose(ilValue args) {
+  const char* fn = "geomGetPurpose()";
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t;
+  ilValue levels = purpose_selection(args, fn, t);
   if (levels != ilNil) {
     // A level is a 16-bit number.
     auto level = [](ilValue v) { return ilIsFixnum(v) && std::fabs(ilGetNumber(v)) <= 32767; };
@@ -1562,6 +1730,26 @@ ilValue rule_get_purpose(ilValue args) {
     } else {
       verify::vcMessage(3, "Illegal levels found in ", fn);
     }
+  }
+  return add_rule_task(t, fn, false);
+}
+
+// geomGetMacro(layer purpose|(purpose ...) [pinsOnly]): the figures of
+// technology layers drawn on the purposes inside the macro cells of the
+// hierarchy, of their pins only with pinsOnly; new shapes, on no nets.
+ilValue rule_get_macro(ilValue args) {
+  const char* fn = "geomGetMacro()";
+  if (!open_rule_call(args, fn)) return ilNil;
+  verify::task t;
+  t.macro = true;
+  ilValue rest = purpose_selection(args, fn, t);
+  if (rest != ilNil && ilCdr(rest) != ilNil) {
+    verify::vcMessage(3, "Too many args for ", fn);
+  } else if (rest != ilNil) {
+    ilValue word = ilCar(rest);
+    if (!ilIsSymbol(word) || word == ilNil) verify::vcMessage(3, "Symbol expected for arg 3 in ", fn);
+    else if (!symbol_named(word, "pinsOnly")) verify::vcMessage(3, "Unrecognized keyword for arg 3 in ", fn);
+    else t.pins_only = true;
   }
   return add_rule_task(t, fn, false);
 }
@@ -3451,7 +3639,11 @@ ilValue compile_block(ilValue body, bool abstract) {
   current.in_block = false;
   current.abstract = false;
   interconnect_summary(*current.program);
-  verify::vcOptimize(*current.program);
+  // The halo set-up follows every compilation that may run.
+  if (verify::vcOptimize(*current.program) &&
+      !verify::hdInitHalo(*current.program,
+                          current.host ? current.host->technology_layers() : std::vector<std::string>{}))
+    verify::vcHighestSeverity = -1;
   current.program->severity = verify::vcHighestSeverity;
   return current.program->severity > 2 || current.program->severity < 0 ? ilNil : value;
 }
@@ -3475,7 +3667,7 @@ void register_rule_functions() {
   } rows[] = {
       {"drc", rule_drc}, {"measureFringe", rule_measure_fringe},
       {"measureParameter", rule_measure_parameter}, {"measureParasitic", rule_measure_parasitic},
-      {"measureResistance", rule_measure_resistance},
+      {"measureResistance", rule_measure_resistance}, {"multiLevelParasitic", rule_multi_level_parasitic},
       {"calculateParameter", rule_calculate_parameter}, {"calculateParasitic", rule_calculate_parasitic},         {"drcAntenna", rule_antenna}, {"drcExtractRules", rule_block},
       {"extractDevice", rule_extract_device}, {"extractMOS", rule_extract_mos},
       {"abgenRules", rule_abstract_block}, {"testRoute", rule_test_route},
@@ -3490,7 +3682,8 @@ void register_rule_functions() {
       {"geomStamp", rule_stamp},     {"buildRoute", rule_build_route}, {"offGrid", rule_off_grid},
       {"geomGetNon45", rule_get_non45}, {"geomGetNon90", rule_get_non90}, {"geomGetVertex", rule_get_vertex},
       {"geomGetNet", rule_get_net}, {"geomGetTexted", rule_get_texted}, {"geomGetUnTexted", rule_get_untexted},
-      {"geomGetPurpose", rule_get_purpose}, {"geomGetByLayer", rule_get_by_layer},
+      {"geomGetPurpose", rule_get_purpose}, {"geomGetMacro", rule_get_macro},
+      {"geomGetByLayer", rule_get_by_layer},
       {"geomErase", rule_erase},
       {"geomGetLength", rule_get_length}, {"geomGetAngledEdge", rule_get_angled_edge},
       {"geomGetAdjacentEdge", rule_get_adjacent_edge}, {"geomGetEdge", rule_get_edge},
