@@ -245,24 +245,23 @@ TEST_F(gcell_view, TheGcellGraphShowsTheFreeShareOfTheCellUnderThePoint) {
   for (int x = 224; x < 288; ++x) in_colour += at(x, 60) == layer1;
   EXPECT_GT(in_colour, 56) << "no via capacity free: the via cell is solid";
 
-  // One graph at a time; once its form is gone another can be made.
+  // One graph at a time; once its form is gone another can be made.  A
+  // form that cannot be made says why.
+  const auto refused = [](const char* name, const char* says) {
+    capture_stdout();
+    capture_stderr();
+    EXPECT_EQ(open_form(name, 0), nullptr) << name;
+    const std::string said = captured_stdout() + captured_stderr();
+    EXPECT_NE(said.find(says), std::string::npos) << name << ": " << said;
+  };
   register_builtin_definition("gcell_graph_2", "(form \"Gcell 2\" (widgets (gtileview)))");
-  capture_stdout();
-  capture_stderr();
-  EXPECT_EQ(open_form("gcell_graph_2", 0), nullptr);
-  const std::string said = captured_stdout() + captured_stderr();
-  EXPECT_NE(said.find("Unable to create 'gtileview' widget"), std::string::npos) << said;
+  refused("gcell_graph_2", "Unable to create 'gtileview' widget");
   unregister_form("gcell_graph");
   show_gcell_at(xlo + 1, ylo + 1, true);  // no graph: nothing to show
-  gui_form* again = open_form("gcell_graph_2", 0);
-  ASSERT_NE(again, nullptr);
+  ASSERT_NE(open_form("gcell_graph_2", 0), nullptr);
   unregister_form("gcell_graph_2");
   register_builtin_definition("gcell_graph_3", "(form \"x\" (widgets (gtileview (ID g))))");
-  capture_stdout();
-  capture_stderr();
-  EXPECT_EQ(open_form("gcell_graph_3", 0), nullptr);
-  const std::string refused = captured_stdout() + captured_stderr();
-  EXPECT_NE(refused.find("while parsing gtileview"), std::string::npos) << refused;
+  refused("gcell_graph_3", "while parsing gtileview");
 }
 
 }  // namespace
