@@ -1007,6 +1007,22 @@ TEST_F(main_window, ATabShowsThePageWhoseLabelWasClicked) {
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"quit -c"}));
 }
 
+// A form naming the gcell graph shows it: a band per layer of the board,
+// on the colour map's background while no cell has been shown, above the
+// form's buttons.
+TEST_F(main_window, AFormShowsTheGcellGraphWithABandPerLayer) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to end the run";
+  std::ofstream(scratch / "gcells.cfg") << "(form \"Gcells\" (widgets (gtileview)))\n";
+  std::ofstream(scratch / "show.do") << "popup_form gcells\n";
+  with_window run(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
+  ASSERT_TRUE(run.wait("Gcells")) << read_text(scratch / "output.txt");
+  int width = 0, height = 0;
+  const std::vector<uint32_t> shown = run.x.settled(run.shown, &width, &height);
+  expect_picture(shown, width, height, "gcell_graph_form.png");
+  run.quit(xdotool, server.display);
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+}
+
 // The view toggle of the first layer's row in the layer panel, in the
 // panel window's pixels.
 constexpr int kFirstLayerView[2] = {318, 32};

@@ -13,6 +13,11 @@
 #include "gui/draw/view_redraw.h"
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
+#include "gui/shell/gcell_graph.h"
+#include "gui/toolkit/form.h"
+#include "gui/toolkit/leaves.h"
+#include "gui/toolkit/widget_paint.h"
+#include "runtime/config_sources.h"
 #include "platform/null_canvas.h"
 #include "route/global_analysis/analysis_board.h"
 #include "runtime/layout_mode.h"
@@ -217,6 +222,101 @@ TEST_F(gcell_view, DeletingTheCellsSwitchesTheirDisplaysOff) {
   canvas->forget_operations();
   redraw_view();
   EXPECT_FALSE(wrote("index: "));
+}
+
+// A form's "(gtileview)" is the gcell graph: one band of boxes per layer
+// showing, for the cell under a design point, the free share of each
+// capacity; a point outside the grid keeps the cell, the same cell is
+// shown again only when forced, and one graph is up at a time.
+TEST_F(gcell_view, TheGcellGraphShowsTheFreeShareOfTheCellUnderThePoint) {
+  install_gcell_graph();
+  register_builtin_definition("gcell_graph", "(form \"Gcell\" (action_area (omit)) (widgets (column (widgets (gtileview)))))");
+  gui_form* form = open_form("gcell_graph", 0);
+  ASSERT_NE(form, nullptr);
+  const std::vector<ZORWidgetObject*> top = form->root->getChildren();
+  ASSERT_EQ(top.size(), 1u);
+  const std::vector<ZORWidgetObject*> inside = top[0]->getChildren();
+  ASSERT_EQ(inside.size(), 1u);
+  auto* graph = dynamic_cast<ZORWTileView*>(inside[0]);
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(graph->name(), "GTileView");
+  EXPECT_EQ(graph->rows(), 2);
+  EXPECT_EQ(graph->preferredWidth, 352);
+  EXPECT_EQ(graph->preferredHeight, 2 * 84 + 36);
+  EXPECT_EQ(graph->resizable, 0);
+  EXPECT_EQ(graph->value(0, ZORWTileView::kTop), -1) << "no cell shown yet";
+
+  level_layer(1, 1000);
+  level_layer(2, 1000);
+  gtile_typ* t = gtile_grid.at(2, 3, 1);
+  t->use_hy = 200, t->via_blk_hy = 300;  // half the band toward the top taken
+  t->use_ly = 1200;                       // more than the band holds
+  t->cap_v = 0;                           // nothing to take
+  t->use_h = 750;
+  t->via_cap = 10, t->via_use = 10;
+  int32_t xlo, ylo, xhi, yhi;
+  gcell_box(2, 3, &xlo, &ylo, &xhi, &yhi);
+  show_gcell_at(xlo + 1, ylo + 1, false);
+  struct share_case {
+    int row, kind;
+    double share;
+  };
+  const share_case shares[] = {
+      {0, ZORWTileView::kTop, 0.5},   {0, ZORWTileView::kBottom, 0.0},  {0, ZORWTileView::kLeft, 1.0},
+      {0, ZORWTileView::kRight, 1.0}, {0, ZORWTileView::kAcrossH, 0.25}, {0, ZORWTileView::kAcrossV, 0.0},
+      {0, ZORWTileView::kVia, 0.0},   {1, ZORWTileView::kTop, 1.0},      {1, ZORWTileView::kAcrossH, 1.0},
+  };
+  for (const share_case& c : shares) EXPECT_DOUBLE_EQ(graph->value(c.row, c.kind), c.share) << c.row << " " << c.kind;
+
+  // Outside the grid the cell stays; the same cell again only when forced.
+  show_gcell_at(xlo - 100000, ylo + 1, true);
+  EXPECT_DOUBLE_EQ(graph->value(0, ZORWTileView::kTop), 0.5);
+  t->use_hy = 0, t->via_blk_hy = 0;
+  show_gcell_at(xlo + 2, ylo + 2, false);
+  EXPECT_DOUBLE_EQ(graph->value(0, ZORWTileView::kTop), 0.5);
+  show_gcell_at(xlo + 2, ylo + 2, true);
+  EXPECT_DOUBLE_EQ(graph->value(0, ZORWTileView::kTop), 1.0);
+
+  // Drawn: the bands on the background, the boxes and texts in each
+  // layer's colour, a quarter free in the second stipple from solid.
+  // A refresh shows the cell again from the grid as it is now.
+  t->use_hy = 200, t->via_blk_hy = 300;
+  refresh_gcell_graph();
+  EXPECT_DOUBLE_EQ(graph->value(0, ZORWTileView::kTop), 0.5);
+  auto picture = platform::make_null_canvas(352, 204);
+  draw_tile_view(*picture, *graph, 0, 0);
+  for (const char* text : {"50.0%", "0.0%", "100.0%", "h 25.0%", "v 0.0%", "via 0.0%", "h 100.0%"})
+    EXPECT_TRUE(wrote_text(*picture, text)) << text;
+  EXPECT_EQ(tile_stipple_of(0.25), 8);
+  EXPECT_EQ(tile_stipple_of(1.0), 0);
+  EXPECT_EQ(tile_stipple_of(-0.5), 10);
+  const std::vector<uint32_t> pixels = picture->pixels();
+  const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y * 352 + x)]; };
+  const uint32_t layer1 = slot_rgb(layer_range_slot(1, 1)), background = slot_rgb(0);
+  EXPECT_EQ(at(10, 10), background);
+  EXPECT_EQ(at(48, 36), layer1) << "the outer box's corner";
+  EXPECT_EQ(at(136, 60), layer1) << "the line between the first two cells";
+  int in_colour = 0;
+  for (int x = 224; x < 288; ++x) in_colour += at(x, 60) == layer1;
+  EXPECT_GT(in_colour, 56) << "no via capacity free: the via cell is solid";
+
+  // One graph at a time; once its form is gone another can be made.  A
+  // form that cannot be made says why.
+  const auto refused = [](const char* name, const char* says) {
+    capture_stdout();
+    capture_stderr();
+    EXPECT_EQ(open_form(name, 0), nullptr) << name;
+    const std::string said = captured_stdout() + captured_stderr();
+    EXPECT_NE(said.find(says), std::string::npos) << name << ": " << said;
+  };
+  register_builtin_definition("gcell_graph_2", "(form \"Gcell 2\" (widgets (gtileview)))");
+  refused("gcell_graph_2", "Unable to create 'gtileview' widget");
+  unregister_form("gcell_graph");
+  show_gcell_at(xlo + 1, ylo + 1, true);  // no graph: nothing to show
+  ASSERT_NE(open_form("gcell_graph_2", 0), nullptr);
+  unregister_form("gcell_graph_2");
+  register_builtin_definition("gcell_graph_3", "(form \"x\" (widgets (gtileview (ID g))))");
+  refused("gcell_graph_3", "while parsing gtileview");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "gui/shell/app_modes.h"
 #include "gui/shell/canvas_events.h"
 #include "gui/shell/demo_banner.h"
+#include "gui/shell/gcell_graph.h"
 #include "gui/shell/gui_state.h"
 #include "gui/shell/layer_panel.h"
 #include "gui/shell/listvar.h"
@@ -100,4 +101,5 @@ void install_display_hooks() {
   register_testpoint_lists();
   register_rule_tables();
   install_layer_panel();
+  install_gcell_graph();
 }

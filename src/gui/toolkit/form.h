@@ -361,6 +361,12 @@ bool list_field_show_item(gui_list_watch_fn fn, void* client, const char* widget
 using layers_widget_builder = ZORWFormObject* (*)(gui_form* form, ZORWManager* parent, bool via, bool rotated);
 void set_layers_widget_builder(layers_widget_builder builder);
 
+// The builder of the form language's "gtileview" widget (the gcell graph),
+// which the shell registers: (form, parent) -> the widget, none when it
+// cannot be made.
+using tile_view_widget_builder = ZORWFormObject* (*)(gui_form* form, ZORWManager* parent);
+void set_tile_view_widget_builder(tile_view_widget_builder builder);
+
 // The form commands' work.
 int gui_popup_form(const char* name, int mode);
 int quiet_popup_form(const char* name);

@@ -75,6 +75,7 @@ struct reader {
   // The tool bar whose items are being read, which gives them their ids.
   ZORWToolBar* tool_bar_ = nullptr;
   bool layers(ZORWManager* parent, ZORWLayoutRecord* layout);
+  bool tile_view(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool list(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool list_templates(zorw_list_spec& list);
   bool help(std::optional<std::string>* tag, std::optional<std::string>* file);
@@ -1442,6 +1443,20 @@ bool reader::layers(ZORWManager* parent, ZORWLayoutRecord* layout) {
   return true;
 }
 
+tile_view_widget_builder tile_view_builder = nullptr;
+
+// "(gtileview)": the gcell graph, kept at its own size.
+bool reader::tile_view(ZORWManager* parent, ZORWLayoutRecord* layout) {
+  if (!expect_close("gtileview")) return false;
+  ZORWFormObject* graph = tile_view_builder ? tile_view_builder(form, parent) : nullptr;
+  if (!graph) {
+    emit_message("cantCreateWidget", "gtileview", form ? form->name.c_str() : "");
+    return false;
+  }
+  add_to_layout(layout, graph, false);
+  return true;
+}
+
 bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* layout, unsigned context) {
   forget_attributes();
   const bool in_tool_bar = tool_bar_ || (form && (form->actionFlags & ACTION_TOOL_BAR));
@@ -1469,9 +1484,10 @@ bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* la
     if (kind.is("tab")) return tab(parent, layout, context);
     if (kind.is("list")) return list(parent, layout);
     if (kind.is("pixmap")) return pixmap(parent, layout);
+    if (kind.is("gtileview")) return tile_view(parent, layout);
   }
   static const char* const kKnown[] = {"pixmap",
-                                       "objects", "rgb_definition", "gtileview",
+                                       "objects", "rgb_definition",
                                        "table",      "command",
                                        "control", "board",      "menubar"};
   for (const char* k : kKnown) {
@@ -1756,6 +1772,7 @@ gui_form* read_form_header(const char* name, int mode) {
 }  // namespace
 
 void set_layers_widget_builder(layers_widget_builder builder) { layers_builder = builder; }
+void set_tile_view_widget_builder(tile_view_widget_builder builder) { tile_view_builder = builder; }
 
 int read_main_window_form(ZORWManager* frame, std::unique_ptr<gui_form>& kept) {
   const char* source = main_window_source_name();

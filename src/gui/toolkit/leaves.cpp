@@ -456,6 +456,27 @@ void ZORWScale::place(int main_size, int cross_size, int no_apply) {
   ZORWFormObject::setSize(horizontal ? main_size : cross_size, horizontal ? cross_size : main_size, no_apply);
 }
 
+ZORWTileView::ZORWTileView(ZORWManager* parent, int rows)
+    : ZORWFormLeaf("GTileView", parent),
+      rows_(std::max(rows, 0)),
+      values_(static_cast<size_t>(rows_) * kValueKinds, -1.0) {
+  computePreferredSize(1);
+}
+
+void ZORWTileView::computePreferredSize(int) {
+  preferredWidth = kWidth;
+  preferredHeight = rows_ * kRowHeight + kHeading;
+}
+
+void ZORWTileView::showValues(const double* top, const double* bottom, const double* left, const double* right,
+                              const double* h, const double* v, const double* via) {
+  const double* const given[kValueKinds] = {top, bottom, left, right, h, v, via};
+  for (int r = 0; r < rows_; ++r)
+    for (int k = 0; k < kValueKinds; ++k) values_[static_cast<size_t>(r * kValueKinds + k)] = given[k][r];
+}
+
+void ZORWTileView::clearValues() { std::fill(values_.begin(), values_.end(), -1.0); }
+
 void ZORWSeparator::computePreferredSize(int) {
   if (orientation != 2 && preferredWidth) return;
   preferredWidth = 2 * inset + 2;

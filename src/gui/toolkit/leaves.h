@@ -230,6 +230,32 @@ class ZORWTextWindow : public ZORWFormLeaf {
   size_t sel_start_ = 0, sel_end_ = 0;
 };
 
+// One band of boxes per layer: the free share of a cell's capacity toward
+// each side, across it each way and for vias, as stipples and percentages.
+// Its owner gives the values; a row whose first value is -1 shows nothing.
+class ZORWTileView : public ZORWFormLeaf {
+ public:
+  static constexpr int kWidth = 352, kRowHeight = 84, kHeading = 36;
+  // The values in the order they are given to showValues.
+  enum : int { kTop, kBottom, kLeft, kRight, kAcrossH, kAcrossV, kVia, kValueKinds };
+  ZORWTileView(ZORWManager* parent, int rows);
+  const char* className() const override { return "ZORWTileView"; }
+  void computePreferredSize(int) override;
+  // Seven arrays of one value per row.
+  void showValues(const double* top, const double* bottom, const double* left, const double* right,
+                  const double* h, const double* v, const double* via);
+  // Every row back to showing nothing.
+  void clearValues();
+  int rows() const { return rows_; }
+  double value(int row, int kind) const { return values_[static_cast<size_t>(row * kValueKinds + kind)]; }
+  // Run before each paint so that what is shown is the owner's latest.
+  void (*beforePaint)() = nullptr;
+
+ private:
+  int rows_;
+  std::vector<double> values_;
+};
+
 class ZORWSeparator : public ZORWFormLeaf {
  public:
   ZORWSeparator(const char* name, ZORWManager* parent, int orientation, int inset = 0)

@@ -1,9 +1,11 @@
 #include "gui/toolkit/widget_paint.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "gui/draw/view_colours.h"
 #include "gui/toolkit/bitmaps.h"
 #include "gui/toolkit/control_paint.h"
 #include "gui/toolkit/form.h"
@@ -48,6 +50,71 @@ void draw_text_window(platform::canvas& c, const ZORWTextWindow& t, int x, int y
     }
   }
   c.clear_clip();
+}
+
+namespace {
+
+// The stipples of the tile view, from none (0) to solid (10): rows of
+// eight pixels, a set bit showing the background.
+constexpr uint8_t kTileStipples[11][8] = {
+    {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, {0xbf, 0xfb, 0xff, 0xfe, 0xef, 0x7f, 0xff, 0xfd},
+    {0xed, 0xbf, 0xee, 0x7b, 0xdf, 0xf6, 0xdf, 0x77}, {0xee, 0xb5, 0x5f, 0xea, 0xb7, 0x7a, 0xaf, 0xf6},
+    {0xb6, 0x4d, 0xba, 0xd5, 0x6e, 0x9a, 0x75, 0xda}, {0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa},
+    {0x61, 0x8a, 0x35, 0x4a, 0xa1, 0x4a, 0xa5, 0x52}, {0x12, 0xa8, 0x42, 0x90, 0x45, 0x90, 0x4a, 0x05},
+    {0x24, 0x80, 0x0a, 0x40, 0x12, 0x05, 0x40, 0x12}, {0x80, 0x04, 0x00, 0x01, 0x20, 0x00, 0x04, 0x20},
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}};
+
+}  // namespace
+
+int tile_stipple_of(double value) {
+  return static_cast<int>((1.0 - std::clamp(value, 0.0, 1.0)) * 10 + 0.5);
+}
+
+void draw_tile_view(platform::canvas& c, const ZORWTileView& t, int x, int y) {
+  using T = ZORWTileView;
+  const uint32_t background = slot_rgb(0);
+  for (int i = 0; i < t.rows(); ++i) {
+    const int y0 = y + T::kRowHeight * i + T::kHeading;
+    // The first band also covers the strip above the first boxes.
+    const int band_top = i == 0 ? y : y0;
+    set_colour(c, background);
+    c.rect(x, band_top, T::kWidth, y0 + T::kRowHeight - band_top, true);
+    if (t.value(i, T::kTop) == -1) continue;
+    const uint32_t colour = slot_rgb(layer_range_slot(i + 1, i + 1));
+    // Where each value is laid as a stipple and where its text stands.
+    struct place {
+      int x, y, w, h;
+      int tx, ty, tw, th;
+      const char* format;
+    };
+    const place places[T::kValueKinds] = {
+        {56, 0, 240, 8, 48, -18, 256, 18, "%.1f%c"},      {56, 40, 240, 8, 48, 48, 256, 18, "%.1f%c"},
+        {48, 8, 8, 32, 0, 0, 48, 48, "%.1f%c"},           {296, 8, 8, 32, 304, 0, 48, 48, "%.1f%c"},
+        {56, 8, 80, 32, 56, 8, 80, 32, "h %.1f%c"},       {136, 8, 80, 32, 136, 8, 80, 32, "v %.1f%c"},
+        {216, 8, 80, 32, 216, 8, 80, 32, "via %.1f%c"}};
+    for (int k = 0; k < T::kValueKinds; ++k) {
+      const int stipple = tile_stipple_of(t.value(i, k));
+      if (stipple == 0) continue;
+      platform::pen p;
+      p.rgb = colour;
+      p.tile.width = p.tile.height = 8;
+      for (int r = 0; r < 8; ++r) p.tile.rows[r] = static_cast<uint32_t>(~kTileStipples[stipple][r] & 0xffu) << 24;
+      c.set_pen(p);
+      const place& a = places[k];
+      c.rect(x + a.x, y0 + a.y, a.w, a.h, true);
+    }
+    set_colour(c, colour);
+    c.rect(x + 48, y0, 256, 48, false);
+    c.rect(x + 56, y0 + 8, 240, 32, false);
+    c.line(x + 136, y0 + 8, x + 136, y0 + 39);
+    c.line(x + 216, y0 + 8, x + 216, y0 + 39);
+    for (int k = 0; k < T::kValueKinds; ++k) {
+      const place& a = places[k];
+      char text[40];
+      std::snprintf(text, sizeof text, a.format, t.value(i, k) * 100, '%');
+      centred_text(c, x + a.tx, y0 + a.ty, a.tw, a.th, text, colour);
+    }
+  }
 }
 
 void widget_painter::draw(ZORWidgetObject* widget, int ox, int oy) {
@@ -212,6 +279,11 @@ void widget_painter::draw(ZORWidgetObject* widget, int ox, int oy) {
   if (auto* t = dynamic_cast<ZORWTextWindow*>(widget)) {
     draw_text_window(c, *t, x, y, w, h);
     if (live) clicks.push_back({x, y, w, h, t});
+    return;
+  }
+  if (auto* t = dynamic_cast<ZORWTileView*>(widget)) {
+    if (t->beforePaint) t->beforePaint();
+    draw_tile_view(c, *t, x, y);
     return;
   }
   if (auto* t = dynamic_cast<ZORWTab*>(widget)) {

@@ -23,6 +23,14 @@ constexpr unsigned long kDoubleClickMs = 400;
 // colour.
 void draw_text_window(platform::canvas& c, const ZORWTextWindow& t, int x, int y, int w, int h);
 
+class ZORWTileView;
+// The stipple (0 none to 10 solid) that shows a free share of a capacity.
+int tile_stipple_of(double value);
+// The tile view with its top left corner at (x, y): per row its band on the
+// background and, unless the row shows nothing, its boxes in the layer's
+// colour.
+void draw_tile_view(platform::canvas& c, const ZORWTileView& t, int x, int y);
+
 // Draws a widget tree as laid out, and remembers where its buttons, fields,
 // tab labels and the other widgets a click reaches were drawn, so that a
 // press finds what it fell on.
