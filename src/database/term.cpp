@@ -20,6 +20,7 @@
 #include "database/virtual_pin_regions.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "database/routing/push_state.h"
 #include "database/routing/tile_defaults.h"
 #include "database/routing/wire_end_index.h"
 #include "runtime/hash_table.h"
@@ -132,6 +133,7 @@ term_typ::~term_typ() {
 
 void term_typ::deleteSelf(int flags) {
   undo_object_freed(this);
+  if (push_deletion_recording) push_deletions().note(this);
   if (net_wire_end_index) net_wire_end_index->term_freed(this);
   forget_region(this);
   // A pin leaves the table that finds it by name: a record made later at

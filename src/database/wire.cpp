@@ -15,6 +15,7 @@
 #include "database/pair_measure.h"
 #include "database/pour_copper.h"
 #include "database/routing/net_merge.h"
+#include "database/routing/push_state.h"
 #include "database/routing/wire_end_index.h"
 #include "database/shape_release.h"
 #include "database/wire_release.h"
@@ -78,6 +79,7 @@ void wire_typ::destroy() {
   if (net_wire_end_index) net_wire_end_index->freed(this);
   for (wire_release_fn fn : wire_release_hooks()) fn(this);
   undo_object_freed(this);
+  if (push_deletion_recording) push_deletions().note(this);
   measure_forget_wire(this);
   this->~wire_typ();
   wire_pool().free(this);

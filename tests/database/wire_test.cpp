@@ -5,6 +5,7 @@
 #include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/routing/push_state.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -148,6 +149,24 @@ TEST_F(wire_fixture, UnlinkAndDelete) {
   EXPECT_EQ(c->wireLinks(), nullptr);
   EXPECT_EQ(d->wireLinks(), nullptr);
   EXPECT_EQ(live_wire_count(), live - 2);
+}
+
+// A wire or via freed while a push records is counted at its address: the
+// pool hands the address to the next one at once, and a holder of the old
+// pointer must not take that one for it.
+TEST_F(wire_fixture, DestructionTellsPushAndShove) {
+  wire_typ* w = add_wire(a, c, 0, 0, n, nullptr, nullptr, true);
+  term_typ* v = make_terminal(XYZ);
+  {
+    const deletion_recording_scope recording;
+    delete_wire(w, true);
+    v->destroy();
+    EXPECT_TRUE(push_deletions().gone(w, 0));
+    EXPECT_TRUE(push_deletions().gone(v, 0));
+    EXPECT_FALSE(push_deletions().gone(c, 0));
+  }
+  EXPECT_FALSE(push_deletion_recording);
+  EXPECT_FALSE(push_deletions().gone(w, 0));
 }
 
 TEST_F(wire_fixture, CloneKeepsTheOldRoute) {

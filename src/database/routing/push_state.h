@@ -1,5 +1,6 @@
 // Push-and-shove state that the geometry kernel feeds: while deletion
-// recording is on, every destroyed shape's address is counted.
+// recording is on, every destroyed shape's, wire's and terminal's address
+// is counted.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +8,10 @@
 
 extern bool push_deletion_recording;
 
-// How many times a shape at each address was destroyed while recording.
+// How many times an object at each address was destroyed while recording.
 // The heap hands a freed address out again, and the shape made there is
 // another one: a holder of a pointer takes the address's mark with it,
-// and the shape it took is gone once the mark has moved on.  Held as a
+// and the object it took is gone once the mark has moved on.  Held as a
 // bare set of addresses, a new shape at a freed address passed for the
 // old one, and a push pass then went by where the heap put things.
 class deletion_record {
@@ -27,6 +28,27 @@ class deletion_record {
   std::unordered_map<const void*, uint32_t> counts_;
 };
 deletion_record& push_deletions();
+
+// Records deletions while it lives.  Inside a push pass the record already
+// holds what the pass deleted, and the pass reads it after the scope ends:
+// it is neither cleared nor left unrecorded then; else it starts and ends
+// empty.
+class deletion_recording_scope {
+ public:
+  deletion_recording_scope() : was_recording_(push_deletion_recording) {
+    if (!was_recording_) push_deletions().clear();
+    push_deletion_recording = true;
+  }
+  ~deletion_recording_scope() {
+    push_deletion_recording = was_recording_;
+    if (!was_recording_) push_deletions().clear();
+  }
+  deletion_recording_scope(const deletion_recording_scope&) = delete;
+  deletion_recording_scope& operator=(const deletion_recording_scope&) = delete;
+
+ private:
+  bool was_recording_;
+};
 
 struct term_typ;
 struct wire_typ;

@@ -15,6 +15,7 @@
 #include "database/net.h"
 #include "database/pair_access.h"
 #include "database/route_control.h"
+#include "database/routing/push_state.h"
 #include "database/routing/router_state.h"
 #include "database/routing/wire_grid.h"
 #include "database/shapes/shape_queries.h"
@@ -1053,12 +1054,17 @@ int untangle_vias(int move_set) {
 int untangle_sweep(int move_set) {
   using namespace untangle_moves;
   int doubles = 0, singles = 0;
-  std::vector<shape_typ*> markers;
+  // Each marker is taken with its mark in the deletion record: a move frees
+  // markers, and one the next check makes at a freed address is another
+  // marker, left to the next sweep.
+  const deletion_recording_scope recording;
+  const deletion_record& destroyed = push_deletions();
+  std::vector<std::pair<shape_typ*, uint32_t>> markers;
   for (shape_typ* m = design_conflict_markers ? &design_conflict_markers->shape : nullptr; m; m = m->next)
-    markers.push_back(m);
+    markers.emplace_back(m, destroyed.mark(m));
   std::unordered_set<const shape_typ*> live = live_markers();
-  for (shape_typ* marker : markers) {
-    if (!live.count(marker)) continue;
+  for (const auto& [marker, mark] : markers) {
+    if (destroyed.gone(marker, mark) || !live.count(marker)) continue;
     if ((marker->check_marks & kCrossingMarker) != kCrossingMarker) continue;
     shape_typ *s1 = nullptr, *s2 = nullptr;
     if (!marker_segments(marker, &s1, &s2) || !pair_may_move(s1, s2)) continue;

@@ -40,6 +40,7 @@
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/path_drawing.h"
+#include "database/routing/push_state.h"
 #include "database/rule_record.h"
 #include "database/shapes/shape_report.h"
 #include "runtime/controls.h"
@@ -532,9 +533,17 @@ term_typ* maze_testpoint_stub(net_typ* net, int layer, int32_t reach, const std:
   route_attempt.fanout_run = true;
   route_attempt.phase = 0;
   router_current_net = net;
-  // The vias the net has now: the stub's via is the one it did not.
-  ptrset before;
-  for (const term_typ* t = net->first_term; t; t = t->pterm) before.insert(t);
+  // The vias the net has now, each with its mark in the deletion record:
+  // the stub's via is the one it did not.  A via the drawing deleted is not
+  // the one made later at its address.
+  const deletion_recording_scope recording;
+  const deletion_record& destroyed = push_deletions();
+  std::vector<std::pair<const term_typ*, uint32_t>> before;
+  for (const term_typ* t = net->first_term; t; t = t->pterm) before.emplace_back(t, destroyed.mark(t));
+  const auto was_there = [&](const term_typ* t) {
+    return std::any_of(before.begin(), before.end(),
+                       [&](const auto& b) { return b.first == t && !destroyed.gone(t, b.second); });
+  };
   wire_typ* run = add_wire(anchor, anchor, 0, anchor->zlo, net, nullptr, like, true);
   if (!run) return nullptr;
   run->attributes &= static_cast<uint16_t>(~(wire_attr::kProtect | wire_attr::kFix));
@@ -593,7 +602,7 @@ term_typ* maze_testpoint_stub(net_typ* net, int layer, int32_t reach, const std:
   if (!failed && chain_is_clean(chain, nullptr))
     for (wire_typ* w = chain; w && !via; w = w->run_link)
       for (term_typ* end : {w->from, w->to})
-        if (end && end->isVia() && !before.contains(end) && end->zlo <= layer && layer <= end->zhi) via = end;
+        if (end && end->isVia() && !was_there(end) && end->zlo <= layer && layer <= end->zhi) via = end;
   if (via && accept(via)) {
     for (wire_typ* w = chain; w; w = w->run_link) w->setType(WIRE_ATTEMPTED);
     if (run && run->state() != WIRE_DELETED && !run->shape) irtu_delete_wire(run, nullptr, true, true, 0);

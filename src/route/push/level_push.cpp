@@ -17,6 +17,7 @@
 #include "database/routing/wire_grid.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/wire_release.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
 #include "runtime/output.h"
@@ -36,6 +37,12 @@ int shove_depth_limit = 0;
 bool push_interactive = false;
 std::vector<wire_typ*>* journal = nullptr;
 std::vector<term_typ*>* via_journal = nullptr;
+
+// A wire the push deleted leaves the journal: its reader would look into
+// freed memory, or into another wire the pool made there since.
+void forget_freed_journal_wire(const wire_typ* w) {
+  if (journal) journal->erase(std::remove(journal->begin(), journal->end(), w), journal->end());
+}
 
 bool region_set = false;
 box_typ region;
@@ -527,7 +534,11 @@ bool get_push_mode() { return push_mode; }
 void set_push_shape(bool on) { push_shape_on = on; }
 void set_shove_depth_limit(int depth) { shove_depth_limit = depth; }
 void set_push_interactive(bool on) { push_interactive = on; }
-void level_push_journal(std::vector<wire_typ*>* list) { journal = list; }
+void level_push_journal(std::vector<wire_typ*>* list) {
+  static const bool watching = (add_wire_release_hook(forget_freed_journal_wire), true);
+  (void)watching;
+  journal = list;
+}
 
 void level_push_journal_note(wire_typ* w) {
   if (journal && std::find(journal->begin(), journal->end(), w) == journal->end()) journal->push_back(w);

@@ -272,13 +272,8 @@ int push_segment_pairs(shape_typ* seg, int mode) {
   if (!seg || !seg->zoned() || !seg->isPath() || seg->dir() > DIR_W) return 0;
   wire_typ* own = seg->objKind() == OBJ_WIRE ? seg->wire() : nullptr;
   level_push_state.origin_box = seg;
-  // Inside a push pass the record already holds what the pass deleted, and
-  // the pass reads it after this returns: it is neither cleared nor left
-  // unrecorded then.
-  const bool was_recording = push_deletion_recording;
-  deletion_record& destroyed = push_deletions();
-  if (!was_recording) destroyed.clear();
-  push_deletion_recording = true;
+  const deletion_recording_scope recording;
+  const deletion_record& destroyed = push_deletions();
   std::vector<std::pair<shape_typ*, uint32_t>> next_to;
   const int32_t reach = design_largest_clearance() + seg->diameter;
   ZoneSearch* z = zone_search_begin(seg->xlo - reach, seg->ylo - reach, seg->xhi + reach, seg->yhi + reach, seg->zlo,
@@ -295,8 +290,6 @@ int push_segment_pairs(shape_typ* seg, int mode) {
     if (horizontal(s) != horizontal(seg) || s->dir() > DIR_W) continue;
     count += push_segment_pair(seg, s, mode);
   }
-  push_deletion_recording = was_recording;
-  if (!was_recording) destroyed.clear();
   return count;
 }
 

@@ -55,7 +55,25 @@ struct conflict_item {
   // The marks of a and b in the deletion record when they were taken: the
   // snapshot is taken as the record starts.
   uint32_t mark_a = 0, mark_b = 0;
+  // The same for the two owners: a wire or via the pass deleted is not the
+  // one made later at its address.
+  uint32_t owner_mark_a = 0, owner_mark_b = 0;
 };
+
+bool owner_a_live(const conflict_item& c) { return !push_deletions().gone(c.owner_a, c.owner_mark_a); }
+bool owner_b_live(const conflict_item& c) { return !push_deletions().gone(c.owner_b, c.owner_mark_b); }
+
+// Whether the object is one of the conflict's two owners, as the conflict
+// took them.
+bool is_owner(const conflict_item& c, const void* o) {
+  return (o == c.owner_a && owner_a_live(c)) || (o == c.owner_b && owner_b_live(c));
+}
+
+// Whether the two objects are the conflict's own pair, as it took them.
+bool is_pair(const conflict_item& c, const void* x, const void* y) {
+  return ((x == c.owner_a && y == c.owner_b) || (x == c.owner_b && y == c.owner_a)) && owner_a_live(c) &&
+         owner_b_live(c);
+}
 
 // Whether both of the conflict's shapes are still the ones it took and in
 // the zone index.
@@ -125,27 +143,47 @@ std::vector<wire_typ*> wires_at(const term_typ* t) {
 // The pairs of objects in conflict when the pass began, less those a kept
 // push cleared since: what a push may leave a wire it moved in conflict
 // with.
+// Each object is kept with its mark in the deletion record: a pair stands
+// only while both are the objects it was taken with, not others made since
+// at their addresses.
 struct standing_conflicts {
-  std::vector<std::pair<const void*, const void*>> pairs;
+  struct pair_key {
+    const void* lo;
+    const void* hi;
+    uint32_t lo_mark, hi_mark;
+  };
+  std::vector<pair_key> pairs;
   // The pairs of them that were crossing.
-  std::vector<std::pair<const void*, const void*>> crossings;
-  static std::pair<const void*, const void*> key(const void* a, const void* b) {
-    return std::make_pair(std::min(a, b), std::max(a, b));
+  std::vector<pair_key> crossings;
+  static pair_key key(const void* a, const void* b) {
+    const deletion_record& destroyed = push_deletions();
+    const void* lo = std::min(a, b);
+    const void* hi = std::max(a, b);
+    return {lo, hi, destroyed.mark(lo), destroyed.mark(hi)};
   }
-  bool holds(const void* a, const void* b) const {
-    return std::find(pairs.begin(), pairs.end(), key(a, b)) != pairs.end();
+  static bool same(const pair_key& x, const pair_key& y) {
+    return x.lo == y.lo && x.hi == y.hi && x.lo_mark == y.lo_mark && x.hi_mark == y.hi_mark;
   }
-  bool crossed(const void* a, const void* b) const {
-    return std::find(crossings.begin(), crossings.end(), key(a, b)) != crossings.end();
+  static bool in(const std::vector<pair_key>& list, const pair_key& k) {
+    return std::any_of(list.begin(), list.end(), [&](const pair_key& x) { return same(x, k); });
   }
+  static void erase(std::vector<pair_key>* list, const pair_key& k) {
+    list->erase(std::remove_if(list->begin(), list->end(), [&](const pair_key& x) { return same(x, k); }),
+                list->end());
+  }
+  bool holds(const void* a, const void* b) const { return in(pairs, key(a, b)); }
+  bool crossed(const void* a, const void* b) const { return in(crossings, key(a, b)); }
   void add(const void* a, const void* b, bool crossing) {
     if (a == b) return;
     if (!holds(a, b)) pairs.push_back(key(a, b));
     if (crossing && !crossed(a, b)) crossings.push_back(key(a, b));
   }
-  void drop(const void* a, const void* b) {
-    pairs.erase(std::remove(pairs.begin(), pairs.end(), key(a, b)), pairs.end());
-    crossings.erase(std::remove(crossings.begin(), crossings.end(), key(a, b)), crossings.end());
+  // Drops the conflict's pair while both of its owners are the ones it
+  // took.
+  void drop(const conflict_item& c) {
+    if (!owner_a_live(c) || !owner_b_live(c)) return;
+    erase(&pairs, key(c.owner_a, c.owner_b));
+    erase(&crossings, key(c.owner_a, c.owner_b));
   }
 };
 standing_conflicts* standing = nullptr;
@@ -182,25 +220,29 @@ struct touched_set {
   std::vector<wire_typ*> wires;
   std::vector<term_typ*> terms;
   const conflict_item* item = nullptr;
+  // Whether the owners were live as the push began.
+  bool owner_a_before = false, owner_b_before = false;
   bool keeps_only_standing(wire_typ* w, bool* cleared) const {
     for (const void* other : conflict_partner_owners(w)) {
-      if ((w == item->owner_a && other == item->owner_b) || (w == item->owner_b && other == item->owner_a)) return false;
+      if (is_pair(*item, w, other)) return false;
       if (!standing || !standing->holds(w, other)) return false;
       // Wiring that was only too near may stay so, not be moved across.
       if (!standing->crossed(w, other) && crosses_wire(w, other)) return false;
     }
-    if (w == item->owner_a || w == item->owner_b) *cleared = true;
+    if (is_owner(*item, w)) *cleared = true;
     return true;
   }
   bool clean() const {
-    bool cleared = false;
+    // An owner the push deleted is gone with its conflict; the journal
+    // no longer holds it.
+    bool cleared = item && ((owner_a_before && !owner_a_live(*item)) || (owner_b_before && !owner_b_live(*item)));
     for (wire_typ* w : wires) {
       if (w->state() == WIRE_DELETED || !w->shape) {
-        if (item && (w == item->owner_a || w == item->owner_b)) cleared = true;
+        if (item && is_owner(*item, w)) cleared = true;
         continue;
       }
       if (!owner_has_conflict(w)) {
-        if (item && (w == item->owner_a || w == item->owner_b)) cleared = true;
+        if (item && is_owner(*item, w)) cleared = true;
         continue;
       }
       if (!item || !keeps_only_standing(w, &cleared)) return false;
@@ -209,7 +251,7 @@ struct touched_set {
       if (owner_has_conflict(t)) return false;
       for (wire_typ* w : wires_at(t))
         if (w->shape && owner_has_conflict(w)) return false;
-      if (item && (t == item->owner_a || t == item->owner_b)) cleared = true;
+      if (item && is_owner(*item, t)) cleared = true;
     }
     // A push that kept some conflicts must have moved one of the two
     // objects of its own off the other.
@@ -240,6 +282,8 @@ bool guarded(Handler&& handle, const conflict_item* item = nullptr) {
   ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
   touched_set seen;
   seen.item = item;
+  seen.owner_a_before = item && owner_a_live(*item);
+  seen.owner_b_before = item && owner_b_live(*item);
   touched = &seen;
   level_push_journal(&seen.wires);
   level_push_journal_vias(&seen.terms);
@@ -249,7 +293,7 @@ bool guarded(Handler&& handle, const conflict_item* item = nullptr) {
   touched = nullptr;
   if (ok && seen.clean()) {
     release_checkpoint(checkpoint);
-    if (item && standing) standing->drop(item->owner_a, item->owner_b);
+    if (item && standing) standing->drop(*item);
     return true;
   }
   restore_checkpoint(checkpoint);
@@ -611,21 +655,19 @@ bool push_tree_off_segment(shape_typ* pusher, shape_typ* pushed, const box_typ& 
   // A push applied and then rolled back frees the shapes it deleted and
   // makes them again as new ones: the two shapes are looked at again only
   // while they were not deleted.
-  const bool was_recording = push_deletion_recording;
-  deletion_record& destroyed = push_deletions();
-  if (!was_recording) destroyed.clear();
-  push_deletion_recording = true;
-  const uint32_t pusher_mark = destroyed.mark(pusher), pushed_mark = destroyed.mark(pushed);
   bool ok = false;
-  for (int dir : dirs) {
-    set_push_direction(dir);
-    ok = guarded([&] { return push_wire(&copy, pusher, 6, 0) == 0; }, item);
-    if (ok || destroyed.gone(pusher, pusher_mark) || destroyed.gone(pushed, pushed_mark) || !pusher->zoned() ||
-        !pushed->zoned())
-      break;
+  {
+    const deletion_recording_scope recording;
+    const deletion_record& destroyed = push_deletions();
+    const uint32_t pusher_mark = destroyed.mark(pusher), pushed_mark = destroyed.mark(pushed);
+    for (int dir : dirs) {
+      set_push_direction(dir);
+      ok = guarded([&] { return push_wire(&copy, pusher, 6, 0) == 0; }, item);
+      if (ok || destroyed.gone(pusher, pusher_mark) || destroyed.gone(pushed, pushed_mark) || !pusher->zoned() ||
+          !pushed->zoned())
+        break;
+    }
   }
-  push_deletion_recording = was_recording;
-  if (!was_recording) destroyed.clear();
   set_push_direction(saved);
   return ok;
 }
@@ -662,6 +704,9 @@ bool refind_replaced(conflict_item* item, const deletion_record& destroyed) {
     if (!wire_side || !(side == 0 ? b_live : a_live)) continue;
     shape_typ* other = side == 0 ? item->b : item->a;
     const void* owner = side == 0 ? item->owner_a : item->owner_b;
+    // A deleted wire's conflict went with it: a wire made since at its
+    // address is another one.
+    if (!is_owner(*item, owner)) continue;
     for (int z = item->zlo; z <= item->zhi; ++z) {
       if (!holds_layer(other, z)) continue;
       std::vector<shape_typ*> found;
