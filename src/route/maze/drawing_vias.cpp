@@ -872,28 +872,6 @@ void pull_end_clear_of_other_pins(const shape_typ* pad, int out, int layer, int3
   along = good;
 }
 
-void end_on_run_into_pad(const shape_typ* pad, int going, int layer, int32_t width, int32_t cx, int32_t cy, int32_t* x,
-                         int32_t* y) {
-  if (is_ic_mode() || !pad || pad->shapeKind() != RECTANGLE || pad->objKind() != OBJ_TERM || !pad->p_object) return;
-  const term_typ* t = pad->term();
-  if (!t->isPinOrSmd() || going < DIR_N || going > DIR_W) return;
-  const bool v = is_vertical(going);
-  // The corner where the run turns onto the leg to the end.
-  const int32_t kx = v ? cx : *x, ky = v ? *y : cy;
-  if (kx < pad->xlo || kx > pad->xhi || ky < pad->ylo || ky > pad->yhi || (kx == *x && ky == *y)) return;
-  // The run enters the pad across the edge facing the cursor.
-  const int out = dir_reverse(going);
-  const int32_t ex = v ? kx : (out == DIR_E ? pad->xhi : pad->xlo);
-  const int32_t ey = v ? (out == DIR_N ? pad->yhi : pad->ylo) : ky;
-  if (!segment_meets_other_pin(t, ex, ey, kx, ky, width, layer, true) &&
-      !segment_meets_other_pin(t, kx, ky, *x, *y, width, layer, true))
-    return;
-  int32_t px = kx, py = ky;
-  pull_end_clear_of_other_pins(pad, out, layer, width, &px, &py);
-  if (segment_meets_other_pin(t, ex, ey, px, py, width, layer, true)) return;
-  *x = px, *y = py;
-}
-
 int taper_wire_at_pins(wire_typ* wire, wire_typ** piece_from, wire_typ** piece_to, bool, bool dry_run) {
   if (piece_from) *piece_from = nullptr;
   if (piece_to) *piece_to = nullptr;

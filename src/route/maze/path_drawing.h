@@ -62,16 +62,6 @@ int32_t width_at_pin_end(const shape_typ* pad, int32_t width, int layer);
 // it, while its round cap stays on the pad, or failing that while the end
 // itself does.  Left where it is when no such end clears.
 void pull_end_clear_of_other_pins(const shape_typ* pad, int out, int layer, int32_t width, int32_t* x, int32_t* y);
-// A wire that comes in going along a run from the cursor (cx, cy), crosses
-// a rectangular pad's edge and turns on the pad onto a leg to its end (x, y)
-// can come too close to another net's pad, on the run past the edge or on
-// the leg, where the run ended on the pad short of the corner need not (a
-// fine-pitch row nearer than the clearance): the end becomes that point
-// (`pull_end_clear_of_other_pins` from the corner), so the wire ends on its
-// way in.  Left where it is when the corner is off the pad, the way as
-// drawn meets no other pin, or no end on the run clears.
-void end_on_run_into_pad(const shape_typ* pad, int going, int layer, int32_t width, int32_t cx, int32_t cy, int32_t* x,
-                         int32_t* y);
 
 // -- joints and pieces ---------------------------------------------------------------
 

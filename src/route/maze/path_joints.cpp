@@ -271,9 +271,6 @@ void add_path_bet_source_and_term(int32_t* tx, int32_t* ty, bool from_via) {
                                                                  : 0;
         if (out && !is_area_target_probe(source))
           pull_end_clear_of_other_pins(source, out, draw_walk.layer, layer_wire_width(draw_walk.layer), &px, &py);
-        else if (!out && !is_area_target_probe(source))
-          end_on_run_into_pad(source, draw_walk.going, draw_walk.layer, layer_wire_width(draw_walk.layer), draw_walk.x,
-                              draw_walk.y, &px, &py);
       }
     } else if (source->objKind() == OBJ_WIRE && source->isPath()) {
       // A tee onto a wire ends on the wire's centre line.
