@@ -1040,11 +1040,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     attempt_step a{connection, {}, false};
     p.unrouted_at_start = connection->shape == nullptr;
     a.troubled = (connection->route_marks & wire_attempt_bits::kTrouble) && route_attempt.phase != 3;
-    // The command's mode forbids crossings in each attempt, so that the
-    // conflict-reduction passes, which lower the crossing cost of a
-    // connection in conflict, still may not cross; only a troubled
-    // connection with no wiring yet may.
-    p.no_crossings = route_params.no_cross_mode && !(p.unrouted_at_start && a.troubled);
+    p.no_crossings = route_attempt.no_crossing && !(p.unrouted_at_start && a.troubled);
     route_attempt.crossings_forbidden = p.no_crossings;
     route_attempt.attempt_mode = 1;
     if (p.unrouted_at_start && a.troubled) {
