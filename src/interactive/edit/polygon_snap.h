@@ -1,7 +1,9 @@
-// Drawing a polygon's vertices to alignment: a point kept on a line through
-// the last vertex (vertical, horizontal or one of the diagonals) slides
-// along it to where it lines up with a vertex of the outline or of the
-// path drawn so far, when that lies nearer than a tolerance.
+// Drawing a point to alignment: a point kept on a line (vertical,
+// horizontal or one of the diagonals: through the last vertex of a polygon
+// being drawn, or along the route cursor's snapped direction) slides along
+// it to where it lines up with a candidate vertex (of the outline or the
+// path drawn so far; of the route's targets), when that lies nearer than a
+// tolerance.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "database/pair_measure.h"
 #include "database/routing/wire_grid.h"
 #include "database/term.h"
+#include "interactive/edit/polygon_snap.h"
 #include "interactive/route/edit_widths.h"
 #include "interactive/route/route_targets.h"
 #include "runtime/command_hooks.h"
@@ -117,40 +118,6 @@ int32_t clamped(int64_t v) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
-// The nearest place the point may take, by its kind, level with a vertex:
-// on the vertex's column or row, or where one of the vertex's diagonals
-// crosses the point's own line.  A move along a diagonal counts both of
-// its coordinates.
-struct alignment_snap {
-  int kind;
-  int64_t cx, cy;  // the point as it came
-  int64_t bx, by;  // the best place so far
-  int64_t best;    // its distance, at first the tolerance
-  int64_t dx = 0, dy = 0;  // the state's offset from the wire that follows the mouse
-  void take(int64_t nx, int64_t ny, int64_t d) {
-    if (d < best) best = d, bx = nx, by = ny;
-  }
-  void offer(int64_t px, int64_t py) {
-    px += dx, py += dy;
-    switch (kind) {
-      case kAlignX:
-        for (int64_t nx : {px, px + py - cy, px - py + cy}) take(nx, cy, std::abs(nx - cx));
-        break;
-      case kAlignY:
-        for (int64_t ny : {py, px + py - cx, py - px + cx}) take(cx, ny, std::abs(ny - cy));
-        break;
-      case kAlignRising:
-        for (int64_t t : {py - cy, px - cx, (px + py - cx - cy) >> 1}) take(cx + t, cy + t, 2 * std::abs(t));
-        break;
-      case kAlignFalling:
-        for (int64_t t : {cy - py, px - cx, (px - py - cx + cy) >> 1}) take(cx + t, cy - t, 2 * std::abs(t));
-        break;
-      default:
-        break;
-    }
-  }
-};
-
 }  // namespace
 
 void align_point_to_routes(int32_t* x, int32_t* y, int kind) {
@@ -163,7 +130,17 @@ void align_point_to_routes(int32_t* x, int32_t* y, int kind) {
   if (!control || !control->current_term) return;
   const int64_t three_pixels = std::llround(3 * runner::view_units_per_pixel());
   const int64_t moved = std::abs(static_cast<int64_t>(*x) - rx) + std::abs(static_cast<int64_t>(*y) - ry);
-  alignment_snap a{kind, rx, ry, *x, *y, std::max(three_pixels, moved)};
+  // The polygon tools' alignment object, on the line the kind moves the
+  // point along: a row (x changes) is its horizontal line, a column its
+  // vertical one.
+  const int line = kind == kAlignX ? 2 : kind == kAlignY ? 1 : kind;
+  alignment_aid aid(line, sla_point{*x, *y}, sla_point{rx, ry}, std::max(three_pixels, moved));
+  // Every bus wire lines up together: a state's candidates are moved by its
+  // offset from the wire that follows the mouse.
+  int64_t dx = 0, dy = 0;
+  const auto offer = [&](int32_t px, int32_t py) {
+    aid.consider(clamped(px + dx), clamped(py + dy), true, true, true);
+  };
   // A row or column snap of a large net looks only at what lies in a band
   // along the point's line, as wide as the route's half width and three
   // pixels each side: the ends of its wiring and its terminals, as the
@@ -175,25 +152,25 @@ void align_point_to_routes(int32_t* x, int32_t* y, int kind) {
     if (!s->current_term || s->wire_status != 1) continue;
     route_target_set* set = route_targets_of(s);
     if (!set) continue;
-    a.dx = static_cast<int64_t>(control->cur_x) - s->cur_x, a.dy = static_cast<int64_t>(control->cur_y) - s->cur_y;
+    dx = static_cast<int64_t>(control->cur_x) - s->cur_x, dy = static_cast<int64_t>(control->cur_y) - s->cur_y;
     auto offer_ends = [&](int i) {
       const target_segment& seg = set->shapes[static_cast<size_t>(i)];
-      a.offer(seg.x1, seg.y1), a.offer(seg.x2, seg.y2);
+      offer(seg.x1, seg.y1), offer(seg.x2, seg.y2);
     };
     if (banded && set->shape_index.built()) {
-      const int64_t level = across ? ry - a.dy : rx - a.dx;
+      const int64_t level = across ? ry - dy : rx - dx;
       set->shape_index.for_each_in_band(across, clamped(level), clamped(band), offer_ends);
       if (set->term_index.built())
         set->term_index.for_each_in_band(across, clamped(level), clamped(band), [&](int i) {
           const term_typ* t = set->terms[static_cast<size_t>(i)];
-          a.offer(t->x, t->y);
+          offer(t->x, t->y);
         });
       continue;
     }
-    for (const term_typ* t : set->terms) a.offer(t->x, t->y);
+    for (const term_typ* t : set->terms) offer(t->x, t->y);
     for (size_t i = 0; i < set->shapes.size(); ++i) offer_ends(static_cast<int>(i));
   }
-  *x = clamped(a.bx), *y = clamped(a.by);
+  *x = aid.point().x, *y = aid.point().y;
   snap_to_grid_along(x, y, direction);
 }
 
