@@ -17,6 +17,7 @@
 #include "gui/shell/canvas_events.h"
 #include "runtime/display_hooks.h"
 #include "runtime/work_files.h"
+#include "selection/user_mode.h"
 #include "shell/command_step.h"
 #include "support/command_line.h"
 #include "support/design_text.h"
@@ -324,16 +325,41 @@ struct ghost_word_case {
   std::vector<std::string> words;  // typed while R1 is offered
   ghost_lines following;
   std::vector<std::string> ran;  // the lines the words ran
+  // Then the cursor drops at these points (mil), and the ghosts in the
+  // guide colour and the mode the view is left in.
+  std::vector<std::pair<int32_t, int32_t>> drops = {};
+  int guides = 0;
+  int mode_after = 66;
 };
 
-// R1, offered by the place mode, held by its centre at (300, 900) mil.
+// R1, offered by the place mode, held by its centre at (300, 900) mil; its
+// second pin has a guide to R2.
 const ghost_word_case kGhostWordCases[] = {
     {"AQuarterTurnStandsTheBodyUp", "mode place", {"ghost pivot 90"}, {250, 800, 350, 1000, 12}, {}},
     {"TwoQuarterTurnsLayItDownAgain", "mode place", {"ghost pivot 90", "ghost pivot 90"}, {200, 850, 400, 950, 12},
      {}},
     {"CancelPutsItBackUnplaced", "mode place", {"ghost cancel"}, {}, {"unplace comp R1 "}},
     {"CancelWithoutALocationLetsItGo", "mode place connect no_location", {"ghost cancel"}, {}, {}},
+    // The pivot mode turns it to face the cursor straight above; its drop
+    // gives the turn back to the place mode, whose drop places it so.
+    {"ThePivotModeHandsItsTurnBackToThePlaceMode",
+     "mode place",
+     {"ghost mode pivot 90"},
+     {},
+     {"place R1 500.0000 900.0000 front 90 "},
+     {{300, 1100}, {500, 900}}},
+    {"ThePivotDropLeavesItTurnedInThePlaceMode", "mode place", {"ghost mode pivot 90"}, {250, 800, 350, 1000, 12}, {},
+     {{300, 1100}}, 0, 66},
+    {"MoveLetsItGoToTheMoveMode", "mode place", {"ghost move"}, {}, {}, {}, 0, 64},
+    {"GuidesOnDrawItsGuideToR2", "mode place", {"ghost guides on"}, {200, 850, 400, 950, 12}, {}, {}, 1},
+    {"UnroutesToggleDrawsThemToo", "mode place", {"ghost unro toggle"}, {200, 850, 400, 950, 12}, {}, {}, 1},
 };
+
+int guide_ghosts() {
+  int n = 0;
+  for (const ghost_typ* g = ghost_main_list(); g; g = g->next) n += g->colour == 21;
+  return n;
+}
 
 }  // namespace
 
@@ -344,10 +370,15 @@ TEST_F(MouseModes, TheGhostWordsTurnTheComponentOfferedWhereTheCursorHoldsIt) {
     ASSERT_EQ(run_line(c.mode), 0);
     event(canvas_event::motion, 250, 850);
     event(canvas_event::motion, 300, 900);
+    // The guides are the view's choice, kept from pick to pick.
+    run_line("ghost guides off");
     journal.clear();
     for (const std::string& word : c.words) ASSERT_EQ(run_line(word.c_str()), 0) << word;
+    EXPECT_EQ(guide_ghosts(), c.guides);
+    for (const auto& [x, y] : c.drops) drop_at(x, y);
     EXPECT_EQ(ghosts_drawn(true), c.following);
     EXPECT_EQ(journal, c.ran);
+    EXPECT_EQ(user_mode(), c.mode_after);
     run_line("mode measure");
     run_line("place R1 1200 500 front 0");
   }

@@ -1,5 +1,6 @@
 #include "gui/shell/placement_pick.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -10,13 +11,17 @@
 #include "gui/draw/view_state.h"
 #include "gui/draw/view_transform.h"
 #include "database/component.h"
+#include "database/display/colour_table.h"
+#include "database/net.h"
 #include "database/placement_hooks.h"
 #include "database/rotate.h"
 #include "database/term.h"
+#include "database/wire.h"
 #include "geometry/box.h"
 #include "geometry/shape.h"
 #include "place/commands/component_push.h"
 #include "place/commands/pick_mode_lines.h"
+#include "place/commands/place_command_words.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -46,6 +51,11 @@ struct plc_pick {
   int32_t point_x = 0, point_y = 0, now_x = 0, now_y = 0;
   double rotation = 0.0;
   int side = 0;
+  // The mirror asked of it, a code of the mirror word (0 none).
+  int mirror = 0;
+  // Set while the pivot mode turns what a place pick holds: the drop hands
+  // the turn back to that pick, which goes on in its own mode.
+  bool pivot_from_move = false;
   // The pivot mode's line from the point held to the cursor, so that the
   // user sees what the turn faces; its ends are fixed, and it is taken away
   // by itself, the ghosts of other tools left as they are.
@@ -61,6 +71,10 @@ struct plc_pick {
 
 // The palette's colour of ghost outlines.
 constexpr int kGhostOutlineSlot = 62;
+
+// Whether what is held is drawn with its guides: a choice of the view, kept
+// from one pick to the next.
+bool guides_while_moving = false;
 
 void drop_ghosts(std::vector<ghost_typ*>& ghosts) {
   for (ghost_typ* g : ghosts) ghost_remove(g);
@@ -88,8 +102,16 @@ void add_turned_box(std::vector<ghost_typ*>& out, const box_typ& b, int32_t abou
   out.push_back(::ghost_add_line(px[1], py[1], f, px[3], py[3], f, colour, 0));
 }
 
+// A pad in its layer's colour, or, while its net is highlighted, in the
+// highlight colour, so that the held pins of the nets looked at stand out.
+int pin_slot(const term_typ* t, const shape_typ* s) {
+  const net_typ* n = t->net();
+  if (n && (n->flags & net_flags::kHighlighted)) return colour_category::kHighlight;
+  return layer_range_slot(s->zlo, s->zhi);
+}
+
 // A component's outline boxes in the ghost colour and its pads in their
-// layers' colours, the pin at its origin crossed, turned about a point
+// layers' colours (see pin_slot), the pin at its origin crossed, turned about a point
 // (and mirrored across it, for a flip) and shifted by (dx, dy).
 void add_component_ghost(std::vector<ghost_typ*>& out, const place_typ* c, int32_t about_x, int32_t about_y,
                          double turn, int mirror, int32_t dx, int32_t dy, bool fixed) {
@@ -98,9 +120,44 @@ void add_component_ghost(std::vector<ghost_typ*>& out, const place_typ* c, int32
     add_turned_box(out, shifted(*s), about_x, about_y, turn, mirror, kGhostOutlineSlot, false, fixed);
   for (const term_typ* t = c->pins; t; t = t->next_in_list)
     for (const shape_typ* s = t->shape; s; s = s->next)
-      add_turned_box(out, shifted(*s), about_x, about_y, turn, mirror, layer_range_slot(s->zlo, s->zhi),
+      add_turned_box(out, shifted(*s), about_x, about_y, turn, mirror, pin_slot(t, s),
                      t->x == c->x && t->y == c->y, fixed);
 }
+
+bool holds(const std::vector<const place_typ*>& held, const term_typ* t) {
+  return t && t->component() && std::find(held.begin(), held.end(), t->component()) != held.end();
+}
+
+// The unrouted guides from the held pins to other components: a guide to a
+// component that stays runs from the moving pin to the standing one, a guide
+// between two held components moves at both ends.  Each is drawn once.
+void add_guide_ghosts(std::vector<ghost_typ*>& out, const std::vector<const place_typ*>& held, int32_t about_x,
+                      int32_t about_y, double turn, int mirror) {
+  std::vector<const net_typ*> nets;
+  for (const place_typ* c : held)
+    for (const term_typ* t = c->pins; t; t = t->next_in_list)
+      if (t->net() && std::find(nets.begin(), nets.end(), t->net()) == nets.end()) nets.push_back(t->net());
+  for (const net_typ* n : nets)
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->shape || w->state() == WIRE_DELETED || w->fixed()) continue;
+      const term_typ* ends[2] = {w->termFrom(), w->termTo()};
+      if (!ends[0] || !ends[1] || !ends[0]->component() || !ends[1]->component() ||
+          ends[0]->component() == ends[1]->component())
+        continue;
+      const bool moving[2] = {holds(held, ends[0]), holds(held, ends[1])};
+      if (!moving[0] && !moving[1]) continue;
+      int32_t x[2], y[2];
+      for (int k = 0; k < 2; ++k) {
+        x[k] = ends[k]->x, y[k] = ends[k]->y;
+        if (moving[k]) rotate_offset(about_x, about_y, x[k] - about_x, y[k] - about_y, &x[k], &y[k], turn, mirror);
+      }
+      out.push_back(::ghost_add_line(x[0], y[0], moving[0] ? 0 : 1, x[1], y[1], moving[1] ? 0 : 1,
+                                     colour_category::kGuide, 0));
+    }
+}
+
+// The held ghosts go to the point now held.
+void follow_held() { ghost_move_to(pick.now_x - pick.point_x, pick.now_y - pick.point_y); }
 
 // What follows the cursor: the group picked, or, for a component alone,
 // the members of its super cluster with it.
@@ -112,23 +169,29 @@ std::vector<const place_typ*> held_components() {
 }
 
 // The held components drawn as they stand, turned by the turn asked about
-// the point they are held by, and mirrored when flipped, at ghost offset 0.
-void draw_held(double turn, bool flipped) {
+// the point they are held by and mirrored by the mirror flags, at ghost
+// offset 0, with their guides when the view shows them.
+void draw_held(double turn, int mirror) {
   drop_ghosts(pick.held_ghosts);
   ghost_move_to(0, 0);
-  for (const place_typ* c : held_components())
-    add_component_ghost(pick.held_ghosts, c, pick.point_x, pick.point_y, turn, flipped ? 1 : 0, 0, 0, false);
+  const std::vector<const place_typ*> held = held_components();
+  for (const place_typ* c : held)
+    add_component_ghost(pick.held_ghosts, c, pick.point_x, pick.point_y, turn, mirror, 0, 0, false);
+  if (guides_while_moving) add_guide_ghosts(pick.held_ghosts, held, pick.point_x, pick.point_y, turn, mirror);
   ghost_show();
 }
 
 // The held components drawn in the pose asked of them, where the cursor
-// holds them.
+// holds them: a flip mirrors them across the point held, and so does the
+// mirror asked, by the axes it changes on the picked component.
 void redraw_held() {
-  draw_held(pick.rotation - pick.picked->rotation / 100.0, pick.side != pick.picked->side);
+  const place_typ* c = pick.picked;
+  int mirror = pick.side != c->side ? 1 : 0;
+  if (pick.mirror) mirror ^= (plc_mirror_after(c, pick.mirror) ^ c->mirror) & 3;
+  draw_held(pick.rotation - c->rotation / 100.0, mirror);
+  follow_held();
 }
 
-// The held ghosts go to the point now held.
-void follow_held() { ghost_move_to(pick.now_x - pick.point_x, pick.now_y - pick.point_y); }
 
 // The offset goes back to 0 only after ghosts of the pick: another tool's
 // moving ghosts stay where that tool put them.
@@ -146,7 +209,7 @@ void drop_pivot_line() {
 
 void show_pivot_line(int32_t x, int32_t y) {
   drop_pivot_line();
-  pick.pivot_line = ghost_add_line(pick.point_x, pick.point_y, x, y);
+  pick.pivot_line = ghost_add_line(pick.now_x, pick.now_y, x, y);
 }
 
 bool drawing_box() { return pick.state == pick_state::area || pick.state == pick_state::second_area; }
@@ -234,9 +297,10 @@ void hold_picked(place_typ* c) {
   pick.now_x = pick.point_x, pick.now_y = pick.point_y;
   pick.rotation = c->rotation / 100.0;
   pick.side = c->side;
+  pick.mirror = 0;
   if (pick.mode == kMoveMode || pick.mode == kPlaceMode || pick.mode == kPlaceListMode || pick.mode == kPivotMode)
     plc_status_cursorcomp(c);
-  draw_held(0.0, false);
+  draw_held(0.0, 0);
 }
 
 // Offers the next component to place; none left leaves the mode idle.
@@ -416,7 +480,7 @@ void plc_pick_place_mode(const canvas_event& e) {
     // leaves the component unplaced, to be offered again.
     const place_typ* c = pick.picked;
     plc_journal_place(c, pick.now_x - (pick.point_x - c->x), pick.now_y - (pick.point_y - c->y), pick.side,
-                      pick.rotation);
+                      pick.rotation, pick.mirror);
     place_next();
   }
   cursor_read_out(e);
@@ -451,7 +515,12 @@ void plc_pick_push_mode(const canvas_event& e) {
 void plc_pick_pivot_mode(const canvas_event& e) {
   int32_t wx = 0, wy = 0;
   pixel_to_world(e.x, e.y, &wx, &wy);
-  if (pick.state == pick_state::idle || pick.state == pick_state::area) {
+  if (pick.pivot_from_move && !pick.picked) {
+    // Nothing left to turn: the pick goes back to its own mode.
+    pick.pivot_from_move = false;
+    pick.state = pick_state::moving;
+    set_select_mode(pick.mode);
+  } else if (pick.state == pick_state::idle || pick.state == pick_state::area) {
     area_step(e);
     if (pick.state == pick_state::moving) {
       hold_picked(pick.picked);
@@ -459,13 +528,13 @@ void plc_pick_pivot_mode(const canvas_event& e) {
     }
   } else if (pick.state == pick_state::moving && e.type == canvas_event::press) {
     // Shift begins another pick where it was pressed.
-    if (e.modifiers & 1) pick_restart(e);
+    if ((e.modifiers & 1) && !pick.pivot_from_move) pick_restart(e);
     else pick.state = pick_state::drop;
   } else if (pick.state == pick_state::moving && e.type == canvas_event::motion && pick.picked) {
-    // The component turns to face the cursor from the point it is held by,
+    // The component turns to face the cursor from the point it is held at,
     // by whole steps of the increment from the way it lies now.
     const int step = plc_pivot_increment();
-    const double towards = std::atan2(double(wy - pick.point_y), double(wx - pick.point_x)) * 180.0 / M_PI;
+    const double towards = std::atan2(double(wy - pick.now_y), double(wx - pick.now_x)) * 180.0 / M_PI;
     const int angle = plc_snap_angle_to_increment((static_cast<int>(std::lround(towards)) + 360) % 360, step);
     const int lies = pick.picked->rotation / 100;
     const int target = (angle + lies - plc_snap_angle_to_increment(lies, step) + 360) % 360;
@@ -474,9 +543,18 @@ void plc_pick_pivot_mode(const canvas_event& e) {
     if (pick.rotation != before) redraw_held();
     plc_status_delta_degree((static_cast<int>(pick.rotation) - lies + 360) % 360);
     show_pivot_line(wx, wy);
+  } else if (pick.state == pick_state::drop && e.type == canvas_event::release && pick.pivot_from_move) {
+    // The turn is the place pick's to drop: it goes on in its own mode,
+    // holding the component turned.
+    pick.pivot_from_move = false;
+    drop_pivot_line();
+    plc_clear_delta_degree();
+    pick.state = pick_state::moving;
+    set_select_mode(pick.mode);
+    redraw_held();
   } else if (pick.state == pick_state::drop && e.type == canvas_event::release) {
     const double before = pick.picked->rotation / 100.0;
-    plc_journal_relocate(0, 0, pick.side != pick.picked->side ? 1 : 0, pick.rotation - before + 360.0);
+    plc_journal_relocate(0, 0, pick.side != pick.picked->side ? 1 : 0, pick.rotation - before + 360.0, pick.mirror);
     // A refused turn leaves the component picked for another try.
     if (std::lround(pick.picked->rotation / 100.0) % 360 == std::lround(pick.rotation) % 360) finish_pick(pick.items);
     else pick.state = pick_state::moving;
@@ -486,19 +564,35 @@ void plc_pick_pivot_mode(const canvas_event& e) {
 
 namespace {
 
-// The ghost words' actions on the pick in progress.  A turn or a flip is
-// shown at once and taken by the drop, so it applies where a drop takes
-// it: in the place and pivot modes.
+// The ghost words' actions on the pick in progress.  A turn, a flip or a
+// mirror is shown at once and taken by the drop, so it applies where a drop
+// takes it: in the place and pivot modes.
 void ghost_action(int code, int kind, double angle) {
+  // What was held is let go with its ghosts and menu: the mode it goes to
+  // picks afresh.
+  if (code == plc_ghost::kIdle) return plc_pick_reset();
   if (pick.state == pick_state::idle || !pick.picked) return;
   place_typ* c = pick.picked;
   const int mode = user_mode();
-  if (code == plc_ghost::kTurn || code == plc_ghost::kFlip) {
+  if (code == plc_ghost::kPivotMode) {
+    // Only a pick that drops where the cursor holds it hands its turn on.
+    if (mode != kPlaceMode && mode != kPlaceListMode) return;
+    pick.pivot_from_move = true;
+    set_select_mode(kPivotMode);
+    return;
+  }
+  if (code == plc_ghost::kGuides) {
+    guides_while_moving = kind == 2 ? !guides_while_moving : kind == 1;
+    redraw_held();
+    return;
+  }
+  if (code == plc_ghost::kTurn || code == plc_ghost::kFlip || code == plc_ghost::kMirror) {
     if (mode != kPlaceMode && mode != kPlaceListMode && mode != kPivotMode) return;
     if (code == plc_ghost::kTurn) pick.rotation = std::fmod(std::fmod(pick.rotation + angle, 360.0) + 360.0, 360.0);
-    else pick.side ^= kind;
+    else if (code == plc_ghost::kFlip) pick.side ^= kind;
+    else if (kind >= 1 && kind <= 3) pick.mirror = (pick.mirror & ~3) | ((pick.mirror ^ kind) & 3);
+    else if (kind == 4 || kind == 8) pick.mirror = kind;
     redraw_held();
-    follow_held();
     return;
   }
   const std::vector<place_typ*> moved = pick.items.empty() ? plc_moved_with(c) : pick.items;
@@ -518,8 +612,9 @@ void ghost_action(int code, int kind, double angle) {
 void plc_pick_dispatch(const canvas_event& e) {
   plc_set_pick_hooks(ghost_action, plc_cancel_pick);
   const int mode = user_mode();
-  // A pick begun in another mode is not finished in this one.
-  if (pick.mode != mode) plc_pick_reset();
+  // A pick begun in another mode is not finished in this one, but for the
+  // turn a place pick asked of the pivot mode.
+  if (pick.mode != mode && !(pick.pivot_from_move && mode == kPivotMode)) plc_pick_reset();
   if (mode == kLockMode) {
     plc_pick_lock_swap_mode(e, 0);
     return;

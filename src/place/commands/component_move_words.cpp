@@ -78,19 +78,8 @@ bool read_mirror_group(int* mirror) {
   return true;
 }
 
-// A component's mirror code after a mirror operation: 1 to 3 flip those
-// axes, 4 turns mirroring off, 8 clears the code, others keep it.  On a
-// chip the operation names the cell's own axes, so a cell standing at a
-// quarter turn flips the other axis of the layout.
-int mirror_after(const place_typ* c, int operation) {
-  const int code = c->mirror;
-  if (is_ic_mode() && (operation == 1 || operation == 2) && (c->rotation == 9000 || c->rotation == 27000))
-    operation ^= 3;
-  if (operation >= 1 && operation <= 3) return code ^ operation;
-  if (operation == 4) return 4;
-  if (operation == 8) return 0;
-  return code;
-}
+// Set while the user keeps a dropped component where overlaps are allowed.
+bool drop_keeps = false;
 
 // The selected components that are not locked, in list order.
 std::vector<place_typ*> selected_unlocked() {
@@ -138,7 +127,7 @@ bool move_together(const std::vector<move_target>& targets, bool follow = true) 
   if (targets.empty()) return false;
   // Without the refusal there is nothing to try: the move is recorded
   // straight away (a trial would build each component twice more).
-  if (!(plc_engine.check_mask & kRejectOption)) {
+  if (!(plc_engine.check_mask & kRejectOption) || drop_keeps) {
     for (const move_target& t : targets)
       plc_undoable_place_comp(t.component, t.x, t.y, t.rotation, t.side, t.mirror);
     if (follow) wiring_follows(targets);
@@ -218,6 +207,20 @@ void move_in_place(const std::vector<place_typ*>& set, int side, double turn) {
 }
 
 }  // namespace
+
+// On a chip the operation names the cell's own axes, so a cell standing at
+// a quarter turn flips the other axis of the layout.
+int plc_mirror_after(const place_typ* c, int operation) {
+  const int code = c->mirror;
+  if (is_ic_mode() && (operation == 1 || operation == 2) && (c->rotation == 9000 || c->rotation == 27000))
+    operation ^= 3;
+  if (operation >= 1 && operation <= 3) return code ^ operation;
+  if (operation == 4) return 4;
+  if (operation == 8) return 0;
+  return code;
+}
+
+void plc_set_drop_keeps(bool on) { drop_keeps = on; }
 
 bool plc_move_together(const std::vector<plc_move_target>& targets, bool follow) {
   return move_together(targets, follow);
@@ -349,7 +352,7 @@ int plc_relocate_word(const char*) {
   for (place_typ* c : set) {
     double rotation = std::fmod(c->rotation * 0.01 + turn, 360.0);
     if (rotation < 0) rotation += 360.0;
-    targets.push_back({c, c->x + dx, c->y + dy, rotation, toggle ? !c->side : c->side, mirror_after(c, mirror)});
+    targets.push_back({c, c->x + dx, c->y + dy, rotation, toggle ? !c->side : c->side, plc_mirror_after(c, mirror)});
     about_the_centre(&targets.back());
   }
   if (!move_together(targets)) {

@@ -1,19 +1,24 @@
 // "ghost SUB ...": what the menus of the placement pick modes run on the
-// component being placed or moved: turn it, flip it, keep it where it
-// stands, or let it go.  The pick itself is the view's; the words reach it
+// component being placed or moved: turn it, flip or mirror it, show its
+// guides, hand it to the pivot or the move mode, keep it where it stands,
+// or let it go.  The pick itself is the view's; the words reach it
 // through its ghost actions.
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <string>
 
 #include "place/commands/pick_mode_lines.h"
 #include "place/commands/place_command_words.h"
+#include "place/commands/place_ops.h"
+#include "reader/placement_section.h"
 #include "runtime/token_reader.h"
 #include "selection/user_mode.h"
 #include "undo/undo_commands.h"
 
 namespace {
 
-constexpr int kPlaceMode = 66, kPlaceListMode = 67, kPushMode = 68;
+constexpr int kMoveMode = 64, kPlaceMode = 66, kPlaceListMode = 67, kPushMode = 68;
 
 // The pick modes the word acts in.
 bool ghost_mode(int mode) {
@@ -44,6 +49,38 @@ void ghost_cancel(int mode) {
   }
 }
 
+// "on" 1, "off" 0, "toggle" 2; -1 for any other word or none.
+int guide_switch() {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return -1;
+  const std::string word = lower(token);
+  return word == "on" ? 1 : word == "off" ? 0 : word == "toggle" ? 2 : -1;
+}
+
+bool word_from(const std::string& word, const char* full, size_t shortest) {
+  return word.size() >= shortest && std::string(full).rfind(word, 0) == 0;
+}
+
+// "mode pivot [N]": the component held is turned in the pivot mode by steps
+// of N degrees (1 without one), and its drop hands it back to this pick.
+// Without a word after "mode" the command fails; another word does nothing.
+int ghost_pivot_mode() {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return 1;
+  if (lower(token) != "pivot") {
+    plc_pass_over_statement();
+    return 0;
+  }
+  int increment = 1;
+  if (read_token(&code, token) == 0) increment = std::max(1, std::atoi(token));
+  plc_pass_over_statement();
+  plc_settings.pivot_increment = increment;
+  plc_ghost_action(plc_ghost::kPivotMode, 0, 0.0);
+  return 0;
+}
+
 }  // namespace
 
 int plc_ghost_word(const char*) {
@@ -57,7 +94,21 @@ int plc_ghost_word(const char*) {
   // The gate, subgate and pin pick modes' words are undone with the pick.
   if (mode < 88 || mode > 90) declare_undo_neutral();
   const std::string sub = lower(token);
-  if (sub.size() >= 4 && std::string("sequence").rfind(sub, 0) == 0) return plc_sequence_word("sequence");
+  if (word_from(sub, "sequence", 4)) return plc_sequence_word("sequence");
+  if (sub == "mode") return ghost_pivot_mode();
+  if (sub == "mirror") {
+    // A word that is no mirror leaves the pick as it is.
+    int mirror = 0;
+    if (parse_place_mirror(&mirror, true) == 0) plc_ghost_action(plc_ghost::kMirror, mirror, 0.0);
+    plc_pass_over_statement();
+    return 0;
+  }
+  if (word_from(sub, "guides", 5) || word_from(sub, "unroutes", 4)) {
+    const int kind = guide_switch();
+    plc_pass_over_statement();
+    if (kind >= 0) plc_ghost_action(plc_ghost::kGuides, kind, 0.0);
+    return 0;
+  }
   if (sub == "pivot") {
     double angle = 0.0;
     if (read_real(&angle) != 0) {
@@ -72,17 +123,24 @@ int plc_ghost_word(const char*) {
   if (sub == "cancel") {
     ghost_cancel(mode);
   } else if (sub == "keep") {
-    // Stand-in until the placing road keeps a dropped component that
-    // overlaps ("overlap_allowed"): the action is the plain keep.
+    // Where the place mode allows overlaps, the component stays where it
+    // is kept even when it breaks a rule there.
+    const bool keeps = plc_settings.place_location == 2;
+    if (keeps) plc_set_drop_keeps(true);
     plc_ghost_action(plc_ghost::kKeep, 0, 0.0);
+    if (keeps) plc_set_drop_keeps(false);
     plc_end_pick();
+  } else if (sub == "move") {
+    // The component stays where it stands and the move mode takes over,
+    // with nothing held.
+    set_select_mode(kMoveMode);
+    plc_ghost_action(plc_ghost::kKeep, 0, 0.0);
+    plc_ghost_action(plc_ghost::kIdle, 0, 0.0);
   } else if (sub == "flip") {
     plc_ghost_action(plc_ghost::kFlip, 1, 0.0);
   }
-  // Stand-in until the move mode's pick, the pivot switch from a move, the
-  // mirror of the held component, the guides drawn while moving and the
-  // placement selectors are built: "move", "mode", "mirror", "guides",
-  // "unroutes", "select", "unselect" and "layer" do nothing yet, as "init"
-  // does.
+  // Stand-in until the placement selectors of the pick and the layer range
+  // of the layer-aware pick modes are built: "select", "unselect" and
+  // "layer" do nothing yet, as "init" does.
   return 0;
 }

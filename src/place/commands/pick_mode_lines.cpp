@@ -10,6 +10,7 @@
 #include "database/component.h"
 #include "database/interactive/mouse.h"
 #include "interactive/edit/align_components.h"
+#include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "place/model/floor_plan_model.h"
 #include "place/commands/placement_pair_filter.h"
@@ -151,13 +152,21 @@ void plc_unselect_moved(const std::vector<place_typ*>& components) {
   unselect.flush();
 }
 
+namespace {
+
+// The file's mirror words, less their leading blank, and the command's own
+// "reset".
+const char* mirror_suffix(int mirror) {
+  const char* suffix = mirror == 8 ? "(mirror reset)" : placement_mirror_text(mirror);
+  return *suffix == ' ' ? suffix + 1 : suffix;
+}
+
+}  // namespace
+
 void plc_journal_relocate(int32_t dx, int32_t dy, int flip, double turn, int mirror) {
   turn = std::fmod(turn + 360.0, 360.0);
   if (turn < 0) turn += 360.0;
-  // The file's mirror words, less their leading blank, and the command's
-  // own "reset".
-  const char* suffix = mirror == 8 ? "(mirror reset)" : placement_mirror_text(mirror);
-  if (*suffix == ' ') ++suffix;
+  const char* suffix = mirror_suffix(mirror);
   char text[160];
   if (std::fabs(turn - std::trunc(turn)) <= 1e-6)
     std::snprintf(text, sizeof text, "relocate %7.4f %7.4f %i %d %s", user(dx), user(dy), flip, static_cast<int>(turn),
@@ -167,13 +176,15 @@ void plc_journal_relocate(int32_t dx, int32_t dy, int flip, double turn, int mir
   run_command(text);
 }
 
-void plc_journal_place(const place_typ* component, int32_t x, int32_t y, int side, double rotation) {
-  char text[96];
+void plc_journal_place(const place_typ* component, int32_t x, int32_t y, int side, double rotation, int mirror) {
+  char text[128];
   const char* face = side ? "back" : "front";
+  const char* suffix = is_ic_mode() && mirror ? mirror_suffix(plc_mirror_after(component, mirror)) : "";
   if (std::fabs(rotation - std::trunc(rotation)) <= 1e-6)
-    std::snprintf(text, sizeof text, " %7.4f %7.4f %s %i ", user(x), user(y), face, static_cast<int>(rotation));
+    std::snprintf(text, sizeof text, " %7.4f %7.4f %s %i %s", user(x), user(y), face, static_cast<int>(rotation),
+                  suffix);
   else
-    std::snprintf(text, sizeof text, " %7.4f %7.4f %s %.2f ", user(x), user(y), face, rotation);
+    std::snprintf(text, sizeof text, " %7.4f %7.4f %s %.2f %s", user(x), user(y), face, rotation, suffix);
   run_command((std::string("place ") + component->name() + text).c_str());
 }
 

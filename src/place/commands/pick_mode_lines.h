@@ -47,8 +47,10 @@ void plc_unselect_moved(const std::vector<place_typ*>& components);
 void plc_journal_relocate(int32_t dx, int32_t dy, int flip, double turn, int mirror = 0);
 // The mirror code the mirror mode gives.
 int plc_default_mirror();
-// "place NAME X Y front|back ROTATION ".
-void plc_journal_place(const place_typ* component, int32_t x, int32_t y, int side, double rotation);
+// "place NAME X Y front|back ROTATION ", and in the IC layout, for a mirror
+// asked of the component (a code of the mirror word), "(mirror M)" with the
+// mirror it then has.
+void plc_journal_place(const place_typ* component, int32_t x, int32_t y, int side, double rotation, int mirror = 0);
 // "unplace comp NAME ".
 void plc_journal_unplace(const place_typ* component);
 // The next component for the place modes to offer.  In the place-list
@@ -116,12 +118,17 @@ place_typ* plc_find_component_at(int32_t x, int32_t y);
 void plc_journal_align(const place_typ* reference);
 
 // The ghost actions on the pick in progress: turn it by an angle, flip it
-// to its other side (kind 1), keep it where it stands (in the place mode
-// it is placed there, and the place modes offer the next), put the
-// component offered back unplaced, or let a pushed group go.  Nothing
-// happens without a picked component.
+// to its other side (kind 1), show its guides while it moves (kind 0 off,
+// 1 on, 2 the other way), keep it where it stands (in the place mode it is
+// placed there, and the place modes offer the next), put the component
+// offered back unplaced, let a pushed group go, or mirror it (kind: a code
+// of the mirror word; 1 to 3 change those axes, 4 and 8 replace the
+// mirror).  Two more hand the pick on: to the pivot mode, whose drop gives
+// the turn back to the place pick, or to rest, as when it is let go for the
+// move mode.  Nothing happens without a picked component, but the rest.
 namespace plc_ghost {
-constexpr int kTurn = 2, kFlip = 4, kKeep = 101, kUnplace = 102, kLetGo = 103;
+constexpr int kTurn = 2, kFlip = 4, kGuides = 51, kKeep = 101, kUnplace = 102, kLetGo = 103, kMirror = 1000,
+              kPivotMode = 1001, kIdle = 1002;
 }
 using plc_ghost_action_fn = void (*)(int code, int kind, double angle);
 // The view's pick registers its actions and its end the first time it

@@ -41,6 +41,14 @@ struct plc_move_target {
 // connections bridged where pins now overlap); a caller that moves the
 // wiring itself leaves it off.
 bool plc_move_together(const std::vector<plc_move_target>& targets, bool wiring_follows = false);
+// While set, a move that breaks a rule stands all the same: a component
+// kept by the user where the place mode was told to allow overlaps
+// ("overlap_allowed") stays where it is kept.
+void plc_set_drop_keeps(bool on);
+// A component's mirror code after a mirror operation (a code of the mirror
+// word): 1 to 3 change those axes, 4 turns mirroring off, 8 clears it,
+// others keep it.
+int plc_mirror_after(const place_typ* component, int operation);
 
 // Runs one engine task as an undoable command of the name over the scope
 // the word set: the components the engine may move record where they stood
