@@ -211,6 +211,8 @@ struct ghost_case {
   std::vector<std::pair<int32_t, int32_t>> clicks;
   int32_t cursor_x, cursor_y;
   ghost_lines following, standing;
+  // Lines drawn in the highlight colour.
+  int lit = 0;
 };
 
 // A body is four lines, each pad four more: 12 a component.  The pivot
@@ -245,7 +247,22 @@ const ghost_case kGhostCases[] = {
      700,
      {1150, 400, 1250, 600, 12},
      {1200, 500, 1200, 700, 1}},
+    // R1's second pad is on the highlighted net.
+    {"APadOfAHighlightedNetIsDrawnInTheHighlightColour",
+     {"highlight net N2", "unplace component R1", "mode place"},
+     {},
+     300,
+     900,
+     {200, 850, 400, 950, 12},
+     {},
+     4},
 };
+
+int lines_in_colour(int slot) {
+  int n = 0;
+  for (const ghost_typ* g = ghost_main_list(); g; g = g->next) n += g->colour == slot;
+  return n;
+}
 
 }  // namespace
 
@@ -258,12 +275,14 @@ TEST_F(MouseModes, WhatIsHeldIsDrawnWhereTheDropWouldTakeItUntilThePickEnds) {
     event(canvas_event::motion, c.cursor_x, c.cursor_y);
     EXPECT_EQ(ghosts_drawn(true), c.following);
     EXPECT_EQ(ghosts_drawn(false), c.standing);
+    EXPECT_EQ(lines_in_colour(20), c.lit);
     // A change of mode ends the pick, and its ghosts go with it.
     run_line("mode measure");
     EXPECT_EQ(ghosts_drawn(true), ghost_lines{});
     EXPECT_EQ(ghosts_drawn(false), ghost_lines{});
     run_line("unlock component C1");
     run_line("place R1 1200 500 front 0");
+    run_line("highlight off");
   }
 }
 
@@ -355,12 +374,6 @@ const ghost_word_case kGhostWordCases[] = {
     {"UnroutesToggleDrawsThemToo", "mode place", {"ghost unro toggle"}, {200, 850, 400, 950, 12}, {}, {}, 1},
 };
 
-int guide_ghosts() {
-  int n = 0;
-  for (const ghost_typ* g = ghost_main_list(); g; g = g->next) n += g->colour == 21;
-  return n;
-}
-
 }  // namespace
 
 TEST_F(MouseModes, TheGhostWordsTurnTheComponentOfferedWhereTheCursorHoldsIt) {
@@ -374,7 +387,7 @@ TEST_F(MouseModes, TheGhostWordsTurnTheComponentOfferedWhereTheCursorHoldsIt) {
     run_line("ghost guides off");
     journal.clear();
     for (const std::string& word : c.words) ASSERT_EQ(run_line(word.c_str()), 0) << word;
-    EXPECT_EQ(guide_ghosts(), c.guides);
+    EXPECT_EQ(lines_in_colour(21), c.guides);
     for (const auto& [x, y] : c.drops) drop_at(x, y);
     EXPECT_EQ(ghosts_drawn(true), c.following);
     EXPECT_EQ(journal, c.ran);
