@@ -111,8 +111,9 @@ int pin_slot(const term_typ* t, const shape_typ* s) {
 }
 
 // A component's outline boxes in the ghost colour and its pads in their
-// layers' colours (see pin_slot), the pin at its origin crossed, turned about a point
-// (and mirrored across it, for a flip) and shifted by (dx, dy).
+// layers' colours (see pin_slot), the pin at its origin crossed, turned
+// about a point (and mirrored across it, for a flip) and shifted by
+// (dx, dy).
 void add_component_ghost(std::vector<ghost_typ*>& out, const place_typ* c, int32_t about_x, int32_t about_y,
                          double turn, int mirror, int32_t dx, int32_t dy, bool fixed) {
   auto shifted = [&](const box_typ& b) { return box_typ(b.xlo + dx, b.ylo + dy, b.xhi + dx, b.yhi + dy); };
@@ -191,7 +192,6 @@ void redraw_held() {
   draw_held(pick.rotation - c->rotation / 100.0, mirror);
   follow_held();
 }
-
 
 // The offset goes back to 0 only after ghosts of the pick: another tool's
 // moving ghosts stay where that tool put them.
@@ -590,7 +590,7 @@ void ghost_action(int code, int kind, double angle) {
     if (mode != kPlaceMode && mode != kPlaceListMode && mode != kPivotMode) return;
     if (code == plc_ghost::kTurn) pick.rotation = std::fmod(std::fmod(pick.rotation + angle, 360.0) + 360.0, 360.0);
     else if (code == plc_ghost::kFlip) pick.side ^= kind;
-    else if (kind >= 1 && kind <= 3) pick.mirror = (pick.mirror & ~3) | ((pick.mirror ^ kind) & 3);
+    else if (kind >= 1 && kind <= 3) pick.mirror = (pick.mirror & 3) ^ kind;
     else if (kind == 4 || kind == 8) pick.mirror = kind;
     redraw_held();
     return;
