@@ -11,7 +11,6 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pair_access.h"
-#include "database/routing/pair_rules.h"
 #include "database/routing/router_state.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
@@ -19,7 +18,6 @@
 #include "geometry/point_lists.h"
 #include "geometry/shape.h"
 #include "route/control/route_costs.h"
-#include "route/fanout/pin_escape.h"
 #include "route/pairs/fat_escapes.h"
 #include "route/pairs/pair_pitch.h"
 #include "runtime/layout_mode.h"
@@ -210,85 +208,22 @@ void dp_clip_path_to_box(dp_member_path* path, const box_typ& box) {
 }
 
 bool dp_connect_member_ends(std::vector<dp_member_path>* paths, const std::vector<const term_typ*>& pins,
-                            const std::vector<wire_typ*>& wires, const std::vector<int32_t>& gaps, int layer,
                             int direction, int mode) {
-  const size_t count = paths->size();
-  if (pins.size() != count || wires.size() != count || gaps.size() + 1 != count) return false;
-  const auto line_of = [layer](const dp_member_path& p) {
-    std::vector<dp_path_point> line;
-    for (size_t i = 0; i < p.xs.size(); ++i) line.push_back({p.xs[i], p.ys[i], layer});
-    return line;
-  };
-  // Looking along the ends toward the pins the member on the right is the
-  // last across the split, which puts its first on the right leaving them.
-  const auto member_at = [count](int position) { return count - 1 - static_cast<size_t>(position); };
-  std::vector<dp_pad_relation> relations;
-  for (int q = 0; q < static_cast<int>(count); ++q) {
-    const size_t k = member_at(q);
-    const std::vector<dp_path_point> line = line_of((*paths)[k]);
-    const dp_path_point& last = line.back();
-    const dp_path_point& inner = line.size() >= 2 ? line[line.size() - 2] : last;
-    relations.push_back(dp_member_end_relation(wires[k], inner, last, layer, pins[k]));
-  }
-  std::vector<dp_member_path> joins(count);
-  std::vector<bool> done(count, false);
-  // Each join stands in the zones while the later ones are found, as laid
-  // copper would, so that the one after it hugs it.
-  std::vector<shape_typ*> copper(count, nullptr);
-  const auto meets_earlier = [&](const dp_member_path& j, size_t self) {
-    for (size_t i = 0; i < count; ++i)
-      if (i != self && done[i] && paths_meet(j, joins[i])) return true;
+  if (paths->size() != pins.size()) return false;
+  std::vector<dp_member_path> joins;
+  for (size_t i = 0; i < paths->size(); ++i) joins.push_back(joined((*paths)[i], pins[i], direction, false));
+  const auto crossing = [&](size_t i) {
+    for (size_t j = 0; j < joins.size(); ++j)
+      if (j != i && paths_meet(joins[i], joins[j])) return true;
     return false;
   };
-  // The joins are found on the grids the members are laid on: off the
-  // wire grids where member lines do not snap, as when they are laid.
-  const bool set_aside = !dp_snap_to_grid_on && !dp_layer_grids_saved();
-  if (set_aside) dp_save_layer_grids();
-  for (const dp_walk_step& step : dp_member_walk(relations)) {
-    const size_t k = member_at(step.position);
-    const dp_member_path& path = (*paths)[k];
-    std::vector<dp_path_point> line = line_of(path);
-    const net_typ* neighbour = nullptr;
-    if (step.neighbour >= 0) {
-      const size_t nk = member_at(step.neighbour);
-      neighbour = wires[nk]->net();
-      std::vector<dp_neighbour_shape> shapes;
-      for (const shape_typ* s = copper[nk]; s; s = s->next) shapes.push_back({{s->xlo, s->ylo, s->xhi, s->yhi}, s->dir()});
-      dp_trim_end_against_shapes(line, shapes, wires[k], gaps[std::min(k, nk)]);
-    }
-    std::vector<dp_path_point> way;
-    const size_t n = line.size();
-    if (n >= 2)
-      way = dp_hug_end_to_pin(wires[k], line[n - 2], line[n - 1], pins[k], neighbour, mode | dp_walk_hug_mode(step),
-                              nullptr);
-      dp_member_path& j = joins[k];
-    if (!way.empty()) {
-      j.width = path.width;
-      for (size_t i = 0; i + 1 < n; ++i) j.xs.push_back(line[i].x), j.ys.push_back(line[i].y);
-      for (const dp_path_point& q : way) j.xs.push_back(q.x), j.ys.push_back(q.y);
-      tidy_corners(&j);
-    } else {
-      // No way round: the plain join, across first in the wide mode where
-      // along first meets a join made before.
-      j = joined(path, pins[k], direction, false);
-      if (mode == stub_fit::kWide && meets_earlier(j, k)) j = joined(path, pins[k], direction, true);
-    }
-    done[k] = true;
-    shape_typ* chain = nullptr;
-    for (size_t i = 0; i + 1 < j.xs.size(); ++i) {
-      shape_typ* s = create_path_shape(wires[k], OBJ_WIRE, j.xs[i], j.ys[i], j.xs[i + 1], j.ys[i + 1], j.width, 0,
-                                       layer);
-      s->next = chain;
-      chain = s;
-    }
-    zone_shape_chain(chain);
-    copper[k] = chain;
+  for (size_t i = 0; i < joins.size(); ++i) {
+    if (!crossing(i)) continue;
+    if (mode != 12) return false;
+    joins[i] = joined((*paths)[i], pins[i], direction, true);
   }
-  if (set_aside) dp_restore_layer_grids();
-  for (shape_typ* chain : copper)
-    if (chain) delete_shape_chain(chain, true);
-  for (size_t i = 0; i < count; ++i)
-    if (!done[i] || meets_earlier(joins[i], i)) return false;
+  for (size_t i = 0; i < joins.size(); ++i)
+    if (crossing(i)) return false;
   *paths = std::move(joins);
   return true;
 }
@@ -413,7 +348,7 @@ dp_polarity_trial evaluate_polarity(int p, const term_typ* fat, const shape_typ*
     dp_snap_box_out(&near.xlo, &near.ylo, &near.xhi, &near.yhi, path.width, layer);
     dp_clip_path_to_box(&path, near);
   }
-  if (!dp_connect_member_ends(&paths, pins, wires, gaps, layer, leaving, mode)) return none;
+  if (!dp_connect_member_ends(&paths, pins, leaving, mode)) return none;
   dp_polarity_trial t;
   int64_t length = 0;
   for (const dp_member_path& path : paths) {

@@ -54,16 +54,10 @@ std::vector<dp_member_path> dp_split_segment(int32_t x1, int32_t y1, int32_t x2,
 // lying wholly inside is shrunk to its start point.
 void dp_clip_path_to_box(dp_member_path* path, const box_typ& box);
 
-// Joins each path's end (each member's, across the split in order, on
-// the layer, with the gaps between neighbours) to the centre of its pin
-// the way the members are laid: in the order their ends lie toward their
-// pins, each after the first cut back clear of its neighbour's join and
-// hugging it, round what it meets (the wide mode 12 may go across first);
-// where no way round is found, the plain join along the direction first
-// (across it first where that meets an earlier join, in the wide mode).
-// False when two joins meet.
+// Joins each path's end to the centre of its pin, against the direction
+// first (across it first where that crosses, in the wide mode 12), so that
+// no two joins cross; false when they would cross.
 bool dp_connect_member_ends(std::vector<dp_member_path>* paths, const std::vector<const term_typ*>& pins,
-                            const std::vector<wire_typ*>& wires, const std::vector<int32_t>& gaps, int layer,
                             int direction, int mode);
 
 // In IC mode, the members' order at a fat terminal whose members stand in

@@ -2383,17 +2383,25 @@ std::vector<dp_path_point> dp_fold_for_members(const std::vector<dp_path_point>&
 
 namespace dp_fat {
 
-}  // namespace dp_fat
-
-void dp_trim_end_against_shapes(std::vector<dp_path_point>& side, const std::vector<dp_neighbour_shape>& shapes,
-                                wire_typ* c, int32_t gap) {
-  using namespace dp_fat;
+// A member's end segment stops short of its neighbour's join where that
+// join turns across it, so that its own join leaves from clear of it: cut
+// back to the neighbour's copper grown by half the member's width and out
+// to the wire grid, away from the neighbour.
+void trim_end_against(std::vector<dp_path_point>& side, const laid_member& neighbour, wire_typ* c,
+                      const std::vector<int32_t>& half_pitch) {
   const size_t n = side.size();
-  if (n < 2 || gap <= 0 || shapes.empty()) return;
+  if (n < 2) return;
   const dp_path_point inner = side[n - 2];
   dp_path_point& end = side[n - 1];
   const int layer = inner.layer;
   const int32_t width = member_width(c, layer);
+  const size_t z = static_cast<size_t>(layer);
+  const int32_t gap = z < half_pitch.size() ? 2 * half_pitch[z] - width : 0;
+  if (gap <= 0) return;
+  std::vector<dp_neighbour_shape> shapes;
+  for (const wire_typ* w : neighbour.wires)
+    for (const shape_typ* s = w->shape; s; s = s->next)
+      if (!s->isDeleted() && s->zlo <= layer && s->zhi >= layer) shapes.push_back({{s->xlo, s->ylo, s->xhi, s->yhi}, s->dir()});
   int32_t ex = end.x, ey = end.y;
   if (!dp_trim_against_neighbour(inner.x, inner.y, &ex, &ey, width / 2, gap, shapes)) return;
   const bool along_x = ey == inner.y;
@@ -2403,48 +2411,6 @@ void dp_trim_end_against_shapes(std::vector<dp_path_point>& side, const std::vec
   // A grid line behind the start is no end.
   if ((int64_t{snapped} - from) * -sign <= 0) snapped = v;
   (along_x ? end.x : end.y) = snapped;
-}
-
-dp_pad_relation dp_member_end_relation(const wire_typ* c, const dp_path_point& inner, const dp_path_point& last,
-                                       int layer, const term_typ* pin) {
-  const int dir = point_pair_direction(inner.x, inner.y, last.x, last.y);
-  const int32_t half = dp_fat::member_width(c, layer) / 2;
-  const box_typ end_box{std::min(inner.x, last.x) - half, std::min(inner.y, last.y) - half,
-                        std::max(inner.x, last.x) + half, std::max(inner.y, last.y) + half};
-  const dp_clip_terminal pads = dp_clip_terminal_of(pin);
-  return dp_end_relation(end_box, dir, last.x, last.y, pads.on(layer), pin->x, pin->y, 0);
-}
-
-int dp_walk_hug_mode(const dp_walk_step& step) {
-  return step.hug_side == 1 ? stub_fit::kHugSide1 : step.hug_side == 2 ? stub_fit::kHugSide2 : stub_fit::kHug;
-}
-
-std::vector<dp_path_point> dp_hug_end_to_pin(wire_typ* c, const dp_path_point& inner, const dp_path_point& end,
-                                             const term_typ* pin, const net_typ* neighbour, int mode,
-                                             const box_typ* keepout) {
-  return dp_fat::hug_to_pin(c, inner, end, pin, neighbour, mode, keepout);
-}
-
-namespace dp_fat {
-
-// A member's end segment stops short of its neighbour's join where that
-// join turns across it, so that its own join leaves from clear of it: cut
-// back to the neighbour's copper grown by half the member's width and out
-// to the wire grid, away from the neighbour.
-void trim_end_against(std::vector<dp_path_point>& side, const laid_member& neighbour, wire_typ* c,
-                      const std::vector<int32_t>& half_pitch) {
-  const size_t n = side.size();
-  if (n < 2) return;
-  const int layer = side[n - 2].layer;
-  const int32_t width = member_width(c, layer);
-  const size_t z = static_cast<size_t>(layer);
-  const int32_t gap = z < half_pitch.size() ? 2 * half_pitch[z] - width : 0;
-  if (gap <= 0) return;
-  std::vector<dp_neighbour_shape> shapes;
-  for (const wire_typ* w : neighbour.wires)
-    for (const shape_typ* s = w->shape; s; s = s->next)
-      if (!s->isDeleted() && s->zlo <= layer && s->zhi >= layer) shapes.push_back({{s->xlo, s->ylo, s->xhi, s->yhi}, s->dir()});
-  dp_trim_end_against_shapes(side, shapes, c, gap);
 }
 
 // The members joined to their pins at both ends in the orders that keep
@@ -2480,15 +2446,21 @@ int dp_connect_member_ends(laid_member& a, laid_member& b, const std::vector<dp_
       const dp_path_point& inner = at_start ? pts[1] : pts[n - 2];
       const dp_path_point& last = at_start ? pts[0] : pts[n - 1];
       const int layer = at_start ? pts[0].layer : pts[n - 2].layer;
+      const int dir = point_pair_direction(inner.x, inner.y, last.x, last.y);
       const laid_member& m = *by_side[side];
-      relations.push_back(dp_member_end_relation(m.connection, inner, last, layer, at_start ? m.start : m.end));
+      const int32_t half = member_width(m.connection, layer) / 2;
+      const box_typ end_box{std::min(inner.x, last.x) - half, std::min(inner.y, last.y) - half,
+                            std::max(inner.x, last.x) + half, std::max(inner.y, last.y) + half};
+      const term_typ* pin = at_start ? m.start : m.end;
+      const dp_clip_terminal pads = dp_clip_terminal_of(pin);
+      relations.push_back(dp_end_relation(end_box, dir, last.x, last.y, pads.on(layer), pin->x, pin->y, 0));
     }
     end_plan& plan = plans[e];
     const std::vector<dp_walk_step> walk = dp_member_walk(relations);
     for (const dp_walk_step& step : walk) {
       const int side = side_at[step.position];
       end_hug& how = plan.hug[side];
-      how.mode = dp_walk_hug_mode(step);
+      how.mode = step.hug_side == 1 ? stub_fit::kHugSide1 : step.hug_side == 2 ? stub_fit::kHugSide2 : stub_fit::kHug;
       how.net = step.neighbour >= 0 ? by_side[side_at[step.neighbour]]->connection->net() : nullptr;
       how.keepout = keepout;
       how.stop = stop;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "geometry/box.h"
-#include "route/pairs/member_order.h"
 
 struct net_typ;
 struct term_typ;
@@ -151,26 +150,3 @@ void dp_end_pair_attempt(bool kept);
 // The partner connection the pair route would take with the connection, or
 // none.
 wire_typ* dp_partner_connection(const wire_typ* connection);
-
-// -- the joins of members' ends to their pins, shared by the laying and its trials --
-
-// How the member's end segment (inner to last, on the layer) lies toward
-// its pin, for the order the members' joins go in.
-dp_pad_relation dp_member_end_relation(const wire_typ* c, const dp_path_point& inner, const dp_path_point& last,
-                                       int layer, const term_typ* pin);
-// The hug a step of that order asks of its join (the side it goes round;
-// both sides when the step names none).
-int dp_walk_hug_mode(const dp_walk_step& step);
-// Cuts the end segment of a member's line (its last two points) back
-// clear of the neighbour's copper that turns across it, by the pair's gap
-// between them and out to the wire grid.
-void dp_trim_end_against_shapes(std::vector<dp_path_point>& side, const std::vector<dp_neighbour_shape>& shapes,
-                                wire_typ* c, int32_t gap);
-// The member's way from its end segment (inner to end) to its pin's
-// centre, round what its plain join meets (only the neighbour's copper
-// when one is named) as the mode asks, never into the keep-out box (none:
-// nowhere kept out): the points after inner.  Empty when there is no clean
-// way.
-std::vector<dp_path_point> dp_hug_end_to_pin(wire_typ* c, const dp_path_point& inner, const dp_path_point& end,
-                                             const term_typ* pin, const net_typ* neighbour, int mode,
-                                             const box_typ* keepout);
