@@ -121,7 +121,18 @@ struct pad_copper {
   box_typ box;
 };
 
-void sum_pad_copper(const term_typ* t, int layer, pad_copper& c) {
+// A pad cut into many pieces (a large polygon pad: some thousand) is asked
+// about at every piece a probe reaches, and each ask walked all its pieces:
+// a fifth of a search's time on such a board.  The sum stands while the
+// route index has not changed, as a terminal's pieces enter and leave it
+// with every change to them; the pieces are summed in list order either
+// way, so a kept sum is the very number a walk gives.
+const pad_copper& pad_copper_on_layer(const term_typ* t, int layer) {
+  static pad_copper kept[64];
+  const uint64_t changes = route_zone_index()->changeCount();
+  pad_copper& c = kept[(reinterpret_cast<uintptr_t>(t) / alignof(term_typ) ^ static_cast<uintptr_t>(layer)) % 64];
+  if (c.term == t && c.first == t->shape && c.layer == layer && c.index_changes == changes) return c;
+  c.term = t, c.first = t->shape, c.layer = layer, c.index_changes = changes;
   c.area = 0;
   c.box = box_typ{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (const shape_typ* s = t->shape; s; s = s->next) {
@@ -130,28 +141,6 @@ void sum_pad_copper(const term_typ* t, int layer, pad_copper& c) {
     c.area += s->shapeKind() == TRIANGLE ? area / 2 : area;
     c.box.unite(*s);
   }
-}
-
-// A pad cut into many pieces (a large polygon pad: some thousand) is asked
-// about at every piece a probe reaches, and each ask walked all its pieces:
-// a fifth of a search's time on such a board.  For a pad in the route
-// index the sum stands while the index has not changed, as a terminal's
-// pieces leave and enter it with every change to them; the pieces are
-// summed in list order either way, so a kept sum is the very number a walk
-// gives.
-const pad_copper& pad_copper_on_layer(const shape_typ* pad, const term_typ* t) {
-  const int layer = pad->zlo;
-  if (!pad->zoned()) {
-    static pad_copper once;
-    sum_pad_copper(t, layer, once);
-    return once;
-  }
-  static pad_copper kept[64];
-  const uint64_t changes = route_zone_index()->changeCount();
-  pad_copper& c = kept[(reinterpret_cast<uintptr_t>(t) / alignof(term_typ) ^ static_cast<uintptr_t>(layer)) % 64];
-  if (c.term == t && c.first == t->shape && c.layer == layer && c.index_changes == changes) return c;
-  c.term = t, c.first = t->shape, c.layer = layer, c.index_changes = changes;
-  sum_pad_copper(t, layer, c);
   return c;
 }
 
@@ -169,7 +158,7 @@ bool pad_fills_box(const shape_typ* pad) {
   // those for turned leads sends their wires to odd ends on their rims.
   const term_typ* t = pad->objKind() == OBJ_TERM && pad->p_object ? pad->term() : nullptr;
   if (!t) return false;
-  const pad_copper& c = pad_copper_on_layer(pad, t);
+  const pad_copper& c = pad_copper_on_layer(t, pad->zlo);
   box_typ box = *pad;
   box.unite(c.box);
   return c.area >= 0.7 * static_cast<double>(box.xhi - box.xlo) * static_cast<double>(box.yhi - box.ylo);
