@@ -76,9 +76,6 @@ class ZoneIndex {
   bool built() const { return built_; }
   int layerCount() const { return layer_count_; }
   int32_t generation() const { return generation_; }
-  // Rises with every change of the index, so that what was worked out from
-  // the shapes in it is known to stand while it stays.
-  uint64_t changeCount() const { return changes_; }
   // The cell size of a layer's row (0 when not built).
   int32_t cellSize(int layer) const;
   // The box a layer's row covers.

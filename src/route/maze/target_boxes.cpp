@@ -11,7 +11,6 @@
 #include "database/layers.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "database/zones/zone.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "database/routing/wire_grid.h"
@@ -110,40 +109,6 @@ void enter_pad_inside(const shape_typ* pad, probe_typ* b, int layer) {
   if (blocked) probe_add_cost(b, route_costs.crossing);
 }
 
-// The copper of a terminal's polygon pieces on a layer: their summed area
-// (a triangle's half its box) and the box of them all.
-struct pad_copper {
-  const term_typ* term = nullptr;
-  const shape_typ* first = nullptr;
-  int layer = 0;
-  uint64_t index_changes = 0;
-  double area = 0;
-  box_typ box;
-};
-
-// A pad cut into many pieces (a large polygon pad: some thousand) is asked
-// about at every piece a probe reaches, and each ask walked all its pieces:
-// a fifth of a search's time on such a board.  The sum stands while the
-// route index has not changed, as a terminal's pieces enter and leave it
-// with every change to them; the pieces are summed in list order either
-// way, so a kept sum is the very number a walk gives.
-const pad_copper& pad_copper_on_layer(const term_typ* t, int layer) {
-  static pad_copper kept[64];
-  const uint64_t changes = route_zone_index()->changeCount();
-  pad_copper& c = kept[(reinterpret_cast<uintptr_t>(t) / alignof(term_typ) ^ static_cast<uintptr_t>(layer)) % 64];
-  if (c.term == t && c.first == t->shape && c.layer == layer && c.index_changes == changes) return c;
-  c.term = t, c.first = t->shape, c.layer = layer, c.index_changes = changes;
-  c.area = 0;
-  c.box = box_typ{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-  for (const shape_typ* s = t->shape; s; s = s->next) {
-    if (!s->polygonShape() || s->shapeKind() == PATH || s->zlo > layer || s->zhi < layer) continue;
-    const double area = static_cast<double>(s->xhi - s->xlo) * static_cast<double>(s->yhi - s->ylo);
-    c.area += s->shapeKind() == TRIANGLE ? area / 2 : area;
-    c.box.unite(*s);
-  }
-  return c;
-}
-
 }  // namespace
 
 bool pad_fills_box(const shape_typ* pad) {
@@ -158,10 +123,15 @@ bool pad_fills_box(const shape_typ* pad) {
   // those for turned leads sends their wires to odd ends on their rims.
   const term_typ* t = pad->objKind() == OBJ_TERM && pad->p_object ? pad->term() : nullptr;
   if (!t) return false;
-  const pad_copper& c = pad_copper_on_layer(t, pad->zlo);
   box_typ box = *pad;
-  box.unite(c.box);
-  return c.area >= 0.7 * static_cast<double>(box.xhi - box.xlo) * static_cast<double>(box.yhi - box.ylo);
+  double copper = 0;
+  for (const shape_typ* s = t->shape; s; s = s->next) {
+    if (!s->polygonShape() || s->shapeKind() == PATH || s->zlo > pad->zlo || s->zhi < pad->zlo) continue;
+    const double area = static_cast<double>(s->xhi - s->xlo) * static_cast<double>(s->yhi - s->ylo);
+    copper += s->shapeKind() == TRIANGLE ? area / 2 : area;
+    box.unite(*s);
+  }
+  return copper >= 0.7 * static_cast<double>(box.xhi - box.xlo) * static_cast<double>(box.yhi - box.ylo);
 }
 
 void point_on_pad_copper(const shape_typ* pad, bool vertical_leg, int32_t h, int32_t* x, int32_t* y) {
