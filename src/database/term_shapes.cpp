@@ -69,8 +69,10 @@ std::array<int64_t, 4> corners_box(const term_outline& o, int32_t x, int32_t y) 
 
 // The pieces of a turned pad cover each turned piece of its padstack, so
 // they may reach past the box of its outline's corners and rim.
-void widen_outline_slack(term_outline& o, const shape_typ* pieces, int32_t x, int32_t y) {
-  const auto [lx, ly, hx, hy] = corners_box(o, x, y);
+// The box is the outline's corners_box, asked once for all the pieces of a
+// large pad.
+void widen_outline_slack(term_outline& o, const std::array<int64_t, 4>& box, const shape_typ* pieces) {
+  const auto [lx, ly, hx, hy] = box;
   const int64_t rim = o.width / 2;
   int64_t reach = o.slack;
   for (const shape_typ* p = pieces; p; p = p->next)
@@ -92,32 +94,64 @@ void widen_outline_gap(const term_outline& o, const shape_typ* pieces, int32_t x
   }
   const auto [lx, ly, hx, hy] = corners_box(o, x, y);
   const int32_t rim = o.width / 2;
+  // The pieces the outline holds, found once: a large polygon pad has
+  // thousands of corners and as many pieces.
+  static std::vector<box_typ> held;
+  held.clear();
+  for (const shape_typ* p = pieces; p; p = p->next) {
+    if (p->zhi < o.zlo || p->zlo > o.zhi) continue;
+    if (p->xlo < lx - rim - o.slack || p->xhi > hx + rim + o.slack || p->ylo < ly - rim - o.slack ||
+        p->yhi > hy + rim + o.slack)
+      continue;
+    held.push_back(*p);
+  }
+  if (held.empty()) {
+    largest_outline_gap = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, std::max<int64_t>(largest_outline_gap, rim)));
+    return;
+  }
   int64_t reach = 0;
+  // Most corners lie on a piece, mostly on the one the corner before lay
+  // on: that piece is measured first, and a corner stops being measured as
+  // soon as it is known to come no farther than the reach so far, which it
+  // then leaves as it is.
+  size_t last = 0;
   for (const auto& [cx, cy] : o.corners) {
     const int64_t px = int64_t{x} + cx, py = int64_t{y} + cy;
-    int64_t nearest = INT64_MAX;
-    for (const shape_typ* p = pieces; p; p = p->next) {
-      if (p->zhi < o.zlo || p->zlo > o.zhi) continue;
-      if (p->xlo < lx - rim - o.slack || p->xhi > hx + rim + o.slack || p->ylo < ly - rim - o.slack ||
-          p->yhi > hy + rim + o.slack)
-        continue;
-      const int64_t dx = std::max<int64_t>({0, p->xlo - px, px - p->xhi});
-      const int64_t dy = std::max<int64_t>({0, p->ylo - py, py - p->yhi});
-      nearest = std::min(nearest, std::max(dx, dy));
+    const auto distance = [px, py](const box_typ& p) {
+      const int64_t dx = std::max<int64_t>({0, p.xlo - px, px - p.xhi});
+      const int64_t dy = std::max<int64_t>({0, p.ylo - py, py - p.yhi});
+      return std::max(dx, dy);
+    };
+    int64_t nearest = distance(held[last]);
+    for (size_t i = 0; i < held.size() && nearest > reach; ++i) {
+      const int64_t d = distance(held[i]);
+      if (d < nearest) nearest = d, last = i;
     }
-    if (nearest != INT64_MAX) reach = std::max(reach, nearest);
+    reach = std::max(reach, nearest);
   }
   largest_outline_gap = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, std::max<int64_t>(largest_outline_gap, reach + rim)));
 }
 
-// Whether the template piece is one of the outline's: on its layers and
-// inside its corners and their rim.
-bool piece_of_outline(const shape_typ* tmpl, const pad_outline_typ& o) {
-  if (tmpl->shapeKind() != RECTANGLE || tmpl->zlo != o.zlo || tmpl->zhi != o.zhi) return false;
+// A padstack outline's layers and the box of its corners with their rim.
+// A large polygon pad comes as thousands of pieces from an outline of as
+// many corners: the box is found once a build, not once a piece.
+struct outline_reach {
+  int zlo, zhi;
+  int32_t lx, ly, hx, hy, rim;
+};
+
+outline_reach reach_of(const pad_outline_typ& o) {
   int32_t lx = INT32_MAX, ly = INT32_MAX, hx = INT32_MIN, hy = INT32_MIN;
   for (const auto& [cx, cy] : o.corners) lx = std::min(lx, cx), hx = std::max(hx, cx), ly = std::min(ly, cy), hy = std::max(hy, cy);
-  const int32_t rim = o.width / 2;
-  return tmpl->xlo >= lx - rim && tmpl->xhi <= hx + rim && tmpl->ylo >= ly - rim && tmpl->yhi <= hy + rim;
+  return {o.zlo, o.zhi, lx, ly, hx, hy, o.width / 2};
+}
+
+// Whether the template piece is one of the outline's: on its layers and
+// inside its corners and their rim.
+bool piece_of_outline(const shape_typ* tmpl, const outline_reach& o) {
+  if (tmpl->shapeKind() != RECTANGLE || tmpl->zlo != o.zlo || tmpl->zhi != o.zhi) return false;
+  const int32_t rim = o.rim;
+  return tmpl->xlo >= o.lx - rim && tmpl->xhi <= o.hx + rim && tmpl->ylo >= o.ly - rim && tmpl->yhi <= o.hy + rim;
 }
 
 int cached_leading = -1;
@@ -624,6 +658,10 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
   std::vector<term_outline> outlines;
   // Each padstack outline's place in `outlines`, once a template of it is met.
   std::vector<int> placed(padstack && templates == padstack->shapes ? padstack->outlines.size() : 0, -1);
+  std::vector<std::array<int64_t, 4>> placed_box(placed.size());
+  std::vector<outline_reach> reaches;
+  reaches.reserve(placed.size());
+  for (size_t i = 0; i < placed.size(); ++i) reaches.push_back(reach_of(padstack->outlines[i]));
   for (const shape_typ* tmpl = templates; tmpl; tmpl = tmpl->next) {
     // Copper on no routing layer is not the terminal's: a template on a
     // plane layer, or one a part on the other side turns onto a plane.
@@ -637,14 +675,15 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
     bool in_outline = false;
     if (pieces && pieces->zlo != 0)
       for (size_t i = 0; i < placed.size(); ++i)
-        if (piece_of_outline(tmpl, padstack->outlines[i])) {
+        if (piece_of_outline(tmpl, reaches[i])) {
           in_outline = true;
           if (placed[i] < 0) {
             placed[i] = static_cast<int>(outlines.size());
             outlines.push_back(placed_outline(padstack->outlines[i], pieces, r, mirror, rest));
             outlines.back().turned = !multiple_of_90(r);
+            placed_box[i] = corners_box(outlines.back(), bx, by);
           }
-          widen_outline_slack(outlines[static_cast<size_t>(placed[i])], pieces, bx, by);
+          widen_outline_slack(outlines[static_cast<size_t>(placed[i])], placed_box[i], pieces);
         }
     // A box turned off the axes is cut into pieces inside its slanted
     // sides, which leave its corners bare: its four turned corners are its
@@ -652,14 +691,14 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
     if (!in_outline && pieces && pieces->zlo != 0 && pieces->shapeKind() != PATH && turned_box(tmpl, r, mirror)) {
       outlines.push_back(turned_box_outline(tmpl, pieces, r, mirror, rest));
       outlines.back().turned = true;
-      widen_outline_slack(outlines.back(), pieces, bx, by);
+      widen_outline_slack(outlines.back(), corners_box(outlines.back(), bx, by), pieces);
     }
     // A round or oblong pad, or a keepout the part carries, likewise: its
     // piece is drawn about a centre on the nearest unit, its copper is
     // between the units.
     if (!in_outline && pieces && pieces->zlo != 0 && turned_round(tmpl, pieces, r, mirror)) {
       outlines.push_back(turned_round_outline(tmpl, pieces, bx, by, r, mirror, rest));
-      widen_outline_slack(outlines.back(), pieces, bx, by);
+      widen_outline_slack(outlines.back(), corners_box(outlines.back(), bx, by), pieces);
     }
     for (shape_typ* p = pieces; p; p = p->next) {
       // Copper the padstack marks (connect off) stays so in every piece.
