@@ -1510,10 +1510,7 @@ int edit_seg_style_command(const char*) {
   return 0;
 }
 
-namespace {
-// A bus of several wires is being routed: its first and last wires differ.
 bool click_route_routes_bus() { return irt_globals().first != irt_globals().last; }
-}  // namespace
 
 int edit_route_type_command(const char*) {
   // The automatic route type waits for routing to a clicked point by the

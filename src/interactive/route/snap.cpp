@@ -9,7 +9,9 @@
 #include "database/pair_measure.h"
 #include "database/routing/wire_grid.h"
 #include "database/term.h"
+#include "geometry/shape.h"
 #include "interactive/edit/polygon_snap.h"
+#include "interactive/route/click_route.h"
 #include "interactive/route/edit_widths.h"
 #include "interactive/route/route_targets.h"
 #include "runtime/command_hooks.h"
@@ -206,7 +208,24 @@ void irt_snap_cursor(int32_t* x, int32_t* y, int32_t near) {
     return;
   }
   int32_t point[2] = {*x, *y};
-  snap_by_angle(s->cur_x, s->cur_y, x, y, point, project_snapped, g.snap_angle);
+  const bool one_wire = !click_route_routes_bus();
+  if (one_wire && g.route_type == 1 && !irt_snap_all_angle()) {
+    // A click lays two runs through a corner: the point is free but for
+    // the line of the run that ends on it, from the corner, or from the
+    // current point when the corner is the point itself.
+    int32_t cx = *x, cy = *y;
+    irt_seg_corner(s->cur_x, s->cur_y, *x, *y, &cx, &cy);
+    const bool on_corner = cx == *x && cy == *y;
+    const int64_t dx = on_corner ? static_cast<int64_t>(cx) - s->cur_x : static_cast<int64_t>(*x) - cx;
+    const int64_t dy = on_corner ? static_cast<int64_t>(cy) - s->cur_y : static_cast<int64_t>(*y) - cy;
+    const int line = dx == 0 && dy == 0 ? kSnapAny : line_orientation(vector_direction(dx, dy), kSnapAny);
+    bus_project_cursor(&point[0], &point[1], line);
+  } else if (one_wire && g.route_type == 2) {
+    // The maze search finds the way to the point: it keeps to no line.
+    bus_project_cursor(&point[0], &point[1], kSnapAny);
+  } else {
+    snap_by_angle(s->cur_x, s->cur_y, x, y, point, project_snapped, g.snap_angle);
+  }
   *x = point[0], *y = point[1];
   if (std::abs(*x - s->cur_x) <= near && std::abs(*y - s->cur_y) <= near) *x = s->cur_x, *y = s->cur_y;
 }

@@ -58,7 +58,9 @@ void bus_project_cursor(int32_t* x, int32_t* y, int orientation);
 
 // The point the route-mode cursor stands for: the angle snap from the
 // mouse-pick state's current point, projected along the snapped direction
-// (bus_project_cursor), and the current point itself within `near` units
-// of it in both x and y.  Also remembered as the last click of the routing
-// state.  Without a route the point only keeps to the grid.
+// (bus_project_cursor); for one wire of the two-segment type only along
+// the run that ends on the point, and of the automatic type along none.
+// The current point itself within `near` units of it in both x and y.
+// Also remembered as the last click of the routing state.  Without a
+// route the point only keeps to the grid.
 void irt_snap_cursor(int32_t* x, int32_t* y, int32_t near);
