@@ -2432,6 +2432,41 @@ TEST_F(route_align_run, AClickNearlyLevelWithAPadLaysThePointLevelWithIt) {
   EXPECT_EQ(points[1], "edit_irt_pt " + column + " 775");
 }
 
+// The two-segment route type by mouse: after the run along R1-2's row to
+// some (800, 500) mil, a click up and to the right at (900, 650) lays the
+// point where the pointer is and the route bends on its way there; kept to
+// the snap angle's lines from the current point the click would have
+// landed on the diagonal at (925, 625).
+struct route_two_run : route_ghost_run {
+  route_two_run() {
+    std::ofstream(scratch / "route.do") << "mode edit\nedit_route_type two_seg\nzoom coord 530 490 550 510\n";
+  }
+};
+
+TEST_F(route_two_run, AClickOffTheSnapAnglesLinesLaysThePointWhereThePointerIs) {
+  ASSERT_EQ(height, 708);
+  const int rows = 2 * (canvas_centre_y(height) - kCanvasTop);
+  route_to_800_500(rows);
+  const auto [ax, ay] = at_mil(900, 650);
+  point_at(ax, ay);
+  choose(w, ax, ay);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  choose(w, width / 2, height - kCommandLineFromFoot);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  quit_from_menu();
+  const std::string said = read_text(scratch / "output.txt");
+  std::vector<std::string> points;
+  for (const std::string& line : journal_commands(scratch.path()))
+    if (line.rfind("edit_irt_pt ", 0) == 0) points.push_back(line);
+  ASSERT_EQ(points.size(), 2u) << said;
+  std::istringstream second(points[1].substr(12));
+  double x = 0, y = 0;
+  ASSERT_TRUE(second >> x >> y) << points[1];
+  // A pixel is some 1.2 mil.
+  EXPECT_NEAR(x, 900, 1.5) << points[1];
+  EXPECT_NEAR(y, 650, 1.5) << points[1];
+}
+
 // A polygon cut by mouse, as a user makes it: in the cut-polygon mode a
 // drag of a tall, narrow box down the middle of SIG1's plane journals one
 // "cut_polygon" line with the box, and the plane stands as two pieces with
