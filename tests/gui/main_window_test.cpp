@@ -2286,6 +2286,23 @@ struct route_ghost_run : route_click_run {
     choose(w, rx, ry);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
+  // A route click at the point (in mil) with the pointer moved there
+  // first, then the program quit: the journalled route points, and what
+  // the program said.
+  std::vector<std::string> click_at_and_quit(double mx, double my, std::string* said) {
+    const auto [ax, ay] = at_mil(mx, my);
+    point_at(ax, ay);
+    choose(w, ax, ay);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    choose(w, width / 2, height - kCommandLineFromFoot);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    quit_from_menu();
+    *said = read_text(scratch / "output.txt");
+    std::vector<std::string> points;
+    for (const std::string& line : journal_commands(scratch.path()))
+      if (line.rfind("edit_irt_pt ", 0) == 0) points.push_back(line);
+    return points;
+  }
   // Picks R1-2 at the canvas centre, zooms to the box and answers the
   // canvas rows as they then stand.
   std::vector<uint32_t> pick_and_zoom(const char* zoom, int rows) {
@@ -2415,21 +2432,38 @@ TEST_F(route_align_run, AClickNearlyLevelWithAPadLaysThePointLevelWithIt) {
   ASSERT_EQ(height, 708);
   const int rows = 2 * (canvas_centre_y(height) - kCanvasTop);
   route_to_800_500(rows);
-  const auto [ax, ay] = at_mil(800, 774);
-  point_at(ax, ay);
-  choose(w, ax, ay);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  choose(w, width / 2, height - kCommandLineFromFoot);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  quit_from_menu();
-  const std::string said = read_text(scratch / "output.txt");
-  std::vector<std::string> points;
-  for (const std::string& line : journal_commands(scratch.path()))
-    if (line.rfind("edit_irt_pt ", 0) == 0) points.push_back(line);
+  std::string said;
+  const std::vector<std::string> points = click_at_and_quit(800, 774, &said);
   ASSERT_EQ(points.size(), 2u) << said;
   EXPECT_EQ(points[0].substr(points[0].size() - 4), " 500") << points[0];
   const std::string column = points[0].substr(12, points[0].rfind(' ') - 12);
   EXPECT_EQ(points[1], "edit_irt_pt " + column + " 775");
+}
+
+// The two-segment route type by mouse: after the run along R1-2's row to
+// some (800, 500) mil, a click up and to the right at (900, 650) lays the
+// point where the pointer is and the route bends on its way there; kept to
+// the snap angle's lines from the current point the click would have
+// landed on the diagonal at (925, 625).
+struct route_two_run : route_ghost_run {
+  route_two_run() {
+    std::ofstream(scratch / "route.do") << "mode edit\nedit_route_type two_seg\nzoom coord 530 490 550 510\n";
+  }
+};
+
+TEST_F(route_two_run, AClickOffTheSnapAnglesLinesLaysThePointWhereThePointerIs) {
+  ASSERT_EQ(height, 708);
+  const int rows = 2 * (canvas_centre_y(height) - kCanvasTop);
+  route_to_800_500(rows);
+  std::string said;
+  const std::vector<std::string> points = click_at_and_quit(900, 650, &said);
+  ASSERT_EQ(points.size(), 2u) << said;
+  std::istringstream second(points[1].substr(12));
+  double x = 0, y = 0;
+  ASSERT_TRUE(second >> x >> y) << points[1];
+  // A pixel is some 1.2 mil.
+  EXPECT_NEAR(x, 900, 1.5) << points[1];
+  EXPECT_NEAR(y, 650, 1.5) << points[1];
 }
 
 // A polygon cut by mouse, as a user makes it: in the cut-polygon mode a

@@ -28,6 +28,7 @@
 #include "interactive/edit/segment_move.h"
 #include "interactive/route/click_route.h"
 #include "interactive/route/pick_object.h"
+#include "interactive/route/snap.h"
 #include "place/commands/place_ops.h"
 #include "place/model/place_conflicts.h"
 #include "rules/via_grid.h"
@@ -719,7 +720,7 @@ bool rejoin_run_at(chain& c, size_t b, size_t e, bool at_end, int32_t x, int32_t
     const int32_t px = at_end ? g.x2 : g.x1, py = at_end ? g.y2 : g.y1;
     const int64_t dx = x - px, dy = y - py;
     chain link;
-    const bool straight = dx == 0 || dy == 0 || (irt_globals().snap_angle != 1 && std::llabs(dx) == std::llabs(dy));
+    const bool straight = dx == 0 || dy == 0 || (irt_snap_not_ortho() && std::llabs(dx) == std::llabs(dy));
     if (straight) {
       link.push_back({px, py, x, y, g.width, g.layer});
     } else {

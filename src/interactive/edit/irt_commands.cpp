@@ -346,7 +346,7 @@ int cut_press(int32_t x, int32_t y) {
 int cut_drag(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   snap_to_grid(&x1, &y1);
   snap_to_grid(&x2, &y2);
-  irt_snap_point(x1, y1, &x2, &y2, irt_globals().snap_angle);
+  snap_by_angle(x1, y1, &x2, &y2, nullptr, nullptr, irt_globals().snap_angle);
   return run_command(point_text("ghost_line_move", x2, y2).c_str());
 }
 
@@ -354,7 +354,7 @@ int cut_drag(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 int cut_release(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   snap_to_grid(&x1, &y1);
   snap_to_grid(&x2, &y2);
-  irt_snap_point(x1, y1, &x2, &y2, irt_globals().snap_angle);
+  snap_by_angle(x1, y1, &x2, &y2, nullptr, nullptr, irt_globals().snap_angle);
   const std::string line = point_text("edit_cut", x1, y1) + " " + format_dbu(x2) + " " + format_dbu(y2);
   return run_command(line.c_str());
 }

@@ -222,11 +222,9 @@ sla_point constrained_drop(const sla_ring& ring, int edge, sla_point m) {
                    : (static_cast<int64_t>(b.x) - a.x) * (static_cast<int64_t>(b.y) - a.y) > 0 ? kSnapFalling
                                                                                                : kSnapRising;
   const int32_t ux = EPS.pick_x + cx, uy = EPS.pick_y + cy;
-  int32_t gx = ux, gy = uy, sx = ux, sy = uy;
-  if (snap_vertex(&gx, &gy)) {
-    irt_apply_snap(&sx, &sy, gx, gy, line);
-    cx = sx - EPS.pick_x, cy = sy - EPS.pick_y;
-  }
+  int32_t sx = ux, sy = uy;
+  snap_along_kind(&sx, &sy, line, snap_vertex);
+  cx = sx - EPS.pick_x, cy = sy - EPS.pick_y;
   const int64_t pull = std::llabs(static_cast<int64_t>(sx) - ux) + std::llabs(static_cast<int64_t>(sy) - uy);
   const int32_t reach = static_cast<int32_t>(
       std::min<int64_t>(INT32_MAX, std::max<int64_t>(std::lround(5 * runner::view_units_per_pixel()), pull)));
@@ -330,25 +328,22 @@ bool path_takes_vertex(int32_t x, int32_t y) {
   return false;
 }
 
-// The mouse point of a path being drawn: kept to the snap angle from the
-// last vertex and to the grid along that line, then drawn along the line
-// to where it lines up with a border start of the polygon or an earlier
+// The snap of a new vertex, handed the point on its line through the last
+// vertex: kept to the grid along that line, then drawn along the line to
+// where it lines up with a border start of the polygon or an earlier
 // vertex of the path (diagonally too unless the snap is orthogonal), when
-// that lies within the larger of 3 pixels and the grid's pull.
-sla_point snap_to_last_vertex(int32_t x, int32_t y) {
-  const ep_point* last = EPS.pptNewVertices;
-  if (!last || (x == last->x && y == last->y)) return {x, y};
-  const int angle = irt_globals().snap_angle;
-  int32_t ux = x, uy = y;
-  const int kind = irt_snap_point(last->x, last->y, &ux, &uy, angle);
-  int32_t gx = ux, gy = uy, sx = ux, sy = uy;
-  snap_vertex(&gx, &gy);
-  irt_apply_snap(&sx, &sy, gx, gy, kind);
-  if (kind == kSnapAny) return {sx, sy};
+// that lies within the larger of 3 pixels and the grid's pull.  The result
+// goes to the point `arg` holds.
+void snap_new_vertex(int32_t ux, int32_t uy, int kind, void* arg) {
+  sla_point& out = *static_cast<sla_point*>(arg);
+  int32_t sx = ux, sy = uy;
+  snap_along_kind(&sx, &sy, kind, snap_vertex);
+  out = {sx, sy};
+  if (kind == kSnapAny) return;
   const int64_t pull = std::llabs(static_cast<int64_t>(sx) - ux) + std::llabs(static_cast<int64_t>(sy) - uy);
   alignment_aid aid(kind, sla_point{sx, sy}, sla_point{ux, uy},
                     std::max<int64_t>(std::llround(3 * runner::view_units_per_pixel()), pull));
-  const bool diagonal = angle != 1;
+  const bool diagonal = irt_snap_not_ortho();
   const std::vector<sla_point> path = drawn_path();
   size_t area = 0;
   int edge = 0;
@@ -356,7 +351,16 @@ sla_point snap_to_last_vertex(int32_t x, int32_t y) {
   if (EPS.pTerm && term_border_at(EPS.pTerm, path.front().x, path.front().y, &area, &edge, &ring))
     for (const sla_point& p : ring) aid.consider(p.x, p.y, true, true, diagonal);
   for (size_t i = 0; i + 1 < path.size(); ++i) aid.consider(path[i].x, path[i].y, true, true, diagonal);
-  return aid.point();
+  out = aid.point();
+}
+
+// The mouse point of a path being drawn, kept to the snap angle from the
+// last vertex.
+sla_point snap_to_last_vertex(int32_t x, int32_t y) {
+  const ep_point* last = EPS.pptNewVertices;
+  sla_point out{x, y};
+  if (last) snap_by_angle(last->x, last->y, &x, &y, &out, snap_new_vertex, irt_globals().snap_angle);
+  return out;
 }
 
 std::string border_word_line(const char* word, sla_point p) {

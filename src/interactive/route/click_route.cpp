@@ -46,6 +46,7 @@
 #include "interactive/route/irt_command.h"
 #include "interactive/route/shape_point.h"
 #include "interactive/route/term_wires.h"
+#include "interactive/route/snap.h"
 #include "interactive/route/wire_paths.h"
 #include "runtime/command_hooks.h"
 #include "reader/command_words.h"
@@ -1211,7 +1212,7 @@ int route_point(int32_t x, int32_t y, padstack_typ* via, bool rotated = false) {
   irt_orient_state_wires();
   irt_clear_via_sites();
   if (x == s->cur_x && y == s->cur_y) return drop_via(via, false, rotated);
-  if (irt_globals().route_type != 1 || irt_globals().snap_angle == 0) return segment_to(x, y);
+  if (irt_globals().route_type != 1 || irt_snap_all_angle()) return segment_to(x, y);
   int32_t cx = x, cy = y;
   irt_seg_corner(s->cur_x, s->cur_y, x, y, &cx, &cy);
   if ((cx != s->cur_x || cy != s->cur_y) && (cx != x || cy != y)) {
@@ -1246,7 +1247,7 @@ void click_route_corner(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t*
 
 void irt_seg_corner(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* cx, int32_t* cy) {
   const bool diag_vert = irt_globals().seg_style != 0;
-  if (irt_globals().snap_angle == 1) {
+  if (!irt_snap_not_ortho()) {
     *cx = diag_vert ? x1 : x2;
     *cy = diag_vert ? y2 : y1;
     return;
@@ -1264,7 +1265,7 @@ shape_typ* two_point_route(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32
   shape_typ* previous = last_shape(wire);
   auto first_new = [&] { return previous ? previous->next : wire->shape; };
   int32_t cx = x2, cy = y2;
-  if (irt_globals().snap_angle != 0) click_route_corner(x1, y1, x2, y2, &cx, &cy);
+  if (!irt_snap_all_angle()) click_route_corner(x1, y1, x2, y2, &cx, &cy);
   if (cx == x2 && cy == y2) {
     shape_typ* piece = append_route_piece(x1, y1, x2, y2, width, layer, wire);
     if (!piece) {
@@ -1509,10 +1510,7 @@ int edit_seg_style_command(const char*) {
   return 0;
 }
 
-namespace {
-// A bus of several wires is being routed: its first and last wires differ.
 bool click_route_routes_bus() { return irt_globals().first != irt_globals().last; }
-}  // namespace
 
 int edit_route_type_command(const char*) {
   // The automatic route type waits for routing to a clicked point by the
@@ -1521,7 +1519,7 @@ int edit_route_type_command(const char*) {
   if (type < 0) return 1;
   // The refusals leave the type as it was but are no failure: the word was
   // understood, the combination is what cannot be had.
-  if (type == 1 && irt_globals().snap_angle == 0) {
+  if (type == 1 && irt_snap_all_angle()) {
     emit_message("noAllAngleWithTwoSegRoute");
     return 0;
   }
@@ -1556,6 +1554,9 @@ int edit_snap_angle_command(const char*) {
     return 0;
   }
   return run_as_undoable_command("edit_snap_angle", [&] {
+    // The default goes in first: set later, by the first routing command,
+    // it would undo the angle chosen here.
+    irt_init_snap_angle();
     irt_set_snap_angle(angle);
     set_bus_cursor_orientation(0);
   });

@@ -54,6 +54,9 @@ int edit_global_add_via_command(const char* word);
 void irt_route_via_to_layer(const char* name, int layer);
 // "edit_seg_style orth_hori|diag_vert|toggle".
 int edit_seg_style_command(const char* word);
+// Whether a bus of several wires is being routed: its first and last
+// wires differ.
+bool click_route_routes_bus();
 // "edit_route_type one_seg|two_seg".
 int edit_route_type_command(const char* word);
 // "edit_snap_angle all|ortho|diag": the angles that drawn wiring keeps to.

@@ -8,6 +8,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "interactive/route/snap.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -78,7 +79,7 @@ void for_each_segment(const net_typ* net, Fn fn) {
   }
 }
 
-bool orthogonal_snap() { return irt_globals().snap_angle == 1; }
+bool orthogonal_snap() { return !irt_snap_not_ortho(); }
 
 }  // namespace
 

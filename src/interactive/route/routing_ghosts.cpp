@@ -398,7 +398,7 @@ void draw_alignment_guides(const irt_edit_state* s, int32_t x, int32_t y) {
   route_target_set* set = route_targets_of(s);
   if (!set) return;
   const int64_t tolerance = cursor_reach(s, x, y);
-  const bool diagonals = irt_globals().snap_angle != 1;
+  const bool diagonals = irt_snap_not_ortho();
   alignment_pick across, along, rising, falling;
   auto test = [&](int32_t px, int32_t py) {
     if (px == s->cur_x && py == s->cur_y) return;

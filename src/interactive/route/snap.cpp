@@ -9,7 +9,9 @@
 #include "database/pair_measure.h"
 #include "database/routing/wire_grid.h"
 #include "database/term.h"
+#include "geometry/shape.h"
 #include "interactive/edit/polygon_snap.h"
+#include "interactive/route/click_route.h"
 #include "interactive/route/edit_widths.h"
 #include "interactive/route/route_targets.h"
 #include "runtime/command_hooks.h"
@@ -24,38 +26,44 @@ constexpr double kShallow = 0.4142135624;
 
 }  // namespace
 
-int irt_snap_point(int32_t x0, int32_t y0, int32_t* x, int32_t* y, int angle, irt_snap_callback callback,
-                   void* arg) {
-  const int32_t dx = *x - x0, dy = *y - y0;
-  int direction = kSnapAny;
-  if (dx != 0 || dy != 0) {
-    const double ax = std::abs(static_cast<double>(dx)), ay = std::abs(static_cast<double>(dy));
-    if (angle == 1) {
-      if (ay >= ax) *x = x0, direction = kSnapVertical;
-      else *y = y0, direction = kSnapHorizontal;
-    } else if (angle == 2) {
-      if (ay > ax * kSteep) {
-        *x = x0, direction = kSnapVertical;
-      } else if (ay > ax * kShallow) {
-        if ((dx < 0) == (dy < 0)) {
-          const int32_t g = ((dy + 1) >> 1) + (dx >> 1);
-          *x = x0 + g, *y = y0 + g, direction = kSnapRising;
-        } else {
-          const int32_t h = (dx >> 1) + ((1 - dy) >> 1);
-          *x = x0 + h, *y = y0 - h, direction = kSnapFalling;
-        }
+bool irt_snap_not_ortho() { return irt_globals().snap_angle != 1; }
+bool irt_snap_all_angle() { return irt_globals().snap_angle == 0; }
+
+int snap_by_angle(int32_t ax, int32_t ay, int32_t* x, int32_t* y, void* arg, irt_snap_callback callback, int mode) {
+  const int32_t dx = *x - ax, dy = *y - ay;
+  if (dx == 0 && dy == 0) return kSnapAny;
+  int kind = kSnapAny;
+  const double adx = std::abs(static_cast<double>(dx)), ady = std::abs(static_cast<double>(dy));
+  if (mode == 1) {
+    if (ady >= adx) *x = ax, kind = kSnapVertical;
+    else *y = ay, kind = kSnapHorizontal;
+  } else if (mode == 2) {
+    if (ady > adx * kSteep) {
+      *x = ax, kind = kSnapVertical;
+    } else if (ady > adx * kShallow) {
+      // The mean of the two moves (of dx and -dy on the falling
+      // diagonal), rounded: a half goes down where dx is odd, up where the
+      // other one is.
+      if ((dx < 0) == (dy < 0)) {
+        const int32_t g = ((dy + 1) >> 1) + (dx >> 1);
+        *x = ax + g, *y = ay + g, kind = kSnapRising;
       } else {
-        *y = y0, direction = kSnapHorizontal;
+        const int32_t h = (dx >> 1) + ((1 - dy) >> 1);
+        *x = ax + h, *y = ay - h, kind = kSnapFalling;
       }
+    } else {
+      *y = ay, kind = kSnapHorizontal;
     }
   }
-  if (callback) callback(*x, *y, direction, arg);
-  return direction;
+  if (callback) callback(*x, *y, kind, arg);
+  return kind;
 }
 
-void irt_apply_snap(int32_t* x, int32_t* y, int32_t cx, int32_t cy, int direction) {
+int snap_along_kind(int32_t* x, int32_t* y, int kind, snap_function snap) {
+  int32_t cx = *x, cy = *y;
+  snap(&cx, &cy);
   const int32_t mx = cx - *x, my = cy - *y;
-  switch (direction) {
+  switch (kind) {
     case kSnapAny:
       *x = cx, *y = cy;
       break;
@@ -72,26 +80,29 @@ void irt_apply_snap(int32_t* x, int32_t* y, int32_t cx, int32_t cy, int directio
       const int32_t step = std::min(std::abs(mx), std::abs(my));
       const int32_t sx = mx < 0 ? -1 : 1;
       *x += sx * step;
-      *y += (direction == kSnapRising ? sx : -sx) * step;
+      *y += (kind == kSnapRising ? sx : -sx) * step;
       break;
     }
     default:
       break;
   }
+  return kind;
 }
 
 namespace {
 
 // The wire grid the route-mode cursor keeps to: the route's layer and
 // width, the first routing layer's without a route.
-void snap_to_grid_along(int32_t* x, int32_t* y, int direction) {
+bool snap_to_route_grid(int32_t* x, int32_t* y) {
   const irt_global_state& g = irt_globals();
   const irt_edit_state* s = g.mouse_pick;
   const int layer = s && s->layer ? s->layer : g.z1;
   const int32_t width = s && s->edit_width > 0 ? s->edit_width : 0;
-  irt_apply_snap(x, y, snap_x_to_wire_grid(*x, layer, width, snap_mode::kNearest),
-                 snap_y_to_wire_grid(*y, layer, width, snap_mode::kNearest), direction);
+  *x = snap_x_to_wire_grid(*x, layer, width, snap_mode::kNearest);
+  *y = snap_y_to_wire_grid(*y, layer, width, snap_mode::kNearest);
+  return true;
 }
+void snap_to_grid_along(int32_t* x, int32_t* y, int direction) { snap_along_kind(x, y, direction, snap_to_route_grid); }
 
 // The direction a point keeps to while it is aligned, and back.
 int direction_of_alignment(int kind) {
@@ -197,7 +208,24 @@ void irt_snap_cursor(int32_t* x, int32_t* y, int32_t near) {
     return;
   }
   int32_t point[2] = {*x, *y};
-  irt_snap_point(s->cur_x, s->cur_y, x, y, g.snap_angle, project_snapped, point);
+  const bool one_wire = !click_route_routes_bus();
+  if (one_wire && g.route_type == 1 && !irt_snap_all_angle()) {
+    // A click lays two runs through a corner: the point is free but for
+    // the line of the run that ends on it, from the corner, or from the
+    // current point when the corner is the point itself.
+    int32_t cx = *x, cy = *y;
+    irt_seg_corner(s->cur_x, s->cur_y, *x, *y, &cx, &cy);
+    const bool on_corner = cx == *x && cy == *y;
+    const int64_t dx = on_corner ? static_cast<int64_t>(cx) - s->cur_x : static_cast<int64_t>(*x) - cx;
+    const int64_t dy = on_corner ? static_cast<int64_t>(cy) - s->cur_y : static_cast<int64_t>(*y) - cy;
+    const int line = dx == 0 && dy == 0 ? kSnapAny : line_orientation(vector_direction(dx, dy), kSnapAny);
+    bus_project_cursor(&point[0], &point[1], line);
+  } else if (one_wire && g.route_type == 2) {
+    // The maze search finds the way to the point: it keeps to no line.
+    bus_project_cursor(&point[0], &point[1], kSnapAny);
+  } else {
+    snap_by_angle(s->cur_x, s->cur_y, x, y, point, project_snapped, g.snap_angle);
+  }
   *x = point[0], *y = point[1];
   if (std::abs(*x - s->cur_x) <= near && std::abs(*y - s->cur_y) <= near) *x = s->cur_x, *y = s->cur_y;
 }

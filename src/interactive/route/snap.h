@@ -7,23 +7,35 @@
 
 #include <cstdint>
 
-// Direction codes of a snap: 0 any, 1 vertical, 2 horizontal, 5 the
-// diagonal of slope +1, 6 the diagonal of slope -1.
+// Constraint kinds of a snapped point, the line it keeps to: 0 none, 1
+// the vertical line, 2 the horizontal line, 5 the diagonal of slope +1, 6
+// the diagonal of slope -1.
 enum irt_snap_direction : int { kSnapAny = 0, kSnapVertical = 1, kSnapHorizontal = 2, kSnapRising = 5, kSnapFalling = 6 };
 
-// What a snap hands on: the snapped point and the direction it keeps to.
-using irt_snap_callback = void (*)(int32_t x, int32_t y, int direction, void* arg);
+// The snap angle's two questions: whether it is anything but orthogonal
+// (diagonals allowed), and whether it allows every angle.
+bool irt_snap_not_ortho();
+bool irt_snap_all_angle();
 
-// Snaps (x, y) relative to (x0, y0) by the angle (0 all angles, 1
-// orthogonal, 2 diagonal); a point on (x0, y0) stays.  The direction is
-// returned and handed to the callback when one is given.
-int irt_snap_point(int32_t x0, int32_t y0, int32_t* x, int32_t* y, int angle, irt_snap_callback callback = nullptr,
-                   void* arg = nullptr);
+// What a snap by angle hands on: the snapped point, the line it keeps to
+// and the caller's argument.
+using irt_snap_callback = void (*)(int32_t x, int32_t y, int kind, void* arg);
 
-// Moves (x, y) to the candidate (cx, cy) as far as the direction allows: 0
-// both coordinates, 1 only y, 2 only x, 5 and 6 along their diagonal by the
-// smaller of the two displacements.
-void irt_apply_snap(int32_t* x, int32_t* y, int32_t cx, int32_t cy, int direction);
+// Snaps (x, y) relative to the anchor (ax, ay) by the mode (0 all angles,
+// 1 orthogonal, 2 diagonal) and hands the point with its constraint kind
+// to the callback, when one is given, with `arg`.  A point on the anchor
+// is left alone and nothing is called.  Returns the kind.
+int snap_by_angle(int32_t ax, int32_t ay, int32_t* x, int32_t* y, void* arg, irt_snap_callback callback, int mode);
+
+// A snap of a point in place (to a grid): true when it moved the point
+// onto one.
+using snap_function = bool (*)(int32_t* x, int32_t* y);
+
+// Snaps a copy of (x, y) with the snap function and takes of the result
+// only what keeps the point on its constraint line: kind 0 both
+// coordinates, 1 only y, 2 only x, 5 and 6 a move along their diagonal by
+// the smaller of the two changes.  Returns the kind.
+int snap_along_kind(int32_t* x, int32_t* y, int kind, snap_function snap);
 
 // What the alignment snap may change of a point to line it up with a
 // vertex of the net: 1 its x (a point moving along a row), 2 its y (along
@@ -46,7 +58,9 @@ void bus_project_cursor(int32_t* x, int32_t* y, int orientation);
 
 // The point the route-mode cursor stands for: the angle snap from the
 // mouse-pick state's current point, projected along the snapped direction
-// (bus_project_cursor), and the current point itself within `near` units
-// of it in both x and y.  Also remembered as the last click of the routing
-// state.  Without a route the point only keeps to the grid.
+// (bus_project_cursor); for one wire of the two-segment type only along
+// the run that ends on the point, and of the automatic type along none.
+// The current point itself within `near` units of it in both x and y.
+// Also remembered as the last click of the routing state.  Without a
+// route the point only keeps to the grid.
 void irt_snap_cursor(int32_t* x, int32_t* y, int32_t near);

@@ -27,7 +27,7 @@ TEST(CutLineSnap, EndPointKeepsToTheSnapAngle) {
   };
   for (const cut_snap_case& c : cases) {
     int32_t x = c.x2, y = c.y2;
-    irt_snap_point(100, 100, &x, &y, c.angle);
+    snap_by_angle(100, 100, &x, &y, nullptr, nullptr, c.angle);
     EXPECT_EQ(x, c.want_x) << c.name;
     EXPECT_EQ(y, c.want_y) << c.name;
   }

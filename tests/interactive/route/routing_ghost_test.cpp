@@ -351,6 +351,43 @@ TEST_F(RoutingGhost, TheCursorLinesUpWithTheVerticesOfTheNet) {
   run_line("edit_snap_angle diag");
 }
 
+// A route of two runs a click leaves the cursor free but for the line of
+// its last run: up from the corner of an orthogonal pair, along the
+// diagonal from the corner of a diagonal one, along the row when the
+// point is level with the current point; a route the maze search lays
+// keeps to no line at all.  Net A as above.
+TEST_F(RoutingGhost, TheCursorOfATwoRunRouteKeepsOnlyToItsLastRun) {
+  const view_scale_scope scale;
+  struct snap_case {
+    const char* what;
+    const char* snap;
+    int route_type;
+    int32_t x, y;
+    std::vector<int32_t> point;
+  } cases[] = {
+      {"orthogonal: up from the corner on the pointer's column", "ortho", 1, 4990, 5300, {4990, 5300}},
+      {"diagonal: along the diagonal from the corner", "diag", 1, 4900, 5100, {4900, 5100}},
+      {"level with the current point: along its row to R2-1's column", "diag", 1, 4990, 5000, {5000, 5000}},
+      {"the maze search's route: nowhere lined up", "ortho", 2, 4610, 9580, {4610, 9580}},
+  };
+  for (const snap_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_irt_state();
+    ASSERT_EQ(run_line(std::string("edit_snap_angle ") + c.snap), 0);
+    ASSERT_EQ(run_line("edit_pick 460 500"), 0);
+    // No command chooses the maze search's type yet.
+    if (c.route_type == 1) {
+      ASSERT_EQ(run_line("edit_route_type two_seg"), 0);
+    } else {
+      irt_globals().route_type = c.route_type;
+    }
+    EXPECT_EQ(cursor_point(c.x, c.y), c.point);
+    run_line("edit_abort");
+    irt_globals().route_type = 0;
+  }
+  run_line("edit_snap_angle diag");
+}
+
 // With the pointer nearer another terminal than the one the picked
 // connection runs to, the line to the target goes there and the picked
 // connection stays a guide from the pointer; a route that reaches every

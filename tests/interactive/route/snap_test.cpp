@@ -12,13 +12,15 @@ struct snap_case {
   int angle;
   int32_t dx, dy;  // from (1000, 2000)
   int32_t want_dx, want_dy;
-  int direction;
+  int direction;  // handed to the callback; -1 when it is not called
 };
 
-TEST(SnapPoint, KeepsToTheAngleAroundTheCurrentPoint) {
+TEST(SnapByAngle, KeepsToTheAngleAroundTheAnchor) {
   const snap_case cases[] = {
       {"all angles keep the point", 0, 37, -11, 37, -11, kSnapAny},
-      {"a point on the current point stays", 2, 0, 0, 0, 0, kSnapAny},
+      // An anchor off the grid keeps the pointer on it: no later snap.
+      {"a point on the anchor is left alone", 2, 0, 0, 0, 0, -1},
+      {"a point on the anchor at all angles too", 0, 0, 0, 0, 0, -1},
       {"orthogonal, mostly across", 1, 30, 7, 30, 0, kSnapHorizontal},
       {"orthogonal, equal moves go vertical", 1, 10, 10, 0, 10, kSnapVertical},
       {"orthogonal, mostly down", 1, -3, -40, 0, -40, kSnapVertical},
@@ -36,7 +38,8 @@ TEST(SnapPoint, KeepsToTheAngleAroundTheCurrentPoint) {
     int32_t x = 1000 + c.dx, y = 2000 + c.dy;
     int seen = -1;
     auto record = [](int32_t, int32_t, int direction, void* arg) { *static_cast<int*>(arg) = direction; };
-    EXPECT_EQ(irt_snap_point(1000, 2000, &x, &y, c.angle, record, &seen), c.direction) << c.name;
+    EXPECT_EQ(snap_by_angle(1000, 2000, &x, &y, &seen, record, c.angle), c.direction < 0 ? kSnapAny : c.direction)
+        << c.name;
     EXPECT_EQ(seen, c.direction) << c.name;
     EXPECT_EQ(x - 1000, c.want_dx) << c.name;
     EXPECT_EQ(y - 2000, c.want_dy) << c.name;
@@ -46,11 +49,18 @@ TEST(SnapPoint, KeepsToTheAngleAroundTheCurrentPoint) {
 struct apply_case {
   const char* name;
   int direction;
-  int32_t cx, cy;  // the candidate, from (100, 100)
+  int32_t cx, cy;  // where the snap function puts (100, 100)
   int32_t want_x, want_y;
 };
 
-TEST(ApplySnap, MovesOnlyAlongTheDirection) {
+// The snap function of the table: the point goes to the row's candidate.
+int32_t candidate_x = 0, candidate_y = 0;
+bool to_candidate(int32_t* x, int32_t* y) {
+  *x = candidate_x, *y = candidate_y;
+  return true;
+}
+
+TEST(SnapAlongKind, TakesOfTheSnapOnlyWhatKeepsTheLine) {
   const apply_case cases[] = {
       {"any direction takes the candidate", kSnapAny, 104, 97, 104, 97},
       {"vertical moves y only", kSnapVertical, 104, 97, 100, 97},
@@ -60,7 +70,8 @@ TEST(ApplySnap, MovesOnlyAlongTheDirection) {
   };
   for (const apply_case& c : cases) {
     int32_t x = 100, y = 100;
-    irt_apply_snap(&x, &y, c.cx, c.cy, c.direction);
+    candidate_x = c.cx, candidate_y = c.cy;
+    EXPECT_EQ(snap_along_kind(&x, &y, c.direction, to_candidate), c.direction) << c.name;
     EXPECT_EQ(x, c.want_x) << c.name;
     EXPECT_EQ(y, c.want_y) << c.name;
   }
