@@ -927,7 +927,7 @@ void end_disc(const shape_typ* seg, int32_t x, int32_t y, const shape_typ* windo
               chain_tail& whole) {
   shape_typ* disc = new_shape(nullptr);
   const int32_t half = circle_box_reach(seg->diameter);
-  set_shape_fields(disc, CIRCLE, seg->p_object, seg->objKind(), DIR_N, x, y, 0, 0, seg->diameter, x - half, y - half,
+  set_shape_fields(disc, CIRCLE, seg->p_object, seg->objKind(), DIR_NONE, x, y, 0, 0, seg->diameter, x - half, y - half,
                    x + half, y + half, seg->zlo, seg->zhi);
   if (!meets_window(disc, windows)) {
     whole.add(disc);

@@ -70,7 +70,7 @@ void check_padstack(padstack_typ* p) {
     if (!is_ic_mode()) {
       emit_message("siglayerNoDefine", p->name);
       shape_typ* pad = new_shape(nullptr);
-      set_shape_fields(pad, CIRCLE, nullptr, OBJ_TERM, DIR_N, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1);
+      set_shape_fields(pad, CIRCLE, nullptr, OBJ_TERM, DIR_NONE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1);
       pad->next = p->shapes;
       p->shapes = pad;
     }

@@ -156,7 +156,7 @@ int read_circle(const char* kind) {
     if (read_close(kind) != 0) return 1;
   }
   const int32_t half = circle_box_reach(d);
-  create_shape(CIRCLE, OBJ_TERM, DIR_N, x, y, 0, 0, d, x - half, y - half, x + half, y + half, nullptr);
+  create_shape(CIRCLE, OBJ_TERM, DIR_NONE, x, y, 0, 0, d, x - half, y - half, x + half, y + half, nullptr);
   return 0;
 }
 

@@ -213,9 +213,9 @@ bool crosses_wire(wire_typ* w, const void* other) {
 // when it cleared the conflict and left each wire it moved in conflict
 // with nothing it was not in conflict with before (a wire squeezed in
 // among others keeps those conflicts, which their own turn may clear); a
-// terminal it moved, and the wires at it, are left in conflict with
-// nothing.  Without a conflict to clear, everything it moved must be
-// clear.
+// terminal it moved is left in conflict with nothing, and the wires at it
+// with nothing new.  Without a conflict to clear, everything it moved must
+// be clear.
 struct touched_set {
   std::vector<wire_typ*> wires;
   std::vector<term_typ*> terms;
@@ -249,8 +249,10 @@ struct touched_set {
     }
     for (term_typ* t : terms) {
       if (owner_has_conflict(t)) return false;
+      // A via shifted clear is kept though one of its wires still crosses
+      // another net far from it, as it crossed before.
       for (wire_typ* w : wires_at(t))
-        if (w->shape && owner_has_conflict(w)) return false;
+        if (w->shape && owner_has_conflict(w) && (!item || !keeps_only_standing(w, &cleared))) return false;
       if (item && is_owner(*item, t)) cleared = true;
     }
     // A push that kept some conflicts must have moved one of the two
@@ -1212,7 +1214,7 @@ int start_push(int report) {
         area.set(item.area.xlo, item.area.ylo, item.area.xhi, item.area.yhi);
         area.setLayers(item.zlo, item.zhi);
         area.setDir(item.dir);
-        done = guarded([&] { return shift_via_for_conflict(t, &area, s) == 0; });
+        done = guarded([&] { return shift_via_for_conflict(t, &area, s) == 0; }, &item);
       }
       if (done) ++c.cleared;
       else ++c.failed;
