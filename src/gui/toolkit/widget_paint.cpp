@@ -11,6 +11,7 @@
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/leaves.h"
 #include "gui/toolkit/tab.h"
+#include "gui/toolkit/table.h"
 #include "gui/toolkit/text_metrics.h"
 #include "platform/canvas.h"
 
@@ -114,6 +115,98 @@ void draw_tile_view(platform::canvas& c, const ZORWTileView& t, int x, int y) {
       std::snprintf(text, sizeof text, a.format, t.value(i, k) * 100, '%');
       centred_text(c, x + a.tx, y0 + a.ty, a.tw, a.th, text, colour);
     }
+  }
+}
+
+namespace {
+
+// Where the grid of a table drawn in the rectangle starts, inside its
+// sunken edge.
+int grid_inset() { return toolkit_metrics().edge(); }
+
+}  // namespace
+
+void draw_table(platform::canvas& c, const ZORWTable& t, int x, int y, int w, int h) {
+  const ZORFTable& g = t.grid();
+  set_colour(c, kField);
+  c.rect(x, y, w, h, true);
+  edge(c, x, y, w, h, true);
+  const int gx = x + grid_inset(), gy = y + grid_inset();
+  const int bar_w = g.verticalBar() ? toolkit_metrics().scrollBarWidth() : 0;
+  const int bar_h = g.horizontalBar() ? toolkit_metrics().scrollBarHeight() : 0;
+  const int inner_w = std::max(w - 2 * grid_inset() - bar_w, 1), inner_h = std::max(h - 2 * grid_inset() - bar_h, 1);
+  c.set_clip(gx, gy, inner_w, inner_h);
+  const int line_h = toolkit_metrics().lineHeight();
+  // The heading row, then the data rows from the top row on.
+  int visual = 0;
+  for (int r = 0; r < g.rows(); ++r) {
+    if (r >= g.fixedRows() && r < g.topRow()) continue;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    g.cellRect(visual, 0, &left, &top, &right, &bottom);
+    if (top >= inner_h) break;
+    for (int col = 0; col < g.cols(); ++col) {
+      g.cellRect(visual, col, &left, &top, &right, &bottom);
+      const int cx = gx + left, cy = gy + top, cw = right - left + 1, ch = bottom - top + 1;
+      const bool fixed = r < g.fixedRows() || col < g.fixedCols();
+      const int shade = g.cellColour(r, col);
+      set_colour(c, fixed || shade < 0 ? kFace : shade > 0 ? kHighlight : kField);
+      c.rect(cx, cy, cw, ch, true);
+      set_colour(c, fixed ? kShadow : kGridLine);
+      c.line(cx + cw - 1, cy, cx + cw - 1, cy + ch - 1);
+      c.line(cx, cy + ch - 1, cx + cw - 1, cy + ch - 1);
+      const std::string& text = g.text(r, col);
+      if (text.empty()) continue;
+      int tw = 0, th = 0;
+      c.text_size(text, &tw, &th);
+      const char a = fixed ? g.fixedAlignment(col) : 'l';
+      const int tx = a == 'l' ? cx + 2 : a == 'c' ? cx + (cw - tw) / 2 : cx + cw - 3 - tw;
+      set_colour(c, kText);
+      c.text(tx, cy + (ch - line_h) / 2, text);
+    }
+    ++visual;
+  }
+  // The current cell: framed, or under its editor.
+  const int current = g.row() < g.fixedRows() ? g.row() : g.row() - g.topRow() + g.fixedRows();
+  if (g.row() >= g.topRow() || g.row() < g.fixedRows()) {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    g.cellRect(current, g.col(), &left, &top, &right, &bottom);
+    const int cx = gx + left, cy = gy + top, cw = right - left + 1, ch = bottom - top + 1;
+    if (const ZORFTableCellEdit* e = g.editor()) {
+      set_colour(c, kField);
+      c.rect(cx, cy + 1, cw, ch - 2, true);
+      set_colour(c, kText);
+      c.rect(cx, cy + 1, cw, ch - 2, false);
+      int tw = 0, th = 0;
+      c.text_size(e->text, &tw, &th);
+      const int ty = cy + (ch - line_h) / 2;
+      if (e->whole && !e->text.empty()) {
+        set_colour(c, kChosen);
+        c.rect(cx + 2, ty, tw, line_h, true);
+      }
+      set_colour(c, e->whole ? kChosenText : kText);
+      c.text(cx + 2, ty, e->text);
+      set_colour(c, kText);
+      c.line(cx + 2 + tw, cy + 3, cx + 2 + tw, cy + ch - 4);
+    } else {
+      set_colour(c, kText);
+      c.rect(cx, cy, cw - 1, ch - 1, false);
+    }
+  }
+  c.clear_clip();
+  if (g.verticalBar()) {
+    // The trough beside the rows, its thumb standing for the rows shown.
+    const int bx = gx + inner_w, by = gy, bh = inner_h;
+    set_colour(c, kFace);
+    c.rect(bx, by, bar_w, bh, true);
+    const int data = std::max(g.rows() - g.fixedRows(), 1);
+    const int shown = g.visibleDataRows();
+    const int thumb = std::max(bh * shown / data, 8);
+    const int ty = by + (bh - thumb) * (g.topRow() - g.fixedRows()) / std::max(data - shown, 1);
+    edge(c, bx, ty, bar_w, thumb, false);
+  }
+  if (g.horizontalBar()) {
+    set_colour(c, kFace);
+    c.rect(gx, gy + inner_h, inner_w + bar_w, bar_h, true);
   }
 }
 
@@ -281,6 +374,11 @@ void widget_painter::draw(ZORWidgetObject* widget, int ox, int oy) {
     if (live) clicks.push_back({x, y, w, h, t});
     return;
   }
+  if (auto* t = dynamic_cast<ZORWTable*>(widget)) {
+    draw_table(c, *t, x, y, w, h);
+    if (live) clicks.push_back({x, y, w, h, t});
+    return;
+  }
   if (auto* t = dynamic_cast<ZORWTileView*>(widget)) {
     if (t->beforePaint) t->beforePaint();
     draw_tile_view(c, *t, x, y);
@@ -363,7 +461,31 @@ widget_painter::press_result widget_painter::press_row(ZORWList* list, int top, 
   return repaint_if_current;
 }
 
-widget_painter::press_result widget_painter::press(int x, int y, int button, unsigned long time) {
+widget_painter::press_result widget_painter::press(int x, int y, int button, unsigned long time, unsigned modifiers) {
+  for (size_t i = clicks.size(); i-- > 0;) {
+    const click_place& p = clicks[i];
+    if (x < p.x || x >= p.x + p.w || y < p.y || y >= p.y + p.h) continue;
+    auto* table = dynamic_cast<ZORWTable*>(p.widget);
+    if (!table) break;
+    // The table takes what is typed from now on.
+    table_focus = table;
+    ZORFTable& g = table->grid();
+    const int gx = p.x + grid_inset(), gy = p.y + grid_inset();
+    const int inner_w = p.w - 2 * grid_inset() - (g.verticalBar() ? toolkit_metrics().scrollBarWidth() : 0);
+    if (g.verticalBar() && x >= gx + inner_w && (button == 1 || button == 3)) {
+      // A press in the trough pages up or down from the thumb.
+      const int shown = std::max(g.visibleDataRows(), 1);
+      const int data = std::max(g.rows() - g.fixedRows(), 1);
+      const int bh = p.h - 2 * grid_inset();
+      const int thumb = std::max(bh * shown / data, 8);
+      const int ty = gy + (bh - thumb) * (g.topRow() - g.fixedRows()) / std::max(data - shown, 1);
+      g.commitEdit();
+      g.setTopRow(g.topRow() + (y < ty ? -shown : y >= ty + thumb ? shown : 0));
+      return repaint;
+    }
+    if (g.press(x - gx, y - gy, button, modifiers, time)) return repaint;
+    return nothing;
+  }
   if (button == 4 || button == 5) {
     ZORWidgetObject* hit = at(x, y);
     if (auto* text = dynamic_cast<ZORWTextWindow*>(hit)) {
@@ -404,6 +526,7 @@ widget_painter::press_result widget_painter::press(int x, int y, int button, uns
   for (const field_place& f : fields)
     if (x >= f.x && x < f.x + f.w && y >= f.y && y < f.y + f.h) {
       focus = f.field;
+      table_focus = nullptr;
       return repaint;
     }
   for (const button_place& b : buttons) {
