@@ -241,9 +241,9 @@ TEST_F(Table, ClicksAndKeysEditTheCellsAndTheRows) {
   }
 }
 
-// A table of more rows than it shows: a scroll bar beside them, the wheel
-// and the current row keep the rows shown in step.
-TEST_F(Table, ATallTableScrollsItsRows) {
+// A table of more rows or columns than it shows: a scroll bar beside or
+// below them; the wheel, the current cell and the keys move what is shown.
+TEST_F(Table, ATableLargerThanItShowsScrolls) {
   gui_list_set_items("tw_many", {"a", "b", "c", "d", "e"});
   ZORWTable* t = open("tw_tall", R"((form "Tall" (widgets (table (columns 1) (visibleRows 2) (fixed)
     (gui_list tw_many)))))");
@@ -266,6 +266,28 @@ TEST_F(Table, ATallTableScrollsItsRows) {
   g.key("Down", "", 0);
   EXPECT_EQ(g.row(), 3);
   EXPECT_EQ(g.topRow(), 2);
+  unregister_form("tw_tall");
+
+  // One column of three shown: a bar below it; moving right scrolls the
+  // columns, and a press finds the column shown under it.
+  gui_list_set_items("tw_many", {"a", "b", "c"});
+  t = open("tw_wide", R"((form "Wide" (widgets (table (columns 3) (visibleColumns 1) (fixed) (gui_list tw_many)))))");
+  ASSERT_NE(t, nullptr);
+  ZORFTable& w = t->grid();
+  EXPECT_TRUE(w.horizontalBar());
+  EXPECT_FALSE(w.verticalBar());
+  EXPECT_EQ(t->preferredWidth, 2 + 2 + 4 + 82);
+  EXPECT_EQ(t->preferredHeight, 2 + 2 + 4 + 42 + 16);
+  w.key("Right", "", 0);
+  w.key("Right", "", 0);
+  EXPECT_EQ(w.col(), 2);
+  EXPECT_EQ(w.leftCol(), 2);
+  EXPECT_EQ(w.columnLeft(0), -1);
+  EXPECT_EQ(w.columnLeft(2), 0);
+  press_cell(t, 1, 2);
+  w.key("x", "x", 0);
+  w.key("Return", "", 0);
+  EXPECT_EQ(data(t), (rows{{"a", "b", "x"}}));
 }
 
 // The form as the user meets it: drawn by the painter, a press reaching
@@ -293,6 +315,26 @@ TEST_F(Table, TheFormDrawsTheTableAndItsEditor) {
   canvas->forget_operations();
   painter.paint(*canvas, form_->root, 0, 0);
   EXPECT_TRUE(wrote_text(*canvas, "0.9"));
+  unregister_form("tw");
+
+  // A press on a field takes the keys from the table; what was typed into
+  // the cell stays there.
+  t = open("tw_field", R"((form "F" (widgets (column (widgets (table (rows 1) (columns 1) (fixed)) (textfield (ID tw_name)))))))");
+  ASSERT_NE(t, nullptr);
+  painter.paint(*canvas, form_->root, 0, 0);
+  ox = oy = 0;
+  for (ZORWFormObject* w = t; w; w = w == form_->root ? nullptr : w->getParent()) ox += w->x, oy += w->y;
+  t->grid().cellRect(1, 0, &l, &top, &r, &b);
+  painter.press(ox + t->leftMargin + 2 + (l + r) / 2, oy + t->topMargin + 2 + (top + b) / 2, 1, 0);
+  t->grid().key("q", "q", 0);
+  ASSERT_NE(painter.focus, nullptr);
+  ZORWFormObject* field = painter.focus;
+  int fx = 0, fy = 0;
+  for (ZORWFormObject* w = field; w; w = w == form_->root ? nullptr : w->getParent()) fx += w->x, fy += w->y;
+  EXPECT_EQ(painter.press(fx + field->width / 2, fy + field->height / 2, 1, 0), widget_painter::repaint);
+  EXPECT_EQ(painter.table_focus, nullptr);
+  EXPECT_EQ(t->grid().editor(), nullptr);
+  EXPECT_EQ(data(t), (rows{{"q"}}));
 }
 
 // OK: the initialising command once when a row changed, the table's

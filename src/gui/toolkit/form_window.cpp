@@ -116,6 +116,8 @@ void form_window::handle(const platform::window_event& e) {
     case platform::window_event::key_press:
       if (painter_.table_focus && painter_.table_focus->grid().key(e.key, e.text, e.modifiers & 15u)) {
         paint();
+      } else if (painter_.table_focus && e.key != "Escape" && e.key != "Return" && e.key != "KP_Enter") {
+        // What the table does not take is not typed into a field either.
       } else if (painter_.focus && painter_.focus->keyPressed && painter_.focus->keyPressed(e.key, e.text, e.modifiers & 15u)) {
         if (current()) paint();
       } else if (e.key == "Escape") {

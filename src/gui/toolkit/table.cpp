@@ -51,6 +51,7 @@ void ZORFTable::initialise(ZORWTable* owner) {
   for (int r = fixed_rows_; r < rows(); ++r) fillRowButtons(r);
   setCurrent(fixed_rows_, fixed_cols_);
   top_row_ = fixed_rows_;
+  left_col_ = fixed_cols_;
 }
 
 const table_column* ZORFTable::column(int col) const {
@@ -132,13 +133,25 @@ int ZORFTable::cellKind() const {
   return k->kind < 0 ? CELL_NONE : k->kind > 0 ? CELL_CHOICE : CELL_TEXT;
 }
 
+int ZORFTable::columnLeft(int c) const {
+  if (c < 0 || c >= cols_ || (c >= fixed_cols_ && c < left_col_)) return -1;
+  int x = 0;
+  for (int i = 0; i < c; ++i)
+    if (i < fixed_cols_ || i >= left_col_) x += widths_[static_cast<size_t>(i)];
+  return x;
+}
+
 void ZORFTable::cellRect(int visual_row, int c, int* left, int* top, int* right, int* bottom) const {
   *top = visual_row * row_height_;
   *bottom = *top + row_height_ - 1;
-  int x = 0;
-  for (int i = 0; i < c && i < cols_; ++i) x += widths_[static_cast<size_t>(i)];
+  // A column scrolled out of sight stands where it would be unscrolled.
+  int x = columnLeft(c);
+  if (x < 0) {
+    x = 0;
+    for (int i = 0; i < c && i < cols_; ++i) x += widths_[static_cast<size_t>(i)];
+  }
   *left = x;
-  *right = x + (c < cols_ ? widths_[static_cast<size_t>(c)] : 0) - 1;
+  *right = *left + (c >= 0 && c < cols_ ? widths_[static_cast<size_t>(c)] : 0) - 1;
 }
 
 void ZORFTable::cellAt(int x, int y, int* visual_row, int* c) const {
@@ -146,12 +159,25 @@ void ZORFTable::cellAt(int x, int y, int* visual_row, int* c) const {
   *c = -1;
   int right = 0;
   for (int i = 0; i < cols_; ++i) {
+    if (i >= fixed_cols_ && i < left_col_) continue;
     right += widths_[static_cast<size_t>(i)];
     if (right > x) {
       *c = i;
       return;
     }
   }
+}
+
+int ZORFTable::visibleDataCols() const {
+  const int all = cols_ - fixed_cols_;
+  const ZORWTableField* field = owner_ ? owner_->field() : nullptr;
+  const int v = field ? field->definition.visibleColumns : 0;
+  return v > 0 ? std::min(v, std::max(all, 1)) : all;
+}
+
+void ZORFTable::setLeftCol(int c) {
+  const int last = std::max(cols_ - visibleDataCols(), fixed_cols_);
+  left_col_ = std::clamp(c, fixed_cols_, last);
 }
 
 int ZORFTable::visibleDataRows() const {
@@ -209,6 +235,18 @@ void ZORFTable::scrollIntoView() {
   const int v = std::max(visibleDataRows(), 1);
   if (row_ < top_row_) top_row_ = row_;
   else if (row_ >= top_row_ + v) top_row_ = row_ + 1 - v;
+  // The current column too, when not every column is shown.
+  const int c = std::max(visibleDataCols(), 1);
+  if (col_ < fixed_cols_) return;
+  if (col_ < left_col_) left_col_ = col_;
+  else if (col_ >= left_col_ + c) left_col_ = col_ + 1 - c;
+}
+
+void ZORFTable::loseFocus() {
+  if (!editor_) return;
+  // An editor only typed into gives its text to the cell.
+  const std::string text = editor_->text;
+  finishEdit(editor_->typed ? &text : nullptr);
 }
 
 void ZORFTable::onRowColChange() {
@@ -404,8 +442,11 @@ void ZORWTable::computePreferredSize(int) {
   const int data_cols = g.cols() - g.fixedCols();
   const int v = field_->definition.visibleRows > 0 ? field_->definition.visibleRows : data_rows;
   const int c = field_->definition.visibleColumns > 0 ? field_->definition.visibleColumns : data_cols;
-  int left = 0, top = 0, right = 0, bottom = 0;
-  g.cellRect(v + g.fixedRows() - 1, c + g.fixedCols() - 1, &left, &top, &right, &bottom);
+  // To the far corner of the last cell shown, unscrolled, and three
+  // pixels more.
+  int right = -1;
+  for (int i = 0; i < c + g.fixedCols() && i < g.cols(); ++i) right += g.colWidth(i);
+  const int bottom = (v + g.fixedRows()) * g.rowHeight() - 1;
   int w = right + 3, h = bottom + 3;
   const bool horizontal = c < data_cols;
   if (horizontal) h += toolkit_metrics().scrollBarHeight();

@@ -63,6 +63,12 @@ class ZORFTable {
   int col() const { return col_; }
   int rowSel() const { return row_sel_; }
   int topRow() const { return top_row_; }
+  // The first data column shown.
+  int leftCol() const { return left_col_; }
+  void setLeftCol(int col);
+  // Where the column starts among those shown; -1 for one scrolled out
+  // of sight.
+  int columnLeft(int col) const;
   const std::string& text(int row, int col) const { return cells_[static_cast<size_t>(row)][static_cast<size_t>(col)]; }
   void setText(int row, int col, const std::string& text);
   // 0 none, -1 the face colour (read-only), 1 the highlight (choices).
@@ -98,6 +104,7 @@ class ZORFTable {
   void scrollIntoView();
   // The rows shown at once, and whether the grid needs its scroll bars.
   int visibleDataRows() const;
+  int visibleDataCols() const;
   bool verticalBar() const { return vertical_bar_; }
   bool horizontalBar() const { return horizontal_bar_; }
   void setBars(bool vertical, bool horizontal) { vertical_bar_ = vertical, horizontal_bar_ = horizontal; }
@@ -107,6 +114,9 @@ class ZORFTable {
   // The editor's text (none: nothing) becomes the cell's; the editor goes.
   void finishEdit(const std::string* text);
   void cancelEdit() { editor_.reset(); }
+  // Another widget takes the keys: an editor typed into gives its text
+  // to the cell, any other just goes.
+  void loseFocus();
   const ZORFTableCellEdit* editor() const { return editor_ ? &*editor_ : nullptr; }
   void cycleChoice();
   void popupChoices();
@@ -135,7 +145,7 @@ class ZORFTable {
   std::vector<int> widths_;
   std::vector<char> alignments_;
   int cols_ = 0, fixed_rows_ = 0, fixed_cols_ = 0;
-  int row_ = 0, col_ = 0, row_sel_ = 0, col_sel_ = 0, top_row_ = 0;
+  int row_ = 0, col_ = 0, row_sel_ = 0, col_sel_ = 0, top_row_ = 0, left_col_ = 0;
   int row_height_ = 0;
   bool vertical_bar_ = false, horizontal_bar_ = false;
   std::optional<ZORFTableCellEdit> editor_;

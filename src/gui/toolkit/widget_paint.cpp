@@ -145,7 +145,9 @@ void draw_table(platform::canvas& c, const ZORWTable& t, int x, int y, int w, in
     g.cellRect(visual, 0, &left, &top, &right, &bottom);
     if (top >= inner_h) break;
     for (int col = 0; col < g.cols(); ++col) {
+      if (g.columnLeft(col) < 0) continue;
       g.cellRect(visual, col, &left, &top, &right, &bottom);
+      if (left >= inner_w) break;
       const int cx = gx + left, cy = gy + top, cw = right - left + 1, ch = bottom - top + 1;
       const bool fixed = r < g.fixedRows() || col < g.fixedCols();
       const int shade = g.cellColour(r, col);
@@ -167,7 +169,7 @@ void draw_table(platform::canvas& c, const ZORWTable& t, int x, int y, int w, in
   }
   // The current cell: framed, or under its editor.
   const int current = g.row() < g.fixedRows() ? g.row() : g.row() - g.topRow() + g.fixedRows();
-  if (g.row() >= g.topRow() || g.row() < g.fixedRows()) {
+  if ((g.row() >= g.topRow() || g.row() < g.fixedRows()) && g.columnLeft(g.col()) >= 0) {
     int left = 0, top = 0, right = 0, bottom = 0;
     g.cellRect(current, g.col(), &left, &top, &right, &bottom);
     const int cx = gx + left, cy = gy + top, cw = right - left + 1, ch = bottom - top + 1;
@@ -205,8 +207,15 @@ void draw_table(platform::canvas& c, const ZORWTable& t, int x, int y, int w, in
     edge(c, bx, ty, bar_w, thumb, false);
   }
   if (g.horizontalBar()) {
+    // The trough below the columns, its thumb standing for those shown.
+    const int by = gy + inner_h;
     set_colour(c, kFace);
-    c.rect(gx, gy + inner_h, inner_w + bar_w, bar_h, true);
+    c.rect(gx, by, inner_w + bar_w, bar_h, true);
+    const int data = std::max(g.cols() - g.fixedCols(), 1);
+    const int shown = g.visibleDataCols();
+    const int thumb = std::max(inner_w * shown / data, 8);
+    const int tx = gx + (inner_w - thumb) * (g.leftCol() - g.fixedCols()) / std::max(data - shown, 1);
+    edge(c, tx, by, thumb, bar_h, false);
   }
 }
 
@@ -483,6 +492,17 @@ widget_painter::press_result widget_painter::press(int x, int y, int button, uns
       g.setTopRow(g.topRow() + (y < ty ? -shown : y >= ty + thumb ? shown : 0));
       return repaint;
     }
+    const int inner_h = p.h - 2 * grid_inset() - (g.horizontalBar() ? toolkit_metrics().scrollBarHeight() : 0);
+    if (g.horizontalBar() && y >= gy + inner_h && x < gx + inner_w && (button == 1 || button == 3)) {
+      // The same across, a page of columns left or right of the thumb.
+      const int shown = std::max(g.visibleDataCols(), 1);
+      const int data = std::max(g.cols() - g.fixedCols(), 1);
+      const int thumb = std::max(inner_w * shown / data, 8);
+      const int tx = gx + (inner_w - thumb) * (g.leftCol() - g.fixedCols()) / std::max(data - shown, 1);
+      g.commitEdit();
+      g.setLeftCol(g.leftCol() + (x < tx ? -shown : x >= tx + thumb ? shown : 0));
+      return repaint;
+    }
     if (g.press(x - gx, y - gy, button, modifiers, time)) return repaint;
     return nothing;
   }
@@ -526,6 +546,7 @@ widget_painter::press_result widget_painter::press(int x, int y, int button, uns
   for (const field_place& f : fields)
     if (x >= f.x && x < f.x + f.w && y >= f.y && y < f.y + f.h) {
       focus = f.field;
+      if (table_focus) table_focus->grid().loseFocus();
       table_focus = nullptr;
       return repaint;
     }
