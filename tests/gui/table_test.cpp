@@ -76,6 +76,13 @@ bool press_cell(ZORWTable* t, int visual_row, int col, int button = 1, unsigned 
   t->grid().cellRect(visual_row, col, &l, &top, &r, &b);
   return t->grid().press((l + r) / 2, (top + b) / 2, button, modifiers, time);
 }
+// The press and its release.
+bool click_cell(ZORWTable* t, int visual_row, int col, int button = 1, unsigned modifiers = 0,
+                unsigned long time = 0) {
+  const bool took = press_cell(t, visual_row, col, button, modifiers, time);
+  t->grid().release(button);
+  return took;
+}
 
 TEST_F(Table, TheDescriptionMakesAGridFilledFromItsListAndFollowingIt) {
   gui_list_set_items("tw_rows", {"TOP", "0.2", "Signal", "BOT", "0.3", "Power"});
@@ -160,7 +167,7 @@ TEST_F(Table, EachEntryOfTheDescriptionShapesTheGrid) {
 // current.  Cells are named by their visual row and grid column.
 TEST_F(Table, ClicksAndKeysEditTheCellsAndTheRows) {
   struct step {
-    enum { click, key } kind;
+    enum { click, hold, let_go, key } kind;
     int row = 0, col = 0, button = 1;
     unsigned modifiers = 0;
     unsigned long time = 0;
@@ -170,6 +177,16 @@ TEST_F(Table, ClicksAndKeysEditTheCellsAndTheRows) {
   auto click = [](int r, int c, int button = 1, unsigned mods = 0, unsigned long time = 0) {
     step s{step::click};
     s.row = r, s.col = c, s.button = button, s.modifiers = mods, s.time = time;
+    return s;
+  };
+  auto hold = [](int r, int c, int button) {
+    step s{step::hold};
+    s.row = r, s.col = c, s.button = button;
+    return s;
+  };
+  auto let_go = [](int button) {
+    step s{step::let_go};
+    s.button = button;
     return s;
   };
   auto key = [](const char* sym, const char* text = "", unsigned mods = 0) {
@@ -220,6 +237,11 @@ TEST_F(Table, ClicksAndKeysEditTheCellsAndTheRows) {
        {{"BOT", "0.3", "Power"}, {"TOP", "0.2", "Signal"}}, 1, 2, nullptr, true},
       {"the first row goes no higher", {click(1, 1, 3)},
        {{"TOP", "0.2", "Signal"}, {"BOT", "0.3", "Power"}}, 1, 2, nullptr, true},
+      {"a right press while the left is held is dropped", {hold(1, 3, 1), click(1, 0, 3), let_go(1)},
+       {{"TOP", "0.2", "Signal"}, {"BOT", "0.3", "Power"}}, 1, 3, nullptr, true},
+      {"once both are let go the right button acts again", {hold(1, 3, 1), hold(1, 0, 3), let_go(1), let_go(3),
+       click(1, 0, 3)},
+       {{"BOT", "0.3", "Power"}, {"TOP", "0.2", "Signal"}}, 2, 2, nullptr, true},
   };
   for (const event_case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -228,7 +250,9 @@ TEST_F(Table, ClicksAndKeysEditTheCellsAndTheRows) {
     ASSERT_NE(t, nullptr);
     bool taken = true;
     for (const step& s : k.steps) {
-      if (s.kind == step::click) press_cell(t, s.row, s.col, s.button, s.modifiers, s.time);
+      if (s.kind == step::click) click_cell(t, s.row, s.col, s.button, s.modifiers, s.time);
+      else if (s.kind == step::hold) press_cell(t, s.row, s.col, s.button);
+      else if (s.kind == step::let_go) t->grid().release(s.button);
       else taken = t->grid().key(s.sym, s.text, s.modifiers);
     }
     EXPECT_EQ(data(t), k.after);
@@ -284,7 +308,7 @@ TEST_F(Table, ATableLargerThanItShowsScrolls) {
   EXPECT_EQ(w.leftCol(), 2);
   EXPECT_EQ(w.columnLeft(0), -1);
   EXPECT_EQ(w.columnLeft(2), 0);
-  press_cell(t, 1, 2);
+  click_cell(t, 1, 2);
   w.key("x", "x", 0);
   w.key("Return", "", 0);
   EXPECT_EQ(data(t), (rows{{"a", "b", "x"}}));
@@ -307,8 +331,10 @@ TEST_F(Table, TheFormDrawsTheTableAndItsEditor) {
   t->grid().cellRect(2, 3, &l, &top, &r, &b);
   const int px = ox + t->leftMargin + 2 + (l + r) / 2, py = oy + t->topMargin + 2 + (top + b) / 2;
   EXPECT_EQ(painter.press(px, py, 1, 0), widget_painter::repaint);
+  painter.release(1);
   EXPECT_EQ(painter.table_focus, t);
   EXPECT_EQ(painter.press(px, py, 1, 1000), widget_painter::repaint);
+  painter.release(1);
   ASSERT_NE(t->grid().editor(), nullptr);
   t->grid().key("BackSpace", "", 0);
   t->grid().key("9", "9", 0);
@@ -326,6 +352,7 @@ TEST_F(Table, TheFormDrawsTheTableAndItsEditor) {
   for (ZORWFormObject* w = t; w; w = w == form_->root ? nullptr : w->getParent()) ox += w->x, oy += w->y;
   t->grid().cellRect(1, 0, &l, &top, &r, &b);
   painter.press(ox + t->leftMargin + 2 + (l + r) / 2, oy + t->topMargin + 2 + (top + b) / 2, 1, 0);
+  painter.release(1);
   t->grid().key("q", "q", 0);
   ASSERT_NE(painter.focus, nullptr);
   ZORWFormObject* field = painter.focus;
@@ -359,10 +386,10 @@ TEST_F(Table, OkTurnsTheRowsIntoCommandLines) {
     ZORWTable* t = open("tw", kWidths);
     ASSERT_NE(t, nullptr);
     if (k.typed) {
-      press_cell(t, 2, 3);
+      click_cell(t, 2, 3);
       t->grid().key(k.typed, k.typed, 0);
     }
-    if (k.empty_row) press_cell(t, 1, 0);
+    if (k.empty_row) click_cell(t, 1, 0);
     ran.clear();
     EXPECT_EQ(gui_form_okay(form_), 0);
     EXPECT_EQ(ran, k.lines);

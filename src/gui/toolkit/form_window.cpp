@@ -148,6 +148,9 @@ void form_window::handle(const platform::window_event& e) {
       if (took == widget_painter::repaint || (took == widget_painter::repaint_if_current && current())) paint();
       break;
     }
+    case platform::window_event::release:
+      painter_.release(e.button);
+      break;
     default:
       break;
   }

@@ -349,6 +349,12 @@ bool ZORFTable::press(int x, int y, int button, unsigned modifiers, unsigned lon
     setTopRow(top_row_ + (button == 4 ? -1 : 1));
     return before != top_row_;
   }
+  if (button >= 1 && button <= 3) {
+    const unsigned bit = 1u << (button - 1);
+    const bool chord = held_ != 0;
+    held_ |= bit;
+    if (chord) return false;
+  }
   int visual_row = 0, c = -1;
   cellAt(x, y, &visual_row, &c);
   const int r = visual_row < fixed_rows_ ? -1 : top_row_ + visual_row - fixed_rows_;
@@ -360,6 +366,10 @@ bool ZORFTable::press(int x, int y, int button, unsigned modifiers, unsigned lon
   if (twice && r == row_ && c == col_) onDblClick();
   else onClick(visual_row, c, button, modifiers);
   return true;
+}
+
+void ZORFTable::release(int button) {
+  if (button >= 1 && button <= 3) held_ &= ~(1u << (button - 1));
 }
 
 bool ZORFTable::key(const std::string& sym, const std::string& typed, unsigned modifiers) {

@@ -127,6 +127,9 @@ class ZORFTable {
   // Control), twice within the double-click time on one cell a double
   // click.  True when the grid changed.
   bool press(int x, int y, int button, unsigned modifiers, unsigned long time);
+  // A button let go.  While one button is held, the presses of the others
+  // are dropped, so that a chord acts as its first button alone.
+  void release(int button);
   // A key (the window system's name, the text it types, the modifiers):
   // true when the grid took it; Return and Escape outside an editor, Tab
   // with Control and Tab past the last cell are left to the form.
@@ -151,6 +154,9 @@ class ZORFTable {
   std::optional<ZORFTableCellEdit> editor_;
   int choice_ = -1;
   bool armed_ = false;
+  // The buttons held (bit 0 the left), of which the grid took only the
+  // first press.
+  unsigned held_ = 0;
   // The cell pressed last and when, for a double click.
   int last_row_ = -1, last_col_ = -1;
   unsigned long last_time_ = 0;

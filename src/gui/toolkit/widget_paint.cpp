@@ -421,6 +421,10 @@ void widget_painter::draw(ZORWidgetObject* widget, int ox, int oy) {
 }
 
 
+void widget_painter::release(int button) {
+  if (table_focus) table_focus->grid().release(button);
+}
+
 const ZORWidgetObject* widget_painter::under(int px, int py) const {
   for (const button_place& b : buttons)
     if (px >= b.x && px < b.x + b.w && py >= b.y && py < b.y + b.h) return b.button;

@@ -55,6 +55,8 @@ class widget_painter {
   // A press on a table goes to its grid (with the modifiers held) and
   // makes it the one that takes the keys.
   press_result press(int x, int y, int button, unsigned long time = 0, unsigned modifiers = 0);
+  // A button let go: the table that took its press hears of it.
+  void release(int button);
   // The widget a click at the point reaches (the innermost), or none.
   ZORWidgetObject* at(int x, int y) const;
   // The widget drawn under the point that the pointer can rest on (a
