@@ -742,6 +742,19 @@ std::vector<std::string> last_two_commands(const fs::path& folder) {
   return commands;
 }
 
+// Clicks the form's OK button and waits for its window to go, then ends
+// the run: the journal's last two commands are the line the form ran and
+// "quit -c".
+void ok_then_quit(main_window& t, with_window& run, const char* title, const int ok[2], const char* line) {
+  ASSERT_TRUE(click(t.xdotool, t.server.display, run.shown, ok[0], ok[1]));
+  for (int i = 0; i < kPatienceSeconds * 10 && run.x.find(title); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(run.x.find(title), 0u);
+  run.quit(t.xdotool, t.server.display);
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(t.scratch / "output.txt");
+  EXPECT_EQ(last_two_commands(t.scratch.path()), (std::vector<std::string>{line, "quit -c"}));
+}
+
 // The rows of the list of the nets form, in its window's pixels: the
 // first row's centre and the height of a row.
 constexpr int kListFirstRow[2] = {40, 80};
@@ -970,13 +983,7 @@ TEST_F(main_window, ReturnInAListsPatternFieldSelectsTheRowItMatches) {
   const std::vector<uint32_t> shown = run.x.settled(run.shown, &width, &height);
   EXPECT_EQ(run.x.find("Nets"), run.shown);
   expect_picture(shown, width, height, "list_form_filtered.png");
-  ASSERT_TRUE(click(xdotool, server.display, run.shown, kListOk[0], kListOk[1]));
-  for (int i = 0; i < kPatienceSeconds * 10 && run.x.find("Nets"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(run.x.find("Nets"), 0u);
-  run.quit(xdotool, server.display);
-  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
-  EXPECT_EQ(last_two_commands(scratch.path()), (std::vector<std::string>{"grid wire 20", "quit -c"}));
+  ok_then_quit(*this, run, "Nets", kListOk, "grid wire 20");
 }
 
 // A tab of two pages: the first shows; a click on the second's label
@@ -1031,13 +1038,7 @@ TEST_F(main_window, ATablesRowsBecomeCommandLinesOnOk) {
   run.x.quiet();
   const std::vector<uint32_t> edited = run.x.settled(run.shown, &width, &height);
   expect_picture(edited, width, height, "table_form_edited.png");
-  ASSERT_TRUE(click(xdotool, server.display, run.shown, kGridOk[0], kGridOk[1]));
-  for (int i = 0; i < kPatienceSeconds * 10 && run.x.find("Grids"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(run.x.find("Grids"), 0u);
-  run.quit(xdotool, server.display);
-  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
-  EXPECT_EQ(last_two_commands(scratch.path()), (std::vector<std::string>{"grid wire 25", "quit -c"}));
+  ok_then_quit(*this, run, "Grids", kGridOk, "grid wire 25");
 }
 
 // A form naming the gcell graph shows it: a band per layer of the board,

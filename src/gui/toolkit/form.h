@@ -38,6 +38,11 @@ struct zorw_field_spec {
   bool ifChange = false, ifNonempty = false, immediate = false, reinitialise = false;
 };
 
+// The rest of a value widget's "(command template (if_change) ...)" after
+// its keyword: the template and its flags into the spec; false after a
+// reported error.
+bool read_command_attribute(zorw_field_spec& spec);
+
 // A condition on one widget that grays out another of the same form.
 enum grayout_mode : int {
   GRAYOUT_IF_VALUE = 0,

@@ -222,7 +222,12 @@ bool reader::set_if_change(int& count, unsigned kind) {
   return true;
 }
 
-bool reader::command_attr(zorw_field_spec& spec) {
+bool reader::command_attr(zorw_field_spec& spec) { return read_command_attribute(spec); }
+
+}  // namespace
+
+bool read_command_attribute(zorw_field_spec& spec) {
+  using namespace form_syntax;
   token t;
   if (!next(t) || t.close()) return report_failed_to_get_token("template", "command"), false;
   spec.command = t.text;
@@ -239,6 +244,8 @@ bool reader::command_attr(zorw_field_spec& spec) {
     if (!expect_close("command")) return false;
   }
 }
+
+namespace {
 
 // The attributes many kinds share; handled says whether the key was one.
 bool reader::common_attr(const token& key, const char* kind, zorw_field_spec& spec, bool& resize, int& grayouts,

@@ -188,20 +188,7 @@ bool table_entry(const token& key, table_definition& d, zorw_field_spec& spec, s
     else (key.is("initcmd") ? initcmd : tablecmd) = value;
     return true;
   }
-  if (key.is("command")) {
-    token t;
-    if (!next(t) || t.open() || t.close()) return report_failed_to_get_token("template", "command"), false;
-    spec.command = t.text;
-    for (;;) {
-      if (!next(t)) return report_unexpected_eof("command"), false;
-      if (t.close()) return true;
-      if (!t.open()) return report_expected_parens(t.text.c_str(), "command"), false;
-      token word;
-      if (!next(word)) return report_unexpected_eof("command"), false;
-      if (word.exactly("if_change")) spec.ifChange = true;
-      if (!expect_close("command")) return false;
-    }
-  }
+  if (key.is("command")) return read_command_attribute(spec);
   if (key.is("fixed") || key.is("selected_only") || key.is("resize")) {
     if (key.is("fixed")) d.flags |= table_definition::FIXED;
     else if (key.is("selected_only")) d.flags |= table_definition::SELECTED_ONLY;
