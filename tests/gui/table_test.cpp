@@ -136,6 +136,8 @@ TEST_F(Table, EachEntryOfTheDescriptionShapesTheGrid) {
       {"(rows $tw_count) (columns 2) (fixed)", 3, 0, {80, 80}, {"", ""}},
       {"(rows 1) (columns 3) (columnWidths (2) 4) (fixed)", 1, 0, {32, 32, 80}, {"", "", ""}},
       {"(rows 1) (columns 3) (columnLabels $tw_titles) (fixed)", 1, 0, {80, 80, 80}, {"A", "B", "C"}},
+      // An unknown entry ends the description: the rest is passed over.
+      {"(rows 2) (columns 1) (fixed) (bogus (x) 1) (rows 5)", 2, 0, {80}, {""}},
       // No rows asked for: one to type into.
       {"(columns 1) (fixed)", 1, 0, {80}, {""}},
   };

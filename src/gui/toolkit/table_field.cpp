@@ -92,8 +92,9 @@ void split_blanks(const std::string& text, std::vector<std::string>& out) {
 
 // One entry of the description after its keyword; false ends the reading
 // (the table is still made from what was read).
-bool table_entry(const token& key, table_definition& d, zorw_field_spec& spec, std::string& list, std::optional<std::string>& initcmd, std::optional<std::string>& tablecmd,
-                 std::string* attr, int* stretch) {
+bool table_entry(const token& key, table_definition& d, zorw_field_spec& spec, std::string& list,
+                 std::optional<std::string>& initcmd, std::optional<std::string>& tablecmd, std::string* attr,
+                 int* stretch, bool* unknown) {
   const int columns = static_cast<int>(d.columns.size());
   std::vector<std::string> words;
   std::vector<std::vector<std::string>> lists;
@@ -196,6 +197,7 @@ bool table_entry(const token& key, table_definition& d, zorw_field_spec& spec, s
     return expect_close("table");
   }
   // Any other keyword ends the description without a message.
+  *unknown = true;
   return false;
 }
 
@@ -338,7 +340,12 @@ ZORWTable* read_table_widget(gui_form* form, std::string* attr, int* stretch, ZO
     token key;
     // The text ending right after "(" leaves no table to make.
     if (!next(key)) return nullptr;
-    if (!table_entry(key, d, spec, list, initcmd, tablecmd, attr, stretch)) break;
+    bool unknown = false;
+    if (table_entry(key, d, spec, list, initcmd, tablecmd, attr, stretch, &unknown)) continue;
+    // What follows an unknown entry, to the end of the description, is
+    // passed over, so that the form goes on after the table.
+    for (int depth = 2; unknown && depth > 0 && next(t);) depth += t.open() ? 1 : t.close() ? -1 : 0;
+    break;
   }
   auto* field = new ZORWTableField(form, &spec, std::move(d));
   if (!list.empty()) field->listName = list;
