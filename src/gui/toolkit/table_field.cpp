@@ -292,15 +292,15 @@ std::optional<int> ZORWTableField::runCommand(const char*) {
   if (ifChange && items.size() == static_cast<size_t>(dataRows()) * static_cast<size_t>(columns())) {
     bool any = false;
     for (int r = 0; r < dataRows() && !any; ++r) any = rowChanged(r, items);
-    if (!any) return result;
+    if (!any) return 0;
   }
+  // What each row's command answers is reported by the command itself.
   for (int r = 0; r < dataRows(); ++r) {
     if (!row_checked(*this, r) || rowEmpty(r)) continue;
     std::optional<std::string> line = expand_command_template(row_line(*this, r, true).c_str(), "");
     if (line && !line->empty()) run_command(line->c_str());
-    result = 0;
   }
-  return result;
+  return 0;
 }
 
 std::optional<std::string> ZORWTableField::commandText(const char*) const {
