@@ -343,6 +343,31 @@ TEST_F(Table, TheFormDrawsTheTableAndItsEditor) {
   canvas->forget_operations();
   painter.paint(*canvas, form_->root, 0, 0);
   EXPECT_TRUE(wrote_text(*canvas, "0.9"));
+
+  // An armed choice cell opens its menu below it; a press on an entry
+  // picks it, one off the menu closes it.
+  t->grid().cellRect(1, 4, &l, &top, &r, &b);
+  const int kx = ox + t->leftMargin + 2 + (l + r) / 2, ky = oy + t->topMargin + 2 + (top + b) / 2;
+  for (unsigned long time : {2000ul, 3000ul}) {
+    painter.press(kx, ky, 1, time);
+    painter.release(1);
+  }
+  ASSERT_TRUE(t->grid().menuOpen());
+  EXPECT_EQ(t->grid().menuChecked(), 0);
+  EXPECT_EQ(data(t)[1][1], "0.9");
+  canvas->forget_operations();
+  painter.paint(*canvas, form_->root, 0, 0);
+  EXPECT_TRUE(wrote_text(*canvas, "Power"));
+  // The entries stand a line (and two) apart below the cell.
+  const int entry = 16 + 2;
+  EXPECT_EQ(painter.press(kx, oy + t->topMargin + 2 + b + 1 + 2 + entry + entry / 2, 1, 4000), widget_painter::repaint);
+  EXPECT_FALSE(t->grid().menuOpen());
+  EXPECT_EQ(data(t)[0][2], "Power");
+  t->grid().popupChoices();
+  painter.paint(*canvas, form_->root, 0, 0);
+  painter.press(0, 0, 1, 5000);
+  EXPECT_FALSE(t->grid().menuOpen());
+  EXPECT_EQ(data(t)[0][2], "Power");
   unregister_form("tw");
 
   // A press on a field takes the keys from the table; what was typed into

@@ -283,9 +283,27 @@ void ZORFTable::cycleChoice() {
   setText(row_, col_, k->labels[static_cast<size_t>(choice_)]);
 }
 
-// Stand-in until the toolkit draws a choice menu over a cell: the cell
-// steps on to its next choice, as a blank typed on it does.
-void ZORFTable::popupChoices() { cycleChoice(); }
+void ZORFTable::popupChoices() {
+  const table_column* k = column(col_);
+  if (!k || k->labels.empty() || cellKind() != CELL_CHOICE) return;
+  auto it = std::find(k->labels.begin(), k->labels.end(), text(row_, col_));
+  choice_ = it == k->labels.end() ? -1 : static_cast<int>(it - k->labels.begin());
+  menu_open_ = true;
+}
+
+const std::vector<std::string>* ZORFTable::menuChoices() const {
+  const table_column* k = menu_open_ ? column(col_) : nullptr;
+  return k ? &k->labels : nullptr;
+}
+
+void ZORFTable::chooseFromMenu(int index) {
+  const std::vector<std::string>* labels = menuChoices();
+  // The choice the cell shows already changes nothing.
+  if (labels && index >= 0 && index < static_cast<int>(labels->size()) && index != choice_)
+    setText(row_, col_, (*labels)[static_cast<size_t>(index)]);
+  menu_open_ = false;
+  choice_ = -1;
+}
 
 void ZORFTable::onClick(int visual_row, int c, int button, unsigned modifiers) {
   const bool ctrl = (modifiers & 2u) != 0;
@@ -343,6 +361,11 @@ void ZORFTable::onDblClick() {
 }
 
 bool ZORFTable::press(int x, int y, int button, unsigned modifiers, unsigned long time) {
+  // A press off the open menu only closes it.
+  if (menu_open_) {
+    chooseFromMenu(-1);
+    return true;
+  }
   if (button == 4 || button == 5) {
     commitEdit();
     const int before = top_row_;
@@ -373,6 +396,11 @@ void ZORFTable::release(int button) {
 }
 
 bool ZORFTable::key(const std::string& sym, const std::string& typed, unsigned modifiers) {
+  // A key closes the open menu, choosing nothing.
+  if (menu_open_) {
+    chooseFromMenu(-1);
+    return true;
+  }
   const bool shift = (modifiers & 1u) != 0;
   const bool tab = sym == "Tab" || sym == "ISO_Left_Tab";
   if (editor_) {

@@ -119,7 +119,15 @@ class ZORFTable {
   void loseFocus();
   const ZORFTableCellEdit* editor() const { return editor_ ? &*editor_ : nullptr; }
   void cycleChoice();
+  // Opens the current column's choices below the cell, the cell's own
+  // checked; the next press picks one or, off the menu, closes it.
   void popupChoices();
+  bool menuOpen() const { return menu_open_; }
+  // The choices of the open menu, and the one the cell shows (-1 none).
+  const std::vector<std::string>* menuChoices() const;
+  int menuChecked() const { return choice_; }
+  // A choice picked from the menu (-1: none) and the menu closed.
+  void chooseFromMenu(int index);
   bool armed() const { return armed_; }
 
   // The pointer and the keys, at a point of the grid: a press of the
@@ -153,6 +161,7 @@ class ZORFTable {
   bool vertical_bar_ = false, horizontal_bar_ = false;
   std::optional<ZORFTableCellEdit> editor_;
   int choice_ = -1;
+  bool menu_open_ = false;
   bool armed_ = false;
   // The buttons held (bit 0 the left), of which the grid took only the
   // first press.

@@ -126,7 +126,7 @@ int grid_inset() { return toolkit_metrics().edge(); }
 
 }  // namespace
 
-void draw_table(platform::canvas& c, const ZORWTable& t, int x, int y, int w, int h) {
+void draw_table(platform::canvas& c, const ZORWTable& t, int x, int y, int w, int h, int* menu) {
   const ZORFTable& g = t.grid();
   set_colour(c, kField);
   c.rect(x, y, w, h, true);
@@ -205,6 +205,30 @@ void draw_table(platform::canvas& c, const ZORWTable& t, int x, int y, int w, in
     const int thumb = std::max(bh * shown / data, 8);
     const int ty = by + (bh - thumb) * (g.topRow() - g.fixedRows()) / std::max(data - shown, 1);
     edge(c, bx, ty, bar_w, thumb, false);
+  }
+  if (const std::vector<std::string>* choices = g.menuChoices(); choices && g.columnLeft(g.col()) >= 0) {
+    // A raised panel below the cell, an entry a line, the cell's choice
+    // ticked.
+    const int current = g.row() - g.topRow() + g.fixedRows();
+    int left = 0, top = 0, right = 0, bottom = 0;
+    g.cellRect(current, g.col(), &left, &top, &right, &bottom);
+    int widest = right - left + 1;
+    for (const std::string& label : *choices) widest = std::max(widest, toolkit_metrics().textWidth(label.c_str()) + 20);
+    const int mx = gx + left, my = gy + bottom + 1, entry = line_h + 2;
+    const int n = static_cast<int>(choices->size());
+    set_colour(c, kFace);
+    c.rect(mx, my, widest, n * entry + 4, true);
+    edge(c, mx, my, widest, n * entry + 4, false);
+    for (int i = 0; i < n; ++i) {
+      const int ey = my + 2 + i * entry;
+      set_colour(c, kText);
+      if (i == g.menuChecked()) {
+        c.line(mx + 4, ey + entry / 2, mx + 7, ey + entry - 4);
+        c.line(mx + 7, ey + entry - 4, mx + 12, ey + 3);
+      }
+      c.text(mx + 16, ey + 1, (*choices)[static_cast<size_t>(i)]);
+    }
+    if (menu) menu[0] = mx, menu[1] = my + 2, menu[2] = widest, menu[3] = entry;
   }
   if (g.horizontalBar()) {
     // The trough below the columns, its thumb standing for those shown.
@@ -384,6 +408,9 @@ void widget_painter::draw(ZORWidgetObject* widget, int ox, int oy) {
     return;
   }
   if (auto* t = dynamic_cast<ZORWTable*>(widget)) {
+    // The menu is drawn over what follows the table: the table's turn
+    // comes again once the rest is drawn.
+    if (t->grid().menuOpen()) menu_table_ = t;
     draw_table(c, *t, x, y, w, h);
     if (live) clicks.push_back({x, y, w, h, t});
     return;
@@ -449,7 +476,16 @@ void widget_painter::paint(platform::canvas& c, ZORWidgetObject* root, int ox, i
   fields.clear();
   clicks.clear();
   tab_labels.clear();
+  menu_table_ = nullptr;
   if (root) draw(root, ox, oy);
+  if (menu_table_) {
+    // Drawn last, over every widget below the table.
+    const ZORWTable* t = menu_table_;
+    int x = t->x + t->leftMargin, y = t->y + t->topMargin;
+    for (const ZORWManager* p = t->getParent(); p && p != root->getParent(); p = p->getParent()) x += p->x, y += p->y;
+    draw_table(c, *t, ox + x, oy + y, t->width - t->leftMargin - t->rightMargin,
+               t->height - t->topMargin - t->bottomMargin, menu_);
+  }
   canvas_ = nullptr;
 }
 
@@ -475,6 +511,15 @@ widget_painter::press_result widget_painter::press_row(ZORWList* list, int top, 
 }
 
 widget_painter::press_result widget_painter::press(int x, int y, int button, unsigned long time, unsigned modifiers) {
+  if (menu_table_ && menu_table_->grid().menuOpen()) {
+    // The open menu takes the press: an entry is chosen, anywhere else
+    // the menu closes.
+    const int n = static_cast<int>(menu_table_->grid().menuChoices()->size());
+    const int i = menu_[3] > 0 && y >= menu_[1] ? (y - menu_[1]) / menu_[3] : -1;
+    const bool on = x >= menu_[0] && x < menu_[0] + menu_[2] && i >= 0 && i < n;
+    menu_table_->grid().chooseFromMenu(on ? i : -1);
+    return repaint;
+  }
   for (size_t i = clicks.size(); i-- > 0;) {
     const click_place& p = clicks[i];
     if (x < p.x || x >= p.x + p.w || y < p.y || y >= p.y + p.h) continue;

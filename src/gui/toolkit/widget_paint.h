@@ -28,7 +28,9 @@ class ZORWTable;
 // the heading row and the data rows from the top row on, fixed cells on
 // the face colour, the current cell framed or under its editor, and a
 // scroll bar when not every row is shown.
-void draw_table(platform::canvas& c, const ZORWTable& t, int x, int y, int w, int h);
+// With its choice menu open, the menu below the current cell; menu (x, y,
+// width, height of an entry) tells where.
+void draw_table(platform::canvas& c, const ZORWTable& t, int x, int y, int w, int h, int* menu = nullptr);
 
 class ZORWTileView;
 // The stipple (0 none to 10 solid) that shows a free share of a capacity.
@@ -103,4 +105,8 @@ class widget_painter {
     int page;
   };
   std::vector<tab_place> tab_labels;
+  // The open choice menu of a table: its entries' left, top, width and
+  // height each.
+  ZORWTable* menu_table_ = nullptr;
+  int menu_[4] = {0, 0, 0, 0};
 };
