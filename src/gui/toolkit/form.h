@@ -41,7 +41,7 @@ struct zorw_field_spec {
 // The rest of a value widget's "(command template (if_change) ...)" after
 // its keyword: the template and its flags go to the field; false after a
 // reported error.
-bool read_command_attribute(zorw_field_spec& spec);
+bool read_command_attribute(zorw_field_spec& described);
 
 // A condition on one widget that grays out another of the same form.
 enum grayout_mode : int {

@@ -222,24 +222,24 @@ bool reader::set_if_change(int& count, unsigned kind) {
   return true;
 }
 
-bool reader::command_attr(zorw_field_spec& spec) { return read_command_attribute(spec); }
+bool reader::command_attr(zorw_field_spec& described) { return read_command_attribute(described); }
 
 }  // namespace
 
-bool read_command_attribute(zorw_field_spec& spec) {
+bool read_command_attribute(zorw_field_spec& described) {
   using namespace form_syntax;
   token t;
   if (!next(t) || t.close()) return report_failed_to_get_token("template", "command"), false;
-  spec.command = t.text;
+  described.command = t.text;
   for (;;) {
     if (!next(t)) return report_unexpected_eof("command"), false;
     if (t.close()) return true;
     if (!t.open()) return report_expected_parens(t.text.c_str(), "command"), false;
     token word;
     next(word);
-    if (word.is("if_change")) spec.ifChange = true;
-    else if (word.is("if_nonempty")) spec.ifNonempty = true;
-    else if (word.is("immediate")) spec.immediate = true;
+    if (word.is("if_change")) described.ifChange = true;
+    else if (word.is("if_nonempty")) described.ifNonempty = true;
+    else if (word.is("immediate")) described.immediate = true;
     else return report_unrecognized_token(word.text.c_str(), "command"), false;
     if (!expect_close("command")) return false;
   }

@@ -197,7 +197,7 @@ class ZORWTable : public ZORWFormLeaf {
 // the rows came from, and the menu columns' label-to-value tables.
 class ZORWTableField : public ZORWFormField {
  public:
-  ZORWTableField(gui_form* form, const zorw_field_spec* spec, table_definition definition);
+  ZORWTableField(gui_form* form, const zorw_field_spec* described, table_definition definition);
   // The command run once before the rows (the table command), then one
   // per row that is not empty (and, with selected_only, selected): "%r"
   // the row's number from 0, "%" and a digit the cell of that column, a

@@ -92,7 +92,7 @@ void split_blanks(const std::string& text, std::vector<std::string>& out) {
 
 // One entry of the description after its keyword; false ends the reading
 // (the table is still made from what was read).
-bool table_entry(const token& key, table_definition& d, zorw_field_spec& spec, std::string& list,
+bool table_entry(const token& key, table_definition& d, zorw_field_spec& described, std::string& list,
                  std::optional<std::string>& initcmd, std::optional<std::string>& tablecmd, std::string* attr,
                  int* stretch, bool* unknown) {
   const int columns = static_cast<int>(d.columns.size());
@@ -183,13 +183,13 @@ bool table_entry(const token& key, table_definition& d, zorw_field_spec& spec, s
   if (key.is("ID") || key.is("attr") || key.is("gui_list") || key.is("initcmd") || key.is("tablecmd")) {
     std::string value;
     if (!read_value(value, "table")) return false;
-    if (key.is("ID")) spec.id = value;
+    if (key.is("ID")) described.id = value;
     else if (key.is("attr")) *attr = value;
     else if (key.is("gui_list")) list = value;
     else (key.is("initcmd") ? initcmd : tablecmd) = value;
     return true;
   }
-  if (key.is("command")) return read_command_attribute(spec);
+  if (key.is("command")) return read_command_attribute(described);
   if (key.is("fixed") || key.is("selected_only") || key.is("resize")) {
     if (key.is("fixed")) d.flags |= table_definition::FIXED;
     else if (key.is("selected_only")) d.flags |= table_definition::SELECTED_ONLY;
@@ -203,8 +203,8 @@ bool table_entry(const token& key, table_definition& d, zorw_field_spec& spec, s
 
 }  // namespace
 
-ZORWTableField::ZORWTableField(gui_form* form, const zorw_field_spec* spec, table_definition definition)
-    : ZORWFormField(form, spec, FIELD_TABLE), definition(std::move(definition)) {}
+ZORWTableField::ZORWTableField(gui_form* form, const zorw_field_spec* described, table_definition definition)
+    : ZORWFormField(form, described, FIELD_TABLE), definition(std::move(definition)) {}
 
 int ZORWTableField::dataRows() const {
   return table ? table->grid().rows() - table->grid().fixedRows() : 0;
@@ -327,8 +327,8 @@ void ZORWTableField::runApplyCommand() {
 
 ZORWTable* read_table_widget(gui_form* form, std::string* attr, int* stretch, ZORWManager* parent) {
   table_definition d;
-  zorw_field_spec spec;
-  spec.id = "table_widget";
+  zorw_field_spec described;
+  described.id = "table_widget";
   std::string list;
   std::optional<std::string> initcmd, tablecmd;
   for (token t;;) {
@@ -341,17 +341,17 @@ ZORWTable* read_table_widget(gui_form* form, std::string* attr, int* stretch, ZO
     // The text ending right after "(" leaves no table to make.
     if (!next(key)) return nullptr;
     bool unknown = false;
-    if (table_entry(key, d, spec, list, initcmd, tablecmd, attr, stretch, &unknown)) continue;
+    if (table_entry(key, d, described, list, initcmd, tablecmd, attr, stretch, &unknown)) continue;
     // What follows an unknown entry, to the end of the description, is
     // passed over, so that the form goes on after the table.
     for (int depth = 2; unknown && depth > 0 && next(t);) depth += t.open() ? 1 : t.close() ? -1 : 0;
     break;
   }
-  auto* field = new ZORWTableField(form, &spec, std::move(d));
+  auto* field = new ZORWTableField(form, &described, std::move(d));
   if (!list.empty()) field->listName = list;
   field->applyCommand = initcmd;
   field->preCommand = tablecmd;
-  auto* table = new ZORWTable(spec.id.c_str(), parent, field);
+  auto* table = new ZORWTable(described.id.c_str(), parent, field);
   field->table = table;
   field->widget = table;
   if (field->listName) {
