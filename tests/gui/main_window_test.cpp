@@ -742,6 +742,19 @@ std::vector<std::string> last_two_commands(const fs::path& folder) {
   return commands;
 }
 
+// Clicks the form's OK button and waits for its window to go, then ends
+// the run: the journal's last two commands are the line the form ran and
+// "quit -c".
+void ok_then_quit(main_window& t, with_window& run, const char* title, const int ok[2], const char* line) {
+  ASSERT_TRUE(click(t.xdotool, t.server.display, run.shown, ok[0], ok[1]));
+  for (int i = 0; i < kPatienceSeconds * 10 && run.x.find(title); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(run.x.find(title), 0u);
+  run.quit(t.xdotool, t.server.display);
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(t.scratch / "output.txt");
+  EXPECT_EQ(last_two_commands(t.scratch.path()), (std::vector<std::string>{line, "quit -c"}));
+}
+
 // The rows of the list of the nets form, in its window's pixels: the
 // first row's centre and the height of a row.
 constexpr int kListFirstRow[2] = {40, 80};
@@ -970,13 +983,7 @@ TEST_F(main_window, ReturnInAListsPatternFieldSelectsTheRowItMatches) {
   const std::vector<uint32_t> shown = run.x.settled(run.shown, &width, &height);
   EXPECT_EQ(run.x.find("Nets"), run.shown);
   expect_picture(shown, width, height, "list_form_filtered.png");
-  ASSERT_TRUE(click(xdotool, server.display, run.shown, kListOk[0], kListOk[1]));
-  for (int i = 0; i < kPatienceSeconds * 10 && run.x.find("Nets"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(run.x.find("Nets"), 0u);
-  run.quit(xdotool, server.display);
-  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
-  EXPECT_EQ(last_two_commands(scratch.path()), (std::vector<std::string>{"grid wire 20", "quit -c"}));
+  ok_then_quit(*this, run, "Nets", kListOk, "grid wire 20");
 }
 
 // A tab of two pages: the first shows; a click on the second's label
@@ -1005,6 +1012,33 @@ TEST_F(main_window, ATabShowsThePageWhoseLabelWasClicked) {
   run.quit(xdotool, server.display);
   ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
   EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"quit -c"}));
+}
+
+// A form's table of grids, one row per grid: a click on the kind of the
+// first row and a blank pick its first choice, Tab goes on to the pitch
+// and what is typed opens the cell's editor; OK runs a command line for
+// the row that is filled, with the choice's value, and none for the empty
+// one.
+constexpr int kGridKindCell[2] = {60, 40}, kGridOk[2] = {50, 88};
+TEST_F(main_window, ATablesRowsBecomeCommandLinesOnOk) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to edit the cells";
+  std::ofstream(scratch / "grids.cfg") << R"((form "Grids" (action_area (default ok))
+    (widgets (table (rows 2) (columns 2) (columnLabels Kind Pitch) (columnWidths 6 6)
+      (menu 0 (Wire wire) (Via via)) (numeric (1)) (command "grid %0 %1"))))
+)";
+  std::ofstream(scratch / "show.do") << "popup_form grids\n";
+  with_window run(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
+  ASSERT_TRUE(run.wait("Grids")) << read_text(scratch / "output.txt");
+  int width = 0, height = 0;
+  run.x.settled(run.shown, &width, &height);
+  ASSERT_TRUE(click(xdotool, server.display, run.shown, kGridKindCell[0], kGridKindCell[1]));
+  const std::string form = std::to_string(run.shown);
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"key", "--window", form, "space", "Tab"}));
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"type", "--window", form, "25x"}));
+  run.x.quiet();
+  const std::vector<uint32_t> edited = run.x.settled(run.shown, &width, &height);
+  expect_picture(edited, width, height, "table_form_edited.png");
+  ok_then_quit(*this, run, "Grids", kGridOk, "grid wire 25");
 }
 
 // A form naming the gcell graph shows it: a band per layer of the board,

@@ -15,6 +15,8 @@ constexpr uint32_t kFace = 0xD4D0C8, kText = 0x000000, kShadow = 0x808080, kHigh
 constexpr uint32_t kField = 0xFFFFFF, kChosen = 0x0A246A, kChosenText = 0xFFFFFF, kDisabledText = 0x808080;
 // The darker line a 3-D edge has beyond its shadow.
 constexpr uint32_t kDarkShadow = 0x404040;
+// The lines between a table's cells.
+constexpr uint32_t kGridLine = 0xC0C0C0;
 
 void set_colour(platform::canvas& c, uint32_t rgb);
 // The edge round a rectangle: light above and on the left when raised.

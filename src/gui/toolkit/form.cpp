@@ -11,6 +11,7 @@
 #include "gui/toolkit/command_template.h"
 #include "gui/toolkit/form_window.h"
 #include "gui/toolkit/gui_tests.h"
+#include "gui/toolkit/table.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -337,10 +338,15 @@ void push_values(gui_form* form) {
 }
 
 int run_form_commands(gui_form* form) {
+  table_initcmd_pass(form);
   if (!form->executeLast) run_form_command(form->command);
   int result = 0;
   // The fields list holds the newest first, and that is the order they run.
   for (ZORWFormField* f : form->fields) {
+    if (f->kind == FIELD_TABLE) {
+      if (std::optional<int> r = f->runCommand()) result = *r;
+      continue;
+    }
     if (!f->command || f->immediate || f->kind == FIELD_BUTTON) continue;
     if (std::optional<int> r = f->runCommand()) result = *r;
   }

@@ -24,6 +24,7 @@ enum zorw_field_kind : unsigned {
   FIELD_MENU_CHOICE = 6,
   FIELD_OPTION = 7,
   FIELD_BUTTON = 8,
+  FIELD_TABLE = 10,
   FIELD_TAB = 11,
   FIELD_TEXT = 12,
   FIELD_TEXT_AREA = 13,
@@ -36,6 +37,11 @@ struct zorw_field_spec {
   std::string id, command, changeGroup, initial;
   bool ifChange = false, ifNonempty = false, immediate = false, reinitialise = false;
 };
+
+// The rest of a value widget's "(command template (if_change) ...)" after
+// its keyword: the template and its flags go to the field; false after a
+// reported error.
+bool read_command_attribute(zorw_field_spec& described);
 
 // A condition on one widget that grays out another of the same form.
 enum grayout_mode : int {
@@ -96,8 +102,8 @@ class ZORWFormField : public ZORWDescription {
   // Expands the template with the value (the field's own when none is
   // given) and runs it, unless the if-change or if-nonempty rules hold it
   // back; none when nothing ran.
-  std::optional<int> runCommand(const char* own = nullptr);
-  std::optional<std::string> commandText(const char* own = nullptr) const;
+  virtual std::optional<int> runCommand(const char* own = nullptr);
+  virtual std::optional<std::string> commandText(const char* own = nullptr) const;
 
   gui_form* form;
   ZORWidgetObject* widget = nullptr;
@@ -149,7 +155,8 @@ class ZORWFormField : public ZORWDescription {
   std::vector<std::optional<std::string>> slotTemplates;
   std::vector<ZORWidgetObject*> extraWidgets;
   bool listChanged = false;
-  bool watchingList = false;
+  // The watcher the field put on its GUI list, none when it watches none.
+  gui_list_watch_fn listWatcher = nullptr;
   // A list that must keep one item selected.
   bool keepOneSelected = false;
 };

@@ -17,6 +17,7 @@
 #include "gui/toolkit/leaves.h"
 #include "gui/toolkit/text_metrics.h"
 #include "gui/toolkit/tab.h"
+#include "gui/toolkit/table.h"
 #include "gui/toolkit/tool_bar.h"
 #include "runtime/config_sources.h"
 #include "runtime/display_hooks.h"
@@ -76,6 +77,7 @@ struct reader {
   ZORWToolBar* tool_bar_ = nullptr;
   bool layers(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool tile_view(ZORWManager* parent, ZORWLayoutRecord* layout);
+  bool table(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool list(ZORWManager* parent, ZORWLayoutRecord* layout);
   bool list_templates(zorw_list_spec& list);
   bool help(std::optional<std::string>* tag, std::optional<std::string>* file);
@@ -220,23 +222,30 @@ bool reader::set_if_change(int& count, unsigned kind) {
   return true;
 }
 
-bool reader::command_attr(zorw_field_spec& spec) {
+bool reader::command_attr(zorw_field_spec& described) { return read_command_attribute(described); }
+
+}  // namespace
+
+bool read_command_attribute(zorw_field_spec& described) {
+  using namespace form_syntax;
   token t;
   if (!next(t) || t.close()) return report_failed_to_get_token("template", "command"), false;
-  spec.command = t.text;
+  described.command = t.text;
   for (;;) {
     if (!next(t)) return report_unexpected_eof("command"), false;
     if (t.close()) return true;
     if (!t.open()) return report_expected_parens(t.text.c_str(), "command"), false;
     token word;
     next(word);
-    if (word.is("if_change")) spec.ifChange = true;
-    else if (word.is("if_nonempty")) spec.ifNonempty = true;
-    else if (word.is("immediate")) spec.immediate = true;
+    if (word.is("if_change")) described.ifChange = true;
+    else if (word.is("if_nonempty")) described.ifNonempty = true;
+    else if (word.is("immediate")) described.immediate = true;
     else return report_unrecognized_token(word.text.c_str(), "command"), false;
     if (!expect_close("command")) return false;
   }
 }
+
+namespace {
 
 // The attributes many kinds share; handled says whether the key was one.
 bool reader::common_attr(const token& key, const char* kind, zorw_field_spec& spec, bool& resize, int& grayouts,
@@ -1457,6 +1466,19 @@ bool reader::tile_view(ZORWManager* parent, ZORWLayoutRecord* layout) {
   return true;
 }
 
+// "(table ...)": the grid, stretching with its parent when asked.
+bool reader::table(ZORWManager* parent, ZORWLayoutRecord* layout) {
+  std::string attr;
+  int stretch = 0;
+  ZORWTable* grid = read_table_widget(form, &attr, &stretch, parent);
+  if (!grid) {
+    emit_message("cantCreateWidget", "table", form ? form->name.c_str() : "");
+    return false;
+  }
+  add_to_layout(layout, grid, stretch != 0);
+  return true;
+}
+
 bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* layout, unsigned context) {
   forget_attributes();
   const bool in_tool_bar = tool_bar_ || (form && (form->actionFlags & ACTION_TOOL_BAR));
@@ -1485,10 +1507,11 @@ bool reader::widget(const token& kind, ZORWManager* parent, ZORWLayoutRecord* la
     if (kind.is("list")) return list(parent, layout);
     if (kind.is("pixmap")) return pixmap(parent, layout);
     if (kind.is("gtileview")) return tile_view(parent, layout);
+    if (kind.is("table")) return table(parent, layout);
   }
   static const char* const kKnown[] = {"pixmap",
                                        "objects", "rgb_definition",
-                                       "table",      "command",
+                                       "command",
                                        "control", "board",      "menubar"};
   for (const char* k : kKnown) {
     if (!kind.is(k)) continue;

@@ -11,6 +11,7 @@
 #include "gui/toolkit/leaves.h"
 #include "gui/toolkit/main_frame.h"
 #include "gui/toolkit/tab.h"
+#include "gui/toolkit/table.h"
 #include "gui/toolkit/text_metrics.h"
 #include "gui/toolkit/toolkit_start.h"
 #include "gui/toolkit/widget_paint.h"
@@ -113,7 +114,11 @@ void form_window::handle(const platform::window_event& e) {
       gui_form_cancel(form_);
       break;
     case platform::window_event::key_press:
-      if (painter_.focus && painter_.focus->keyPressed && painter_.focus->keyPressed(e.key, e.text, e.modifiers & 15u)) {
+      if (painter_.table_focus && painter_.table_focus->grid().key(e.key, e.text, e.modifiers & 15u)) {
+        paint();
+      } else if (painter_.table_focus && e.key != "Escape" && e.key != "Return" && e.key != "KP_Enter") {
+        // What the table does not take is not typed into a field either.
+      } else if (painter_.focus && painter_.focus->keyPressed && painter_.focus->keyPressed(e.key, e.text, e.modifiers & 15u)) {
         if (current()) paint();
       } else if (e.key == "Escape") {
         gui_form_cancel(form_);
@@ -139,10 +144,13 @@ void form_window::handle(const platform::window_event& e) {
       break;
     case platform::window_event::press: {
       // What a click ran may have taken the form, and this window, away.
-      const int took = painter_.press(e.x, e.y, e.button, e.time);
+      const int took = painter_.press(e.x, e.y, e.button, e.time, e.modifiers & 15u);
       if (took == widget_painter::repaint || (took == widget_painter::repaint_if_current && current())) paint();
       break;
     }
+    case platform::window_event::release:
+      painter_.release(e.button);
+      break;
     default:
       break;
   }

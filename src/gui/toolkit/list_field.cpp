@@ -226,7 +226,7 @@ ZORWList* list_widget_frame(gui_form* form, ZORWManager* parent, ZORWFormObject*
   attach_grayout_conditions(field, std::move(grayouts));
   for (const set_if_change_entry& e : changes) add_set_if_change(field, e, FIELD_LIST);
   gui_add_list_watcher(list.list.c_str(), list_variable_changed, field);
-  field->watchingList = true;
+  field->listWatcher = list_variable_changed;
   return widget;
 }
 
@@ -243,9 +243,9 @@ bool list_field_show_item(gui_list_watch_fn fn, void* client, const char* widget
 }
 
 void stop_watching_list(ZORWFormField* field) {
-  if (!field->watchingList || !field->listName) return;
-  field->watchingList = false;
-  gui_remove_list_watcher(field->listName->c_str(), list_variable_changed, field);
+  if (!field->listWatcher || !field->listName) return;
+  gui_remove_list_watcher(field->listName->c_str(), field->listWatcher, field);
+  field->listWatcher = nullptr;
 }
 
 int list_field_changed(char*, ZORWDescription* description) {

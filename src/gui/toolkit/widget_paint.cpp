@@ -11,6 +11,7 @@
 #include "gui/toolkit/form.h"
 #include "gui/toolkit/leaves.h"
 #include "gui/toolkit/tab.h"
+#include "gui/toolkit/table.h"
 #include "gui/toolkit/text_metrics.h"
 #include "platform/canvas.h"
 
@@ -114,6 +115,131 @@ void draw_tile_view(platform::canvas& c, const ZORWTileView& t, int x, int y) {
       std::snprintf(text, sizeof text, a.format, t.value(i, k) * 100, '%');
       centred_text(c, x + a.tx, y0 + a.ty, a.tw, a.th, text, colour);
     }
+  }
+}
+
+namespace {
+
+// Where the grid of a table drawn in the rectangle starts, inside its
+// sunken edge.
+int grid_inset() { return toolkit_metrics().edge(); }
+
+}  // namespace
+
+void draw_table(platform::canvas& c, const ZORWTable& t, int x, int y, int w, int h, int* menu) {
+  const ZORFTable& g = t.grid();
+  set_colour(c, kField);
+  c.rect(x, y, w, h, true);
+  edge(c, x, y, w, h, true);
+  const int gx = x + grid_inset(), gy = y + grid_inset();
+  const int bar_w = g.verticalBar() ? toolkit_metrics().scrollBarWidth() : 0;
+  const int bar_h = g.horizontalBar() ? toolkit_metrics().scrollBarHeight() : 0;
+  const int inner_w = std::max(w - 2 * grid_inset() - bar_w, 1), inner_h = std::max(h - 2 * grid_inset() - bar_h, 1);
+  c.set_clip(gx, gy, inner_w, inner_h);
+  const int line_h = toolkit_metrics().lineHeight();
+  // The heading row, then the data rows from the top row on.
+  int visual = 0;
+  for (int r = 0; r < g.rows(); ++r) {
+    if (r >= g.fixedRows() && r < g.topRow()) continue;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    g.cellRect(visual, 0, &left, &top, &right, &bottom);
+    if (top >= inner_h) break;
+    for (int col = 0; col < g.cols(); ++col) {
+      if (g.columnLeft(col) < 0) continue;
+      g.cellRect(visual, col, &left, &top, &right, &bottom);
+      if (left >= inner_w) break;
+      const int cx = gx + left, cy = gy + top, cw = right - left + 1, ch = bottom - top + 1;
+      const bool fixed = r < g.fixedRows() || col < g.fixedCols();
+      const int shade = g.cellColour(r, col);
+      set_colour(c, fixed || shade < 0 ? kFace : shade > 0 ? kHighlight : kField);
+      c.rect(cx, cy, cw, ch, true);
+      set_colour(c, fixed ? kShadow : kGridLine);
+      c.line(cx + cw - 1, cy, cx + cw - 1, cy + ch - 1);
+      c.line(cx, cy + ch - 1, cx + cw - 1, cy + ch - 1);
+      const std::string& text = g.text(r, col);
+      if (text.empty()) continue;
+      int tw = 0, th = 0;
+      c.text_size(text, &tw, &th);
+      const char a = fixed ? g.fixedAlignment(col) : 'l';
+      const int tx = a == 'l' ? cx + 2 : a == 'c' ? cx + (cw - tw) / 2 : cx + cw - 3 - tw;
+      set_colour(c, kText);
+      c.text(tx, cy + (ch - line_h) / 2, text);
+    }
+    ++visual;
+  }
+  // The current cell: framed, or under its editor.
+  const int current = g.row() < g.fixedRows() ? g.row() : g.row() - g.topRow() + g.fixedRows();
+  if ((g.row() >= g.topRow() || g.row() < g.fixedRows()) && g.columnLeft(g.col()) >= 0) {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    g.cellRect(current, g.col(), &left, &top, &right, &bottom);
+    const int cx = gx + left, cy = gy + top, cw = right - left + 1, ch = bottom - top + 1;
+    if (const ZORFTableCellEdit* e = g.editor()) {
+      set_colour(c, kField);
+      c.rect(cx, cy + 1, cw, ch - 2, true);
+      set_colour(c, kText);
+      c.rect(cx, cy + 1, cw, ch - 2, false);
+      int tw = 0, th = 0;
+      c.text_size(e->text, &tw, &th);
+      const int ty = cy + (ch - line_h) / 2;
+      if (e->whole && !e->text.empty()) {
+        set_colour(c, kChosen);
+        c.rect(cx + 2, ty, tw, line_h, true);
+      }
+      set_colour(c, e->whole ? kChosenText : kText);
+      c.text(cx + 2, ty, e->text);
+      set_colour(c, kText);
+      c.line(cx + 2 + tw, cy + 3, cx + 2 + tw, cy + ch - 4);
+    } else {
+      set_colour(c, kText);
+      c.rect(cx, cy, cw - 1, ch - 1, false);
+    }
+  }
+  c.clear_clip();
+  if (g.verticalBar()) {
+    // The trough beside the rows, its thumb standing for the rows shown.
+    const int bx = gx + inner_w, by = gy, bh = inner_h;
+    set_colour(c, kFace);
+    c.rect(bx, by, bar_w, bh, true);
+    const int data = std::max(g.rows() - g.fixedRows(), 1);
+    const int shown = g.visibleDataRows();
+    const int thumb = std::max(bh * shown / data, 8);
+    const int ty = by + (bh - thumb) * (g.topRow() - g.fixedRows()) / std::max(data - shown, 1);
+    edge(c, bx, ty, bar_w, thumb, false);
+  }
+  if (const std::vector<std::string>* choices = g.menuChoices(); choices && g.columnLeft(g.col()) >= 0) {
+    // A raised panel below the cell, an entry a line, the cell's choice
+    // ticked.
+    const int current = g.row() - g.topRow() + g.fixedRows();
+    int left = 0, top = 0, right = 0, bottom = 0;
+    g.cellRect(current, g.col(), &left, &top, &right, &bottom);
+    int widest = right - left + 1;
+    for (const std::string& label : *choices) widest = std::max(widest, toolkit_metrics().textWidth(label.c_str()) + 20);
+    const int mx = gx + left, my = gy + bottom + 1, entry = line_h + 2;
+    const int n = static_cast<int>(choices->size());
+    set_colour(c, kFace);
+    c.rect(mx, my, widest, n * entry + 4, true);
+    edge(c, mx, my, widest, n * entry + 4, false);
+    for (int i = 0; i < n; ++i) {
+      const int ey = my + 2 + i * entry;
+      set_colour(c, kText);
+      if (i == g.menuChecked()) {
+        c.line(mx + 4, ey + entry / 2, mx + 7, ey + entry - 4);
+        c.line(mx + 7, ey + entry - 4, mx + 12, ey + 3);
+      }
+      c.text(mx + 16, ey + 1, (*choices)[static_cast<size_t>(i)]);
+    }
+    if (menu) menu[0] = mx, menu[1] = my + 2, menu[2] = widest, menu[3] = entry;
+  }
+  if (g.horizontalBar()) {
+    // The trough below the columns, its thumb standing for those shown.
+    const int by = gy + inner_h;
+    set_colour(c, kFace);
+    c.rect(gx, by, inner_w + bar_w, bar_h, true);
+    const int data = std::max(g.cols() - g.fixedCols(), 1);
+    const int shown = g.visibleDataCols();
+    const int thumb = std::max(inner_w * shown / data, 8);
+    const int tx = gx + (inner_w - thumb) * (g.leftCol() - g.fixedCols()) / std::max(data - shown, 1);
+    edge(c, tx, by, thumb, bar_h, false);
   }
 }
 
@@ -281,6 +407,14 @@ void widget_painter::draw(ZORWidgetObject* widget, int ox, int oy) {
     if (live) clicks.push_back({x, y, w, h, t});
     return;
   }
+  if (auto* t = dynamic_cast<ZORWTable*>(widget)) {
+    // The menu is drawn over what follows the table: the table's turn
+    // comes again once the rest is drawn.
+    if (t->grid().menuOpen()) menu_table_ = t;
+    draw_table(c, *t, x, y, w, h);
+    if (live) clicks.push_back({x, y, w, h, t});
+    return;
+  }
   if (auto* t = dynamic_cast<ZORWTileView*>(widget)) {
     if (t->beforePaint) t->beforePaint();
     draw_tile_view(c, *t, x, y);
@@ -314,6 +448,10 @@ void widget_painter::draw(ZORWidgetObject* widget, int ox, int oy) {
 }
 
 
+void widget_painter::release(int button) {
+  if (table_focus) table_focus->grid().release(button);
+}
+
 const ZORWidgetObject* widget_painter::under(int px, int py) const {
   for (const button_place& b : buttons)
     if (px >= b.x && px < b.x + b.w && py >= b.y && py < b.y + b.h) return b.button;
@@ -338,7 +476,16 @@ void widget_painter::paint(platform::canvas& c, ZORWidgetObject* root, int ox, i
   fields.clear();
   clicks.clear();
   tab_labels.clear();
+  menu_table_ = nullptr;
   if (root) draw(root, ox, oy);
+  if (menu_table_) {
+    // Drawn last, over every widget below the table.
+    const ZORWTable* t = menu_table_;
+    int x = t->x + t->leftMargin, y = t->y + t->topMargin;
+    for (const ZORWManager* p = t->getParent(); p && p != root->getParent(); p = p->getParent()) x += p->x, y += p->y;
+    draw_table(c, *t, ox + x, oy + y, t->width - t->leftMargin - t->rightMargin,
+               t->height - t->topMargin - t->bottomMargin, menu_);
+  }
   canvas_ = nullptr;
 }
 
@@ -363,7 +510,51 @@ widget_painter::press_result widget_painter::press_row(ZORWList* list, int top, 
   return repaint_if_current;
 }
 
-widget_painter::press_result widget_painter::press(int x, int y, int button, unsigned long time) {
+widget_painter::press_result widget_painter::press(int x, int y, int button, unsigned long time, unsigned modifiers) {
+  if (menu_table_ && menu_table_->grid().menuOpen()) {
+    // The open menu takes the press: an entry is chosen, anywhere else
+    // the menu closes.
+    const int n = static_cast<int>(menu_table_->grid().menuChoices()->size());
+    const int i = menu_[3] > 0 && y >= menu_[1] ? (y - menu_[1]) / menu_[3] : -1;
+    const bool on = x >= menu_[0] && x < menu_[0] + menu_[2] && i >= 0 && i < n;
+    menu_table_->grid().chooseFromMenu(on ? i : -1);
+    return repaint;
+  }
+  for (size_t i = clicks.size(); i-- > 0;) {
+    const click_place& p = clicks[i];
+    if (x < p.x || x >= p.x + p.w || y < p.y || y >= p.y + p.h) continue;
+    auto* table = dynamic_cast<ZORWTable*>(p.widget);
+    if (!table) break;
+    // The table takes what is typed from now on.
+    table_focus = table;
+    ZORFTable& g = table->grid();
+    const int gx = p.x + grid_inset(), gy = p.y + grid_inset();
+    const int inner_w = p.w - 2 * grid_inset() - (g.verticalBar() ? toolkit_metrics().scrollBarWidth() : 0);
+    if (g.verticalBar() && x >= gx + inner_w && (button == 1 || button == 3)) {
+      // A press in the trough pages up or down from the thumb.
+      const int shown = std::max(g.visibleDataRows(), 1);
+      const int data = std::max(g.rows() - g.fixedRows(), 1);
+      const int bh = p.h - 2 * grid_inset();
+      const int thumb = std::max(bh * shown / data, 8);
+      const int ty = gy + (bh - thumb) * (g.topRow() - g.fixedRows()) / std::max(data - shown, 1);
+      g.commitEdit();
+      g.setTopRow(g.topRow() + (y < ty ? -shown : y >= ty + thumb ? shown : 0));
+      return repaint;
+    }
+    const int inner_h = p.h - 2 * grid_inset() - (g.horizontalBar() ? toolkit_metrics().scrollBarHeight() : 0);
+    if (g.horizontalBar() && y >= gy + inner_h && x < gx + inner_w && (button == 1 || button == 3)) {
+      // The same across, a page of columns left or right of the thumb.
+      const int shown = std::max(g.visibleDataCols(), 1);
+      const int data = std::max(g.cols() - g.fixedCols(), 1);
+      const int thumb = std::max(inner_w * shown / data, 8);
+      const int tx = gx + (inner_w - thumb) * (g.leftCol() - g.fixedCols()) / std::max(data - shown, 1);
+      g.commitEdit();
+      g.setLeftCol(g.leftCol() + (x < tx ? -shown : x >= tx + thumb ? shown : 0));
+      return repaint;
+    }
+    if (g.press(x - gx, y - gy, button, modifiers, time)) return repaint;
+    return nothing;
+  }
   if (button == 4 || button == 5) {
     ZORWidgetObject* hit = at(x, y);
     if (auto* text = dynamic_cast<ZORWTextWindow*>(hit)) {
@@ -404,6 +595,8 @@ widget_painter::press_result widget_painter::press(int x, int y, int button, uns
   for (const field_place& f : fields)
     if (x >= f.x && x < f.x + f.w && y >= f.y && y < f.y + f.h) {
       focus = f.field;
+      if (table_focus) table_focus->grid().loseFocus();
+      table_focus = nullptr;
       return repaint;
     }
   for (const button_place& b : buttons) {

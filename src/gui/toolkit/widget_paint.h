@@ -23,6 +23,15 @@ constexpr unsigned long kDoubleClickMs = 400;
 // colour.
 void draw_text_window(platform::canvas& c, const ZORWTextWindow& t, int x, int y, int w, int h);
 
+class ZORWTable;
+// The table in the rectangle (inside its margins): a sunken field with
+// the heading row and the data rows from the top row on, fixed cells on
+// the face colour, the current cell framed or under its editor, and a
+// scroll bar when not every row is shown.
+// With its choice menu open, the menu below the current cell; menu (x, y,
+// width, height of an entry) tells where.
+void draw_table(platform::canvas& c, const ZORWTable& t, int x, int y, int w, int h, int* menu = nullptr);
+
 class ZORWTileView;
 // The stipple (0 none to 10 solid) that shows a free share of a capacity.
 int tile_stipple_of(double value);
@@ -45,7 +54,11 @@ class widget_painter {
   // choice steps on (the right button back), a list's row is chosen and a
   // second press on it soon after is a double click, a field takes the
   // focus, a button or any other widget acts as clicked.
-  press_result press(int x, int y, int button, unsigned long time = 0);
+  // A press on a table goes to its grid (with the modifiers held) and
+  // makes it the one that takes the keys.
+  press_result press(int x, int y, int button, unsigned long time = 0, unsigned modifiers = 0);
+  // A button let go: the table that took its press hears of it.
+  void release(int button);
   // The widget a click at the point reaches (the innermost), or none.
   ZORWidgetObject* at(int x, int y) const;
   // The widget drawn under the point that the pointer can rest on (a
@@ -55,6 +68,9 @@ class widget_painter {
   // The field that takes what is typed: the one clicked last, else the
   // first drawn.
   ZORWTextField* focus = nullptr;
+  // The table pressed last, which takes the keys before any field; none
+  // once a field is pressed.
+  ZORWTable* table_focus = nullptr;
 
  private:
   void draw(ZORWidgetObject* w, int ox, int oy);
@@ -89,4 +105,8 @@ class widget_painter {
     int page;
   };
   std::vector<tab_place> tab_labels;
+  // The open choice menu of a table: its entries' left, top, width and
+  // height each.
+  ZORWTable* menu_table_ = nullptr;
+  int menu_[4] = {0, 0, 0, 0};
 };
