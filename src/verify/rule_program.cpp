@@ -620,9 +620,12 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::checkpoint:
       case task_kind::connectivity:
       case task_kind::note:
-      // The resistances go only to an extracted view, which no run on a
-      // cell's layout writes.
+      // The resistances and the parasitic devices and their properties
+      // go only to an extracted view, which no run on a cell's layout
+      // writes.
       case task_kind::resistance:
+      case task_kind::parasitic:
+      case task_kind::attach:
         break;
       case task_kind::device:
         markers += run_device_task(s, t);

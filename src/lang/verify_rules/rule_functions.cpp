@@ -699,12 +699,14 @@ void vcCalcParse(ilValue form, const char* context, int kind, std::vector<verify
 // The layer a measured layer's values were measured on: that of the
 // measurement that made it, followed back through the calculations; none
 // when no task made it.
-int measured_source(int layer_index) {
+int measured_source(int layer_index, size_t* measurement = nullptr) {
   const std::vector<verify::task>& tasks = current.program->tasks;
   for (auto it = tasks.rbegin(); it != tasks.rend(); ++it) {
     if (it->output != layer_index) continue;
-    if (it->kind == verify::task_kind::fringe || it->kind == verify::task_kind::measurement)
+    if (it->kind == verify::task_kind::fringe || it->kind == verify::task_kind::measurement) {
+      if (measurement) *measurement = size_t(tasks.rend() - it) - 1;
       return it->first.empty() ? -1 : it->first[0];
+    }
     if (it->kind != verify::task_kind::calculation || it->first.empty()) return -1;
     layer_index = it->first[0];
   }
@@ -3055,11 +3057,12 @@ int technology_checks(int a, int b, const char* fn) {
   return made;
 }
 
-// Ends a statement that printed a diagnostic with the function's usage.
-void end_with_usage(const std::string& call, const char* usage) {
+// Ends a statement that printed a diagnostic with the function's usage
+// (only when it failed, for a statement that says when).
+void end_with_usage(const std::string& call, const char* usage, bool failed = true) {
   const bool said = verify::vcCallDepth == -1;
   verify::vcEndStatement(call.c_str());
-  if (said) kwPrint("%s", usage);
+  if (said && failed) kwPrint("%s", usage);
 }
 
 bool technology_layer_form(ilValue form, const char* fn, std::vector<int>& out) {
@@ -3463,6 +3466,213 @@ ilValue rule_save_interconnect(ilValue args) {
   return ilSymT();
 }
 
+// ---- saveParasitic, attachParasitic: what an extraction saves of parasitics
+
+// vcGetString: a form evaluated to a text; anything else is said.
+bool string_argument(ilValue form, const char* fn, std::string& out, const char* extra = "") {
+  ilValue value = ilNil;
+  evaluated(form, value);
+  if (ilIsString(value)) {
+    out = ilGetString(value);
+    return true;
+  }
+  vcMessageKey("vcRequiresString", fn, extra);
+  return false;
+}
+
+// vcGetStringList: a text, or a list whose elements each evaluate to a
+// text; reading stops at the first that does not, which is said.
+void string_list(ilValue form, const char* fn, std::vector<std::string>& out) {
+  ilValue list = form;
+  if (ilIsSymbol(form) && form != ilNil) evaluated(form, list);
+  if (ilIsString(list)) {
+    out.push_back(ilGetString(list));
+    return;
+  }
+  if (!ilIsListWord(list)) {
+    vcMessageKey("vcExpectingTextString", fn, ilPrintToString(list).c_str());
+    return;
+  }
+  if (list == ilNil) vcMessageKey("vcRequireTextString", fn);
+  for (ilValue rest = list; rest != ilNil; rest = ilCdr(rest)) {
+    ilValue value = ilNil;
+    evaluated(ilCar(rest), value);
+    if (!ilIsString(value)) {
+      vcMessageKey("vcExpectingTextString", fn, ilPrintToString(value).c_str());
+      return;
+    }
+    out.push_back(ilGetString(value));
+  }
+}
+
+// saveParasitic(layers t_terminal_1 t_terminal_2 properties t_model_name):
+// the values of measured layers between nets saved as parasitic devices of
+// the model, each layer's under its property; layers is one layer or a list
+// of them, properties a text or a list of texts, one per layer.  A
+// statement of the verification rules.
+ilValue rule_save_parasitic(ilValue args) {
+  const char* fn = "saveParasitic()";
+  if (!inside_verification_rules(fn, "\"drcExtractRules\"")) return ilNil;
+  if (missing_inputs(args, fn, "saveParasitic")) return ilNil;
+  enter_call();
+  verify::rule_program& p = *current.program;
+  verify::task t;
+  t.kind = verify::task_kind::parasitic;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text("saveParasitic", args));
+  ilValue rest = args;
+  ilValue layers = ilCar(rest);
+  // A list of layers, unless it is the call of a function that makes one.
+  if (ilIsListWord(layers) && !(layers != ilNil && callable(ilCar(layers)))) {
+    if (layers == ilNil) vcMessageKey("vcRequireInputLayer", fn);
+    for (ilValue l = layers; l != ilNil; l = ilCdr(l)) layer_argument(ilCar(l), fn, t.first);
+  } else {
+    layer_argument(layers, fn, t.first);
+  }
+  rest = ilCdr(rest);
+  const char* const terminal_keys[] = {"vcRequireTerminal1", "vcRequireTerminal2"};
+  for (const char* key : terminal_keys) {
+    ilValue value = ilNil;
+    if (rest != ilNil) evaluated(ilCar(rest), value);
+    if (ilIsString(value)) t.parasitic_terminals.push_back(ilGetString(value));
+    else vcMessageKey(key, fn);
+    if (rest != ilNil) rest = ilCdr(rest);
+  }
+  string_list(rest != ilNil ? ilCar(rest) : ilNil, fn, t.property_names);
+  if (rest != ilNil) rest = ilCdr(rest);
+  ilValue model = ilNil;
+  if (rest != ilNil) evaluated(ilCar(rest), model);
+  if (ilIsString(model)) t.model_name = ilGetString(model);
+  else vcMessageKey("vcRequireModelName", fn);
+  if (t.property_names.size() != t.first.size()) vcMessageKey("vcPropertyLayerCount");
+  for (int l : t.first) {
+    const verify::program_layer& on = p.layers[size_t(l)];
+    if (on.status < 10 || on.status > 12) vcMessageKey("vcNetMeasurementRequired", fn, on.name.c_str());
+  }
+  p.tasks.push_back(std::move(t));
+  end_statement("saveParasitic", args);
+  return ilSymT();
+}
+
+constexpr const char* kAttachUsage =
+    "usage:  attachParasitic(L_name l_property L_device [L_attach] ['s_shared]) => t / nil\n";
+
+// Whether a device statement on the recognition layer has a model whose
+// terminals on one layer name every terminal given; the models of those
+// that do not, each quoted, "or" between them, in missing.
+bool device_has_terminals(int recognition, const std::vector<std::string>& names, std::string& missing) {
+  for (const verify::task& d : current.program->tasks) {
+    if (d.kind != verify::task_kind::device || d.first.empty() || d.first[0] != recognition || d.models.empty() ||
+        d.models[0].name.empty())
+      continue;
+    for (const std::vector<std::string>& entry : d.models[0].terminals)
+      if (entry.size() >= names.size() && std::all_of(names.begin(), names.end(), [&](const std::string& n) {
+            return std::find(entry.begin(), entry.end(), n) != entry.end();
+          }))
+        return true;
+    missing += (missing.empty() ? "\"" : " or \"") + d.models[0].name + "\"";
+  }
+  return false;
+}
+
+// attachParasitic(L_name l_property ... L_device [L_attach] ['shared]):
+// the values of a layer measured or calculated on figures given, as
+// properties, to the devices of a device layer, through the attach layer
+// when one is given; each property a text, or a list of a property and the
+// terminal it belongs to.  A statement of the verification rules.
+ilValue rule_attach_parasitic(ilValue args) {
+  const char* fn = "attachParasitic()";
+  if (!inside_verification_rules(fn, "\"drcExtractRules\"")) return ilNil;
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+    kwPrint("%6d. attachParasitic()\n%s", verify::vcStatementCounter, kAttachUsage);
+    return ilNil;
+  }
+  enter_call();
+  verify::rule_program& p = *current.program;
+  verify::task t;
+  t.kind = verify::task_kind::attach;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text("attachParasitic", args));
+  bool failed = false;
+  auto not_figures = [&](const std::string& name) { vcMessageKey("vcPreviouslyGenerated", name.c_str()); };
+  if (layer_argument(ilCar(args), fn, t.first) && p.layers[size_t(t.first[0])].status != 13)
+    not_figures(p.layers[size_t(t.first[0])].name);
+  // The properties run up to the first argument that is no text: the
+  // device layer.
+  ilValue rest = ilCdr(args);
+  for (; rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (ilIsListWord(form) && form != ilNil && !callable(ilCar(form))) {
+      if (ilLength(form) != 2) {
+        vcMessageKey("vcPropertySyntax", ilPrintToString(form).c_str(), fn);
+        failed = true;
+        continue;
+      }
+      std::string property, terminal;
+      if (string_argument(ilCar(form), fn, property)) t.property_names.push_back(property);
+      if (string_argument(ilCar(ilCdr(form)), fn, terminal)) t.parasitic_terminals.push_back(terminal);
+      continue;
+    }
+    ilValue value = ilNil;
+    if (!ilIsSymbol(form) || form == ilNil) evaluated(form, value);
+    else if (ilValue v = ilGetValue(form); ilIsString(v)) value = v;
+    if (!ilIsString(value)) break;
+    t.property_names.push_back(ilGetString(value));
+  }
+  if (t.property_names.empty()) {
+    vcMessageKey("vcRequiresProperty", fn);
+    failed = true;
+  } else if (!t.parasitic_terminals.empty() && t.parasitic_terminals.size() != t.property_names.size()) {
+    vcMessageKey("vcPropertyForms");
+  }
+  int device = -1;
+  if (rest != ilNil) {
+    std::vector<int> found;
+    if (layer_argument(ilCar(rest), fn, found) && found.size() == 1) device = found[0];
+    rest = ilCdr(rest);
+  }
+  std::vector<int> attach;
+  const long left = ilLength(rest);
+  for (long i = 0; i < left && i < 2; ++i, rest = ilCdr(rest)) {
+    // 'shared as the usage writes it, or the bare word.
+    ilValue word = ilCar(rest);
+    if (ilIsListWord(word) && word != ilNil && symbol_named(ilCar(word), "quote") && ilCdr(word) != ilNil)
+      word = ilCar(ilCdr(word));
+    if (symbol_named(word, "shared")) t.shared = true;
+    else layer_argument(ilCar(rest), fn, attach);
+  }
+  if (left > 2) {
+    vcMessageKey("vcRedundantAttach", fn, ilPrintToString(rest).c_str());
+    failed = true;
+  }
+  // The device layer the values were measured on.
+  int measured = -1;
+  if (!t.first.empty()) {
+    size_t at = 0;
+    measured = measured_source(t.first[0], &at);
+    if (measured < 0 || p.tasks[at].kind != verify::task_kind::measurement) {
+      measured = -1;
+      not_figures(p.layers[size_t(t.first[0])].name);
+    }
+  }
+  if (!t.parasitic_terminals.empty() && device >= 0) {
+    std::string missing;
+    if (!device_has_terminals(device, t.parasitic_terminals, missing)) {
+      std::string names;
+      for (const std::string& n : t.parasitic_terminals) names += (names.empty() ? "" : "\" or \"") + n;
+      vcMessageKey("vcTerminalMismatch", names.c_str(), missing.c_str());
+    }
+  }
+  if (measured >= 0 && measured == device) vcMessageKey("vcAttachToItself");
+  if (device >= 0 && std::find(attach.begin(), attach.end(), device) != attach.end()) vcMessageKey("vcAttachIsDevice");
+  t.second = {device, measured};
+  t.second.insert(t.second.end(), attach.begin(), attach.end());
+  p.tasks.push_back(std::move(t));
+  end_with_usage(call_text("attachParasitic", args), kAttachUsage, failed);
+  return ilSymT();
+}
+
 // A summary text grows to its limit; what no longer fits ends it in dots.
 void bounded_append(std::string& text, const std::string& addition, size_t limit) {
   if (text.size() + addition.size() < limit) {
@@ -3675,7 +3885,8 @@ void register_rule_functions() {
       {"weakConnect", rule_weak_connect}, {"viaGen", rule_via_gen},
       {"obsResize", rule_obs_resize}, {"obsSpace", rule_obs_space},
       {"geomAnd", rule_and},     {"geomAndNot", rule_and_not}, {"geomCat", rule_cat},
-      {"geomConnect", rule_connect}, {"saveInterconnect", rule_save_interconnect}, {"geomEmpty", rule_empty, 0},
+      {"geomConnect", rule_connect}, {"saveInterconnect", rule_save_interconnect},
+      {"saveParasitic", rule_save_parasitic}, {"attachParasitic", rule_attach_parasitic}, {"geomEmpty", rule_empty, 0},
       {"feCallProc", rule_call, 1},  {"feIf", rule_if},
       {"geomOr", rule_or},       {"geomSize", rule_size},      {"geomXor", rule_xor},
       {"geomStretch", rule_stretch}, {"geomSizeInTub", rule_size_in_tub}, {"geomBkgnd", rule_bkgnd},
