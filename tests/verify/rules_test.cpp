@@ -2736,3 +2736,73 @@ TEST_F(RulesFiles, AMultiLevelParasiticDeclaresItsCapacitances) {
                                 "geomConnect(via(c m n))\n" + kept + ")\n",
                "multiLevelParasitic() - This cannot be used before the 'geomConnect' command.", false);
 }
+
+// An extraction's saves of parasitics: the values measured between nets as
+// devices of a model between two terminals, and values measured on figures
+// given to the devices of a layer; each lists back as the same rules, and
+// what the saves cannot take is refused.
+TEST_F(RulesFiles, ParasiticsAreSavedAndAttachedToDevices) {
+  const std::string nets = "m = geomOr(m1) n = geomOr(m2) c = geomOr(cut)\ngeomConnect(via(c m n))\n"
+                           "f = measureFringe(m n calculate(l) ML side sep < 2)\n"
+                           "x = multiLevelParasitic(layers(m n) cap(m n 0.1))\n"
+                           "a = measureParasitic(area n figure)\nrec = geomAndNot(m n)\n";
+  struct row {
+    std::string what, statement, want;  // the listing's line, or a diagnostic
+    bool compiles;
+  };
+  const row rows[] = {
+      {"one layer and its property", "saveParasitic(f \"PLUS\" \"MINUS\" \"cf\" \"fcap\")",
+       "      saveParasitic( f \"PLUS\" \"MINUS\" \"cf\" \"fcap\" )\n", true},
+      {"a property per layer", "saveParasitic((f x) \"PLUS\" \"MINUS\" (\"cf\" \"cx\") \"cap\")",
+       "      saveParasitic( (f x ) \"PLUS\" \"MINUS\" (\"cf\" \"cx\") \"cap\" )\n", true},
+      {"a property short", "saveParasitic((f x) \"a\" \"b\" \"cap\" \"model\")",
+       "error:  The number of entries of property list and layer list must be the same.", false},
+      {"a layer measured on no nets", "saveParasitic(a \"a\" \"b\" \"cap\" \"model\")",
+       "error:  A one_net, a two_net or a three_net measurement file is required \n\tfor the saveParasitic() command; "
+       "\"a\" is not.",
+       false},
+      {"no terminal", "saveParasitic(f 1 \"b\" \"cap\" \"model\")", "error:  Requires t_terminal_1 in saveParasitic().",
+       false},
+      {"no model", "saveParasitic(f \"a\" \"b\" \"cap\")", "error:  Requires t_model_name in saveParasitic().", false},
+      {"values shared through an attach layer", "attachParasitic(a \"R1\" \"R2\" rec c 'shared)",
+       "      attachParasitic( a \"R1\" \"R2\" rec c shared )\n", true},
+      {"through a group of attach layers", "attachParasitic(a \"R1\" rec geomCat(c m))",
+       "      attachParasitic( a \"R1\" rec geomCat( c m ))\n", true},
+      {"values of no figures", "attachParasitic(m \"R1\" rec)",
+       "error:  Layer m must be previously generated through a calculate or measure\n\tcommand using the figure option.",
+       false},
+      {"the two forms of properties mixed", "attachParasitic(a \"R1\" (\"R2\" \"MINUS\") rec)",
+       "error:  Argument l_property can only take one of the following two forms", false},
+      {"onto the layer measured", "attachParasitic(a \"R1\" n)",
+       "error:  Attach parasitic to the device itself is not allowed.", false},
+      {"the device as its own attach layer", "attachParasitic(a \"R1\" rec rec)",
+       "error:  Attach parasitic 'attach' layer cannot be the device layer.", false},
+      {"a third input after the device", "attachParasitic(a \"R1\" rec c 'shared m)",
+       "error:  Expecting L_attach and / or 's_shared in attachParasitic(); redundant inputs (m) are ignored.", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string listing = compiled_row("parasitic.rul", "drcExtractRules(\n" + nets + r.statement + "\n)\n", r.want,
+                                             r.compiles);
+    if (listing.empty()) continue;
+    // What the save reads stays: nothing else reads the measurements.
+    if (r.statement.find("(f x)") != std::string::npos)
+      EXPECT_NE(listing.find("multiLevelParasitic("), std::string::npos) << listing;
+    EXPECT_EQ(unnumbered(relisted(listing)), unnumbered(listing));
+  }
+  // A device's terminals named with the properties are its model's.
+  const std::string device = "extractDevice(rec (m \"PLUS\" \"MINUS\") \"res\")\n";
+  compiled_row("terminals.rul",
+               "drcExtractRules(\n" + nets + device + "attachParasitic(a (\"R1\" \"GATE\") rec)\n)\n",
+               "error:  Terminal name \"GATE\" specified in this command does not match with the \n\tone in the previous "
+               "extractDevice/extractMOS command\"res\".",
+               false);
+  forget_and_clear();
+  output_capture cap;
+  const verify::rule_program* program = verify_rules::compile_rules_file(
+      rules("named.rul", "drcExtractRules(\n" + nets + device + "attachParasitic(a (\"R1\" \"PLUS\") (\"R2\" \"MINUS\") rec)\n)\n"),
+      cell);
+  ASSERT_NE(program, nullptr) << cap.out() << cap.err();
+  EXPECT_NE(verify::vcPrintTasks(*program, cell.units, 2).find("      attachParasitic( a (\"R1\" \"PLUS\") (\"R2\" \"MINUS\") rec )\n"),
+            std::string::npos);
+}
