@@ -2806,3 +2806,38 @@ TEST_F(RulesFiles, ParasiticsAreSavedAndAttachedToDevices) {
   EXPECT_NE(verify::vcPrintTasks(*program, cell.units, 2).find("      attachParasitic( a (\"R1\" \"PLUS\") (\"R2\" \"MINUS\") rec )\n"),
             std::string::npos);
 }
+
+// A cell's halo is that of the layers drawn in it, kept per cell view
+// until rules are compiled again.
+TEST_F(RulesFiles, ACellsHaloIsThatOfTheLayersDrawnInIt) {
+  forget_and_clear();
+  {
+    output_capture cap;
+    ASSERT_NE(verify_rules::compile_rules_file(
+                  rules("cell.rul", "drcExtractRules(\n  drc(m1 width < 10)\n  drc(m2 width < 3)\n)\n"), cell),
+              nullptr)
+        << cap.out() << cap.err();
+  }
+  verify::halo_mask mask;
+  EXPECT_FALSE(verify::extCellHaloMask(cell, mask));
+  EXPECT_EQ(verify::extCellHalo(cell), 1000);
+  ASSERT_TRUE(verify::extCellHaloMask(cell, mask));
+  verify::halo_mask drawn;
+  const std::vector<std::string> order = cell.technology_layers();
+  for (const char* l : {"m1", "m2"})
+    verify::hdAddLayerBits(int(std::find(order.begin(), order.end(), l) - order.begin()), drawn);
+  EXPECT_TRUE(verify::hdMasksEqual(mask, drawn));
+  // Kept: a cell whose layers change keeps the halo found first.
+  cell.layers["m1"].clear();
+  EXPECT_EQ(verify::extCellHalo(cell), 1000);
+  // A new compilation starts afresh: the cell draws on m2 only now.
+  forget_and_clear();
+  {
+    output_capture cap;
+    ASSERT_NE(verify_rules::compile_rules_file(
+                  rules("again.rul", "drcExtractRules(\n  drc(m1 width < 10)\n  drc(m2 width < 3)\n)\n"), cell),
+              nullptr);
+  }
+  EXPECT_FALSE(verify::extCellHaloMask(cell, mask));
+  EXPECT_EQ(verify::extCellHalo(cell), 300);
+}
