@@ -98,11 +98,16 @@ struct program_layer {
 // the devices of second[0] (measured on second[1], -1 when none was found),
 // through the attach layers from second[2] on when there are any, and
 // shared among the devices when shared is set (attachParasitic).
+// recognition: the regions of the device recognition layer first saved on
+// the technology layer second (saveRecognition).  parameter: the device
+// parameters of the measured layer first saved under the property name
+// (saveParameter, no value), or a fixed property of the layer's devices
+// with its value (saveProperty); only an extraction run writes them.
 enum class task_kind {
   combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
   vertex_count, net_select, edges, save, checkpoint, obstruction, note, fringe, calculation, measurement,
   connectivity, device, release, purpose_select, text_select, resistance, by_layer,
-  erase, multi_level, parasitic, attach
+  erase, multi_level, parasitic, attach, recognition, parameter
 };
 // How saveDerived writes a layer: each figure, each edge (edges and
 // all_edges), or the figures as tiles.
@@ -318,6 +323,11 @@ struct task {
   std::vector<std::string> property_names, parasitic_terminals;
   std::string model_name;
   bool shared = false;
+  // parameter: the value's kind (0 none, 208 text, 209 floating, 210
+  // integer, 211 boolean) and the value (a boolean's as 1 or 0).
+  int value_kind = 0;
+  std::string value_text;
+  double value = 0;
   // The tasks the reorganisation folded into this one (checks or geometry
   // over the same inputs), each with its own statement, lists and output:
   // a run takes them right after this task, from the inputs it gathered.

@@ -457,6 +457,23 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
       else out += vcLayerListText(p, attach);
       return out + (t.shared ? "shared )\n" : ")\n");
     }
+    case task_kind::recognition:
+      out = "      saveRecognition( " + (t.first.empty() ? std::string("??? ") : p.layers[size_t(t.first[0])].name + " ");
+      return out + (t.second.empty() ? ")\n" : quoted(p.layers[size_t(t.second[0])].name) + ")\n");
+    case task_kind::parameter: {
+      out = t.value_kind == 0 ? "      saveParameter( " : "      saveProperty( ";
+      out += (t.first.empty() ? std::string("??? ") : vcLayerListText(p, {t.first[0]}));
+      if (!t.property_names.empty()) out += quoted(t.property_names[0]);
+      switch (t.value_kind) {
+        case 0: break;
+        case 208: out += quoted(t.value_text); break;
+        case 209: out += format("%f ", t.value); break;
+        case 210: out += format("%d ", int(t.value)); break;
+        case 211: out += t.value != 0 ? "t " : "nil "; break;
+        default: out += "??? "; break;
+      }
+      return out + ")\n";
+    }
     // The statements whose records hold more than their text: written as
     // the rules gave them.
     case task_kind::antenna:

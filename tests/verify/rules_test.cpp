@@ -2764,6 +2764,10 @@ TEST_F(RulesFiles, ParasiticsAreSavedAndAttachedToDevices) {
       {"no terminal", "saveParasitic(f 1 \"b\" \"cap\" \"model\")", "error:  Requires t_terminal_1 in saveParasitic().",
        false},
       {"no model", "saveParasitic(f \"a\" \"b\" \"cap\")", "error:  Requires t_model_name in saveParasitic().", false},
+      {"an empty list of layers", "saveParasitic(nil \"a\" \"b\" \"cap\" \"model\")",
+       "error:  Requires input layer in saveParasitic().", false},
+      {"an empty list of properties", "saveParasitic(f \"a\" \"b\" nil \"model\")",
+       "error:  Require text string in saveParasitic().", false},
       {"values shared through an attach layer", "attachParasitic(a \"R1\" \"R2\" rec c 'shared)",
        "      attachParasitic( a \"R1\" \"R2\" rec c shared )\n", true},
       {"through a group of attach layers", "attachParasitic(a \"R1\" rec geomCat(c m))",
@@ -2840,4 +2844,50 @@ TEST_F(RulesFiles, ACellsHaloIsThatOfTheLayersDrawnInIt) {
   }
   EXPECT_FALSE(verify::extCellHaloMask(cell, mask));
   EXPECT_EQ(verify::extCellHalo(cell), 300);
+}
+
+// The saves of devices for an extracted view: the regions of a recognition
+// layer, a parameter measured on them, fixed properties of each kind; each
+// lists back as the same rules, and what they cannot take is refused.
+TEST_F(RulesFiles, DevicesRegionsParametersAndPropertiesAreSaved) {
+  const std::string devices = "m = geomOr(m1) n = geomOr(m2) c = geomOr(cut)\ngeomConnect(via(c m n))\n"
+                              "rec = geomAndNot(m n)\nextractDevice(rec (c \"A\") \"res\")\n"
+                              "w = measureParameter(area rec)\n";
+  struct row {
+    std::string what, statement, want;  // the listing's line, or a diagnostic
+    bool compiles;
+  };
+  const row rows[] = {
+      {"regions on a technology layer", "saveRecognition(rec \"m2\")", "      saveRecognition( rec \"m2\" )\n", true},
+      {"a parameter", "saveParameter(w \"w\")", "      saveParameter( w \"w\" )\n", true},
+      {"an integer property", "saveProperty(rec \"rho\" 2)", "      saveProperty( rec \"rho\" 2 )\n", true},
+      {"a floating property", "saveProperty(rec \"rho\" 2.5)", "      saveProperty( rec \"rho\" 2.500000 )\n", true},
+      {"a text property", "saveProperty(rec \"kind\" \"poly\")", "      saveProperty( rec \"kind\" \"poly\" )\n",
+       true},
+      {"a true property", "saveProperty(rec \"ok\" t)", "      saveProperty( rec \"ok\" t )\n", true},
+      {"a false property", "saveProperty(rec \"ok\" nil)", "      saveProperty( rec \"ok\" nil )\n", true},
+      {"regions of no device statement", "saveRecognition(m \"m2\")",
+       "error:  The saveRecognition() command must appear after extractDevice()\n\tor extractMOS() command and the first "
+       "argument must be a device recognition layer.",
+       false},
+      {"regions onto a derived layer", "saveRecognition(rec n)",
+       "error:  saveRecognition() requires graphics database layer; layer n is not.", false},
+      {"no technology layer of the recognition layer's name", "saveRecognition(rec)",
+       "error:  saveRecognition() requires graphics database layer; layer rec is not.", false},
+      {"a parameter of no device measurement", "saveParameter(m \"w\")",
+       "error:  A device measure file is required for  the saveParameter() command.", false},
+      {"a parameter without a name", "saveParameter(w 1)", "error:  saveParameter() requires string.", false},
+      {"a property of a symbol", "saveProperty(rec \"x\" 'foo)",
+       "error:  The third argument of the saveProperty() must be a text string, a number or a boolean.", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string listing =
+        compiled_row("devices.rul", "drcExtractRules(\n" + devices + r.statement + "\n)\n", r.want, r.compiles);
+    if (listing.empty()) continue;
+    // A parameter saved keeps the measurement that made it.
+    if (r.statement.find("saveParameter") != std::string::npos)
+      EXPECT_NE(listing.find("measureParameter("), std::string::npos) << listing;
+    EXPECT_EQ(unnumbered(relisted(listing)), unnumbered(listing));
+  }
 }

@@ -3489,7 +3489,7 @@ void string_list(ilValue form, const char* fn, std::vector<std::string>& out) {
     out.push_back(ilGetString(list));
     return;
   }
-  if (!ilIsListWord(list)) {
+  if (!ilIsList(list)) {
     vcMessageKey("vcExpectingTextString", fn, ilPrintToString(list).c_str());
     return;
   }
@@ -3523,7 +3523,7 @@ ilValue rule_save_parasitic(ilValue args) {
   ilValue rest = args;
   ilValue layers = ilCar(rest);
   // A list of layers, unless it is the call of a function that makes one.
-  if (ilIsListWord(layers) && !(layers != ilNil && callable(ilCar(layers)))) {
+  if (ilIsList(layers) && !(layers != ilNil && callable(ilCar(layers)))) {
     if (layers == ilNil) vcMessageKey("vcRequireInputLayer", fn);
     for (ilValue l = layers; l != ilNil; l = ilCdr(l)) layer_argument(ilCar(l), fn, t.first);
   } else {
@@ -3670,6 +3670,101 @@ ilValue rule_attach_parasitic(ilValue args) {
   t.second.insert(t.second.end(), attach.begin(), attach.end());
   p.tasks.push_back(std::move(t));
   end_with_usage(call_text("attachParasitic", args), kAttachUsage, failed);
+  return ilSymT();
+}
+
+// ---- saveRecognition, saveParameter, saveProperty: devices' saves ---------
+
+// saveRecognition(deviceLayer [graphicsLayer]): the regions of a device
+// recognition layer saved on a technology layer, by default the one of the
+// recognition layer's name.  A statement of the verification rules.
+ilValue rule_save_recognition(ilValue args) {
+  const char* fn = "saveRecognition()";
+  if (!inside_verification_rules(fn, "\"drcExtractRules\"")) return ilNil;
+  if (missing_inputs(args, fn, "saveRecognition")) return ilNil;
+  enter_call();
+  verify::rule_program& p = *current.program;
+  verify::task t;
+  t.kind = verify::task_kind::recognition;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text("saveRecognition", args));
+  int device = -1;
+  if (device_layer(ilCar(args), fn, device)) t.first = {device};
+  if (device < 0 || p.layers[size_t(device)].status != 6) vcMessageKey("vcRecognitionLayerRequired");
+  std::string output_name;
+  if (ilCdr(args) != ilNil) {
+    ilValue out = ilCar(ilCdr(args));
+    output_name = ilIsString(out) ? ilGetString(out) : ilPrintToString(out);
+    layer_argument(out, fn, t.second);
+  } else if (device >= 0) {
+    output_name = p.layers[size_t(device)].name;
+    if (current.host && current.host->has_layer(output_name)) t.second = {p.layer_named(output_name, true)};
+  }
+  if (t.second.size() != 1 || !p.layers[size_t(t.second[0])].technology) {
+    vcMessageKey("vcRecognitionNeedsGraphics", output_name.c_str());
+    t.second.clear();
+  }
+  p.tasks.push_back(std::move(t));
+  end_statement("saveRecognition", args);
+  return ilSymT();
+}
+
+// saveParameter(measureLayer t_name): the device parameters a measurement
+// made saved under the name.  A statement of the verification rules.
+ilValue rule_save_parameter(ilValue args) {
+  const char* fn = "saveParameter()";
+  if (!inside_verification_rules(fn, "\"drcExtractRules\"")) return ilNil;
+  if (missing_inputs(args, fn, "saveParameter")) return ilNil;
+  enter_call();
+  verify::rule_program& p = *current.program;
+  verify::task t;
+  t.kind = verify::task_kind::parameter;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text("saveParameter", args));
+  int measured = -1;
+  if (device_layer(ilCar(args), fn, measured)) t.first = {measured};
+  if (measured < 0 || p.layers[size_t(measured)].status != 9) vcMessageKey("vcDeviceMeasureRequired");
+  std::string name;
+  if (string_argument(ilCdr(args) != ilNil ? ilCar(ilCdr(args)) : ilNil, fn, name)) t.property_names = {name};
+  p.tasks.push_back(std::move(t));
+  end_statement("saveParameter", args);
+  return ilSymT();
+}
+
+// saveProperty(layer t_name value): a fixed property of the layer's
+// devices, a text, a number or a boolean.  A statement of the verification
+// rules.
+ilValue rule_save_property(ilValue args) {
+  const char* fn = "saveProperty()";
+  if (!inside_verification_rules(fn, "\"drcExtractRules\"")) return ilNil;
+  if (missing_inputs(args, fn, "saveProperty")) return ilNil;
+  enter_call();
+  verify::rule_program& p = *current.program;
+  verify::task t;
+  t.kind = verify::task_kind::parameter;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text("saveProperty", args));
+  layer_argument(ilCar(args), fn, t.first);
+  ilValue rest = ilCdr(args);
+  std::string name;
+  if (string_argument(rest != ilNil ? ilCar(rest) : ilNil, fn, name)) t.property_names = {name};
+  if (rest != ilNil) rest = ilCdr(rest);
+  ilValue form = rest != ilNil ? ilCar(rest) : ilNil, value = ilNil;
+  if (!evaluated(form, value)) {
+    vcMessageKey("vcErrorEvaluatingArgument", ilPrintToString(form).c_str(), fn);
+  } else if (ilIsString(value)) {
+    t.value_kind = 208, t.value_text = ilGetString(value);
+  } else if (ilIsFloat(value)) {
+    t.value_kind = 209, t.value = ilGetNumber(value);
+  } else if (ilIsFixnum(value)) {
+    t.value_kind = 210, t.value = double(ilGetInt(value));
+  } else if (value == ilNil || value == ilSymT()) {
+    t.value_kind = 211, t.value = value == ilSymT() ? 1 : 0;
+  } else {
+    vcMessageKey("vcPropertyValueKind");
+  }
+  p.tasks.push_back(std::move(t));
+  end_statement("saveProperty", args);
   return ilSymT();
 }
 
@@ -3886,7 +3981,9 @@ void register_rule_functions() {
       {"obsResize", rule_obs_resize}, {"obsSpace", rule_obs_space},
       {"geomAnd", rule_and},     {"geomAndNot", rule_and_not}, {"geomCat", rule_cat},
       {"geomConnect", rule_connect}, {"saveInterconnect", rule_save_interconnect},
-      {"saveParasitic", rule_save_parasitic}, {"attachParasitic", rule_attach_parasitic}, {"geomEmpty", rule_empty, 0},
+      {"saveParasitic", rule_save_parasitic}, {"attachParasitic", rule_attach_parasitic},
+      {"saveRecognition", rule_save_recognition}, {"saveParameter", rule_save_parameter},
+      {"saveProperty", rule_save_property}, {"geomEmpty", rule_empty, 0},
       {"feCallProc", rule_call, 1},  {"feIf", rule_if},
       {"geomOr", rule_or},       {"geomSize", rule_size},      {"geomXor", rule_xor},
       {"geomStretch", rule_stretch}, {"geomSizeInTub", rule_size_in_tub}, {"geomBkgnd", rule_bkgnd},
