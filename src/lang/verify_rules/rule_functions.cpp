@@ -167,15 +167,19 @@ void take_layer(int index, std::vector<int>& out) {
   else out.insert(out.end(), members.begin(), members.end());
 }
 
+// A layer object of these rules: its layer taken as an input.
+bool take_layer_value(ilValue v, std::vector<int>& out) {
+  if (ilUserObjectId(v) != layer_type || v == ilNil || layer_index(v) == kErrorLayer ||
+      size_t(layer_index(v)) >= current.program->layers.size())
+    return false;
+  take_layer(layer_index(v), out);
+  return true;
+}
+
 bool layer_argument(ilValue form, const char* fn, std::vector<int>& out) {
   ilValue value = ilNil;
   if (ilIsSymbol(form)) {
-    ilValue v = ilGetValue(form);
-    if (ilUserObjectId(v) == layer_type && v != ilNil && layer_index(v) != kErrorLayer &&
-        size_t(layer_index(v)) < current.program->layers.size()) {
-      take_layer(layer_index(v), out);
-      return true;
-    }
+    if (take_layer_value(ilGetValue(form), out)) return true;
     const char* name = ilGetPName(form);
     if (current.host && current.host->has_layer(name)) {
       out.push_back(current.program->layer_named(name, true));
@@ -190,11 +194,7 @@ bool layer_argument(ilValue form, const char* fn, std::vector<int>& out) {
     return true;
   }
   if (ilIsListWord(form)) evaluated(form, value);
-  if (ilUserObjectId(value) == layer_type && value != ilNil && layer_index(value) != kErrorLayer &&
-      size_t(layer_index(value)) < current.program->layers.size()) {
-    take_layer(layer_index(value), out);
-    return true;
-  }
+  if (take_layer_value(value, out)) return true;
   vcMessageKey("vcIllegalInputLayer", ilPrintToString(form).c_str(), fn);
   return false;
 }
@@ -3599,8 +3599,9 @@ ilValue rule_attach_parasitic(ilValue args) {
   if (layer_argument(ilCar(args), fn, t.first) && p.layers[size_t(t.first[0])].status != 13)
     not_figures(p.layers[size_t(t.first[0])].name);
   // The properties run up to the first argument that is no text: the
-  // device layer.
-  ilValue rest = ilCdr(args);
+  // device layer, whose value is kept when it was evaluated, so that a
+  // rule function's call in its place is not made twice.
+  ilValue rest = ilCdr(args), ended = ilNil;
   for (; rest != ilNil; rest = ilCdr(rest)) {
     ilValue form = ilCar(rest);
     if (ilIsListWord(form) && form != ilNil && !callable(ilCar(form))) {
@@ -3615,9 +3616,10 @@ ilValue rule_attach_parasitic(ilValue args) {
       continue;
     }
     ilValue value = ilNil;
-    if (!ilIsSymbol(form) || form == ilNil) evaluated(form, value);
+    if (!ilIsSymbol(form) || form == ilNil) evaluated(form, value), ended = value;
     else if (ilValue v = ilGetValue(form); ilIsString(v)) value = v;
     if (!ilIsString(value)) break;
+    ended = ilNil;
     t.property_names.push_back(ilGetString(value));
   }
   if (t.property_names.empty()) {
@@ -3629,7 +3631,9 @@ ilValue rule_attach_parasitic(ilValue args) {
   int device = -1;
   if (rest != ilNil) {
     std::vector<int> found;
-    if (layer_argument(ilCar(rest), fn, found) && found.size() == 1) device = found[0];
+    if (ended == ilNil) layer_argument(ilCar(rest), fn, found);
+    else if (!take_layer_value(ended, found)) vcMessageKey("vcIllegalInputLayer", ilPrintToString(ilCar(rest)).c_str(), fn);
+    if (found.size() == 1) device = found[0];
     rest = ilCdr(rest);
   }
   std::vector<int> attach;
@@ -3656,7 +3660,7 @@ ilValue rule_attach_parasitic(ilValue args) {
       not_figures(p.layers[size_t(t.first[0])].name);
     }
   }
-  if (!t.parasitic_terminals.empty() && device >= 0) {
+  if (!t.parasitic_terminals.empty() && device >= 0 && measured >= 0) {
     std::string missing;
     if (!device_has_terminals(device, t.parasitic_terminals, missing)) {
       std::string names;
