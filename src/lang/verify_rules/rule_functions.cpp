@@ -2859,9 +2859,10 @@ bool open_device(ilValue args, const char* fn, const char* name, verify::device_
   return true;
 }
 
-// Ends a device statement: its task joins the program, and the statement
-// is echoed when it said something.
-ilValue close_device(verify::task& t, const char* name, ilValue args) {
+// Ends a statement of one task (a device statement, an extraction save):
+// its task joins the program, and the statement is echoed when it said
+// something.
+ilValue close_statement_task(verify::task& t, const char* name, ilValue args) {
   current.program->tasks.push_back(std::move(t));
   end_statement(name, args);
   return ilSymT();
@@ -2910,7 +2911,7 @@ ilValue rule_extract_device(ilValue args) {
     model.name = ilGetPName(ilCar(args));
     vcMessageKey("vcModelFromRecognition", model.name.c_str());
   }
-  return close_device(t, "extractDevice", args);
+  return close_statement_task(t, "extractDevice", args);
 }
 
 // The terminals of a MOS transistor, layer by layer: the gate (one name,
@@ -2975,7 +2976,7 @@ ilValue rule_extract_mos(ilValue args) {
   if (model.width_property.empty()) model.width_property = "w";
   if (model.first_number == 0) model.first_number = 1.0;
   if (model.name.empty()) vcMessageKey("vcMosModelRequired", fn);
-  return close_device(t, "extractMOS", args);
+  return close_statement_task(t, "extractMOS", args);
 }
 
 // ---- checkLayer, checkAllLayers: the technology's spacing properties --------
@@ -3505,6 +3506,18 @@ void string_list(ilValue form, const char* fn, std::vector<std::string>& out) {
   }
 }
 
+// How an extraction save opens: a statement of the verification rules
+// with inputs, one call deeper, its task of the kind with the call as its
+// text; false when it is refused before that.
+bool open_extraction_save(ilValue args, const char* fn, const char* name, verify::task_kind kind, verify::task& t) {
+  if (!inside_verification_rules(fn, "\"drcExtractRules\"") || missing_inputs(args, fn, name)) return false;
+  enter_call();
+  t.kind = kind;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text(name, args));
+  return true;
+}
+
 // saveParasitic(layers t_terminal_1 t_terminal_2 properties t_model_name):
 // the values of measured layers between nets saved as parasitic devices of
 // the model, each layer's under its property; layers is one layer or a list
@@ -3512,14 +3525,9 @@ void string_list(ilValue form, const char* fn, std::vector<std::string>& out) {
 // statement of the verification rules.
 ilValue rule_save_parasitic(ilValue args) {
   const char* fn = "saveParasitic()";
-  if (!inside_verification_rules(fn, "\"drcExtractRules\"")) return ilNil;
-  if (missing_inputs(args, fn, "saveParasitic")) return ilNil;
-  enter_call();
-  verify::rule_program& p = *current.program;
   verify::task t;
-  t.kind = verify::task_kind::parasitic;
-  t.statement = verify::vcStatementCounter;
-  if (verify::vcCallDepth == 1) t.text = task_text(call_text("saveParasitic", args));
+  if (!open_extraction_save(args, fn, "saveParasitic", verify::task_kind::parasitic, t)) return ilNil;
+  verify::rule_program& p = *current.program;
   ilValue rest = args;
   ilValue layers = ilCar(rest);
   // A list of layers, unless it is the call of a function that makes one.
@@ -3549,9 +3557,7 @@ ilValue rule_save_parasitic(ilValue args) {
     const verify::program_layer& on = p.layers[size_t(l)];
     if (on.status < 10 || on.status > 12) vcMessageKey("vcNetMeasurementRequired", fn, on.name.c_str());
   }
-  p.tasks.push_back(std::move(t));
-  end_statement("saveParasitic", args);
-  return ilSymT();
+  return close_statement_task(t, "saveParasitic", args);
 }
 
 constexpr const char* kAttachUsage =
@@ -3684,14 +3690,9 @@ ilValue rule_attach_parasitic(ilValue args) {
 // recognition layer's name.  A statement of the verification rules.
 ilValue rule_save_recognition(ilValue args) {
   const char* fn = "saveRecognition()";
-  if (!inside_verification_rules(fn, "\"drcExtractRules\"")) return ilNil;
-  if (missing_inputs(args, fn, "saveRecognition")) return ilNil;
-  enter_call();
-  verify::rule_program& p = *current.program;
   verify::task t;
-  t.kind = verify::task_kind::recognition;
-  t.statement = verify::vcStatementCounter;
-  if (verify::vcCallDepth == 1) t.text = task_text(call_text("saveRecognition", args));
+  if (!open_extraction_save(args, fn, "saveRecognition", verify::task_kind::recognition, t)) return ilNil;
+  verify::rule_program& p = *current.program;
   int device = -1;
   if (device_layer(ilCar(args), fn, device)) t.first = {device};
   if (device < 0 || p.layers[size_t(device)].status != 6) vcMessageKey("vcRecognitionLayerRequired");
@@ -3708,31 +3709,22 @@ ilValue rule_save_recognition(ilValue args) {
     vcMessageKey("vcRecognitionNeedsGraphics", output_name.c_str());
     t.second.clear();
   }
-  p.tasks.push_back(std::move(t));
-  end_statement("saveRecognition", args);
-  return ilSymT();
+  return close_statement_task(t, "saveRecognition", args);
 }
 
 // saveParameter(measureLayer t_name): the device parameters a measurement
 // made saved under the name.  A statement of the verification rules.
 ilValue rule_save_parameter(ilValue args) {
   const char* fn = "saveParameter()";
-  if (!inside_verification_rules(fn, "\"drcExtractRules\"")) return ilNil;
-  if (missing_inputs(args, fn, "saveParameter")) return ilNil;
-  enter_call();
-  verify::rule_program& p = *current.program;
   verify::task t;
-  t.kind = verify::task_kind::parameter;
-  t.statement = verify::vcStatementCounter;
-  if (verify::vcCallDepth == 1) t.text = task_text(call_text("saveParameter", args));
+  if (!open_extraction_save(args, fn, "saveParameter", verify::task_kind::parameter, t)) return ilNil;
+  verify::rule_program& p = *current.program;
   int measured = -1;
   if (device_layer(ilCar(args), fn, measured)) t.first = {measured};
   if (measured < 0 || p.layers[size_t(measured)].status != 9) vcMessageKey("vcDeviceMeasureRequired");
   std::string name;
   if (string_argument(ilCdr(args) != ilNil ? ilCar(ilCdr(args)) : ilNil, fn, name)) t.property_names = {name};
-  p.tasks.push_back(std::move(t));
-  end_statement("saveParameter", args);
-  return ilSymT();
+  return close_statement_task(t, "saveParameter", args);
 }
 
 // saveProperty(layer t_name value): a fixed property of the layer's
@@ -3740,14 +3732,8 @@ ilValue rule_save_parameter(ilValue args) {
 // rules.
 ilValue rule_save_property(ilValue args) {
   const char* fn = "saveProperty()";
-  if (!inside_verification_rules(fn, "\"drcExtractRules\"")) return ilNil;
-  if (missing_inputs(args, fn, "saveProperty")) return ilNil;
-  enter_call();
-  verify::rule_program& p = *current.program;
   verify::task t;
-  t.kind = verify::task_kind::parameter;
-  t.statement = verify::vcStatementCounter;
-  if (verify::vcCallDepth == 1) t.text = task_text(call_text("saveProperty", args));
+  if (!open_extraction_save(args, fn, "saveProperty", verify::task_kind::parameter, t)) return ilNil;
   layer_argument(ilCar(args), fn, t.first);
   ilValue rest = ilCdr(args);
   std::string name;
@@ -3767,9 +3753,7 @@ ilValue rule_save_property(ilValue args) {
   } else {
     vcMessageKey("vcPropertyValueKind");
   }
-  p.tasks.push_back(std::move(t));
-  end_statement("saveProperty", args);
-  return ilSymT();
+  return close_statement_task(t, "saveProperty", args);
 }
 
 // A summary text grows to its limit; what no longer fits ends it in dots.
