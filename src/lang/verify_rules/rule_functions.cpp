@@ -3685,6 +3685,15 @@ ilValue rule_attach_parasitic(ilValue args) {
 
 // ---- saveRecognition, saveParameter, saveProperty: devices' saves ---------
 
+// The first input of a save, which must be a layer of the status asked
+// for (the key says what it is not); its place, or -1.
+int saved_layer(ilValue form, const char* fn, int status, const char* key, verify::task& t) {
+  int layer = -1;
+  if (device_layer(form, fn, layer)) t.first = {layer};
+  if (layer < 0 || current.program->layers[size_t(layer)].status != status) vcMessageKey(key);
+  return layer;
+}
+
 // saveRecognition(deviceLayer [graphicsLayer]): the regions of a device
 // recognition layer saved on a technology layer, by default the one of the
 // recognition layer's name.  A statement of the verification rules.
@@ -3693,9 +3702,7 @@ ilValue rule_save_recognition(ilValue args) {
   verify::task t;
   if (!open_extraction_save(args, fn, "saveRecognition", verify::task_kind::recognition, t)) return ilNil;
   verify::rule_program& p = *current.program;
-  int device = -1;
-  if (device_layer(ilCar(args), fn, device)) t.first = {device};
-  if (device < 0 || p.layers[size_t(device)].status != 6) vcMessageKey("vcRecognitionLayerRequired");
+  const int device = saved_layer(ilCar(args), fn, 6, "vcRecognitionLayerRequired", t);
   std::string output_name;
   if (ilCdr(args) != ilNil) {
     ilValue out = ilCar(ilCdr(args));
@@ -3718,10 +3725,7 @@ ilValue rule_save_parameter(ilValue args) {
   const char* fn = "saveParameter()";
   verify::task t;
   if (!open_extraction_save(args, fn, "saveParameter", verify::task_kind::parameter, t)) return ilNil;
-  verify::rule_program& p = *current.program;
-  int measured = -1;
-  if (device_layer(ilCar(args), fn, measured)) t.first = {measured};
-  if (measured < 0 || p.layers[size_t(measured)].status != 9) vcMessageKey("vcDeviceMeasureRequired");
+  saved_layer(ilCar(args), fn, 9, "vcDeviceMeasureRequired", t);
   std::string name;
   if (string_argument(ilCdr(args) != ilNil ? ilCar(ilCdr(args)) : ilNil, fn, name)) t.property_names = {name};
   return close_statement_task(t, "saveParameter", args);
