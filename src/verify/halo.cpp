@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "runtime/kw.h"
@@ -31,6 +32,8 @@ struct halo_state {
   rule_program program;
   std::vector<int> numbers;
   std::unordered_map<uint64_t, int> cache;
+  // The halos of cells by their cell views, with the masks they came from.
+  std::unordered_map<std::string, std::pair<int, halo_mask>> cells;
 };
 std::unique_ptr<halo_state> state;
 
@@ -240,6 +243,34 @@ int hdMaskHalo(const halo_mask& mask) {
   const int halo = hdComputeHalo(mask);
   state->cache[key] = halo;
   return halo;
+}
+
+namespace {
+std::string cell_view_key(const rule_host& host) { return host.cell_name() + "/" + host.view_name(); }
+}  // namespace
+
+int extCellHalo(const rule_host& host) {
+  const std::string key = cell_view_key(host);
+  if (state)
+    if (auto it = state->cells.find(key); it != state->cells.end()) return it->second.first;
+  // The layers used in the cell: those of the technology it draws on.
+  halo_mask mask;
+  hdClearMask(mask);
+  const std::vector<std::string> order = host.technology_layers();
+  for (size_t n = 0; n < order.size() && n < size_t(kLayerNumbers); ++n)
+    if (!host.layer_figures(order[n]).empty()) hdAddLayerBits(int(n), mask);
+  const int halo = hdMaskHalo(mask);
+  if (state) state->cells[key] = {halo, mask};
+  return halo;
+}
+
+bool extCellHaloMask(const rule_host& host, halo_mask& mask) {
+  hdClearMask(mask);
+  if (!state) return false;
+  const auto it = state->cells.find(cell_view_key(host));
+  if (it == state->cells.end()) return false;
+  mask = it->second.second;
+  return true;
 }
 
 }  // namespace verify

@@ -41,4 +41,12 @@ int hdMaskHalo(const halo_mask& mask);
 // The same without the cache.
 int hdComputeHalo(const halo_mask& mask);
 
+// The halo of the host's cell: that of the mask of the technology layers
+// drawn in it, kept per cell view (with the mask) until the next set-up,
+// whose bits a kept mask would no longer mean.
+int extCellHalo(const rule_host& host);
+// The mask of the cell's halo layers when its halo is kept; else false,
+// the mask clear.
+bool extCellHaloMask(const rule_host& host, halo_mask& mask);
+
 }  // namespace verify

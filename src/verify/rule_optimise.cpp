@@ -34,6 +34,10 @@ bool keeps_itself(const rule_program& p, const task& t, const std::vector<bool>&
     case task_kind::device:
     case task_kind::off_grid:
     case task_kind::erase:
+    case task_kind::parasitic:
+    case task_kind::attach:
+    case task_kind::recognition:
+    case task_kind::parameter:
       return true;
     case task_kind::check:
       return !t.print_file.empty() || is_needed(needed, t.output);

@@ -620,9 +620,14 @@ int run_rule_program(const rule_program& program, rule_host& host) {
       case task_kind::checkpoint:
       case task_kind::connectivity:
       case task_kind::note:
-      // The resistances go only to an extracted view, which no run on a
-      // cell's layout writes.
+      // The resistances, the parasitic devices, the devices' regions,
+      // parameters and properties go only to an extracted view, which no
+      // run on a cell's layout writes.
       case task_kind::resistance:
+      case task_kind::parasitic:
+      case task_kind::attach:
+      case task_kind::recognition:
+      case task_kind::parameter:
         break;
       case task_kind::device:
         markers += run_device_task(s, t);

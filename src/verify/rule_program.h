@@ -91,11 +91,23 @@ struct program_layer {
 // caps, the range of its values in count with its keyword in count_word,
 // grounded when taken to ground (multiLevelParasitic); only an extraction
 // run measures it.
+// parasitic: the values of the measured layers in first saved as parasitic
+// devices of the model between the two terminals, each layer's as its
+// property (saveParasitic); only an extraction run writes them.
+// attach: the values of the figures of first[0] given, as properties, to
+// the devices of second[0] (measured on second[1], -1 when none was found),
+// through the attach layers from second[2] on when there are any, and
+// shared among the devices when shared is set (attachParasitic).
+// recognition: the regions of the device recognition layer first saved on
+// the technology layer second (saveRecognition).  parameter: the device
+// parameters of the measured layer first saved under the property name
+// (saveParameter, no value), or a fixed property of the layer's devices
+// with its value (saveProperty); only an extraction run writes them.
 enum class task_kind {
   combine, size, check, antenna, empty, call, shape, complement, relation, stretch, tub, background, stamp, off_grid,
   vertex_count, net_select, edges, save, checkpoint, obstruction, note, fringe, calculation, measurement,
   connectivity, device, release, purpose_select, text_select, resistance, by_layer,
-  erase, multi_level
+  erase, multi_level, parasitic, attach, recognition, parameter
 };
 // How saveDerived writes a layer: each figure, each edge (edges and
 // all_edges), or the figures as tiles.
@@ -305,6 +317,17 @@ struct task {
   int terminal_names = 0;
   resistance_model resistance;
   std::vector<level_cap> caps;
+  // parasitic, attach: the property names, the terminal names (the two
+  // terminals of a parasitic device; of an attach, one per property or
+  // none), the model, and whether the values are shared.
+  std::vector<std::string> property_names, parasitic_terminals;
+  std::string model_name;
+  bool shared = false;
+  // parameter: the value's kind (0 none, 208 text, 209 floating, 210
+  // integer, 211 boolean) and the value (a boolean's as 1 or 0).
+  int value_kind = 0;
+  std::string value_text;
+  double value = 0;
   // The tasks the reorganisation folded into this one (checks or geometry
   // over the same inputs), each with its own statement, lists and output:
   // a run takes them right after this task, from the inputs it gathered.

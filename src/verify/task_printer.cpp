@@ -1,5 +1,6 @@
 #include "verify/task_printer.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -426,6 +427,52 @@ std::string vcWriteTask(const rule_program& p, const task& t, double scale) {
       if (!t.count_word.empty()) out += "\t  " + vcPrintRange(t.count, t.count_word.c_str(), 1) + "\n";
       if (t.grounded) out += "\t  grounded\n";
       return out + "      )\n";
+    }
+    case task_kind::parasitic: {
+      out = "      saveParasitic( ";
+      if (t.first.empty()) return out + "UNKNOWN_INPUTS??? )\n";
+      const bool several = t.first.size() > 1;
+      out += several ? "(" + vcLayerListText(p, t.first) + ") " : vcLayerListText(p, t.first);
+      for (const std::string& terminal : t.parasitic_terminals) out += quoted(terminal);
+      if (several) {
+        out += "(";
+        for (size_t i = 0; i < t.property_names.size(); ++i)
+          out += "\"" + t.property_names[i] + (i + 1 < t.property_names.size() ? "\" " : "\") ");
+      } else {
+        for (const std::string& name : t.property_names) out += quoted(name);
+      }
+      return out + quoted(t.model_name) + ")\n";
+    }
+    case task_kind::attach: {
+      out = "      attachParasitic( " + (t.first.empty() ? std::string() : vcLayerListText(p, {t.first[0]}));
+      if (!t.parasitic_terminals.empty()) {
+        for (size_t i = 0; i < std::min(t.property_names.size(), t.parasitic_terminals.size()); ++i)
+          out += "(" + quoted(t.property_names[i]) + "\"" + t.parasitic_terminals[i] + "\") ";
+      } else {
+        for (const std::string& name : t.property_names) out += quoted(name);
+      }
+      if (!t.second.empty()) out += vcLayerListText(p, {t.second[0]});
+      const std::vector<int> attach(t.second.size() > 2 ? t.second.begin() + 2 : t.second.end(), t.second.end());
+      if (attach.size() > 1) out += "geomCat( " + vcLayerListText(p, attach) + ")";
+      else out += vcLayerListText(p, attach);
+      return out + (t.shared ? "shared )\n" : ")\n");
+    }
+    case task_kind::recognition:
+      out = "      saveRecognition( " + (t.first.empty() ? std::string("??? ") : p.layers[size_t(t.first[0])].name + " ");
+      return out + (t.second.empty() ? ")\n" : quoted(p.layers[size_t(t.second[0])].name) + ")\n");
+    case task_kind::parameter: {
+      out = t.value_kind == 0 ? "      saveParameter( " : "      saveProperty( ";
+      out += (t.first.empty() ? std::string("??? ") : vcLayerListText(p, {t.first[0]}));
+      if (!t.property_names.empty()) out += quoted(t.property_names[0]);
+      switch (t.value_kind) {
+        case 0: break;
+        case 208: out += quoted(t.value_text); break;
+        case 209: out += format("%f ", t.value); break;
+        case 210: out += format("%d ", int(t.value)); break;
+        case 211: out += t.value != 0 ? "t " : "nil "; break;
+        default: out += "??? "; break;
+      }
+      return out + ")\n";
     }
     // The statements whose records hold more than their text: written as
     // the rules gave them.

@@ -2736,3 +2736,158 @@ TEST_F(RulesFiles, AMultiLevelParasiticDeclaresItsCapacitances) {
                                 "geomConnect(via(c m n))\n" + kept + ")\n",
                "multiLevelParasitic() - This cannot be used before the 'geomConnect' command.", false);
 }
+
+// An extraction's saves of parasitics: the values measured between nets as
+// devices of a model between two terminals, and values measured on figures
+// given to the devices of a layer; each lists back as the same rules, and
+// what the saves cannot take is refused.
+TEST_F(RulesFiles, ParasiticsAreSavedAndAttachedToDevices) {
+  const std::string nets = "m = geomOr(m1) n = geomOr(m2) c = geomOr(cut)\ngeomConnect(via(c m n))\n"
+                           "f = measureFringe(m n calculate(l) ML side sep < 2)\n"
+                           "x = multiLevelParasitic(layers(m n) cap(m n 0.1))\n"
+                           "a = measureParasitic(area n figure)\nrec = geomAndNot(m n)\n";
+  struct row {
+    std::string what, statement, want;  // the listing's line, or a diagnostic
+    bool compiles;
+  };
+  const row rows[] = {
+      {"one layer and its property", "saveParasitic(f \"PLUS\" \"MINUS\" \"cf\" \"fcap\")",
+       "      saveParasitic( f \"PLUS\" \"MINUS\" \"cf\" \"fcap\" )\n", true},
+      {"a property per layer", "saveParasitic((f x) \"PLUS\" \"MINUS\" (\"cf\" \"cx\") \"cap\")",
+       "      saveParasitic( (f x ) \"PLUS\" \"MINUS\" (\"cf\" \"cx\") \"cap\" )\n", true},
+      {"a property short", "saveParasitic((f x) \"a\" \"b\" \"cap\" \"model\")",
+       "error:  The number of entries of property list and layer list must be the same.", false},
+      {"a layer measured on no nets", "saveParasitic(a \"a\" \"b\" \"cap\" \"model\")",
+       "error:  A one_net, a two_net or a three_net measurement file is required \n\tfor the saveParasitic() command; "
+       "\"a\" is not.",
+       false},
+      {"no terminal", "saveParasitic(f 1 \"b\" \"cap\" \"model\")", "error:  Requires t_terminal_1 in saveParasitic().",
+       false},
+      {"no model", "saveParasitic(f \"a\" \"b\" \"cap\")", "error:  Requires t_model_name in saveParasitic().", false},
+      {"an empty list of layers", "saveParasitic(nil \"a\" \"b\" \"cap\" \"model\")",
+       "error:  Requires input layer in saveParasitic().", false},
+      {"an empty list of properties", "saveParasitic(f \"a\" \"b\" nil \"model\")",
+       "error:  Require text string in saveParasitic().", false},
+      {"values shared through an attach layer", "attachParasitic(a \"R1\" \"R2\" rec c 'shared)",
+       "      attachParasitic( a \"R1\" \"R2\" rec c shared )\n", true},
+      {"through a group of attach layers", "attachParasitic(a \"R1\" rec geomCat(c m))",
+       "      attachParasitic( a \"R1\" rec geomCat( c m ))\n", true},
+      {"values of no figures", "attachParasitic(m \"R1\" rec)",
+       "error:  Layer m must be previously generated through a calculate or measure\n\tcommand using the figure option.",
+       false},
+      {"the two forms of properties mixed", "attachParasitic(a \"R1\" (\"R2\" \"MINUS\") rec)",
+       "error:  Argument l_property can only take one of the following two forms", false},
+      {"onto the layer measured", "attachParasitic(a \"R1\" n)",
+       "error:  Attach parasitic to the device itself is not allowed.", false},
+      {"the device as its own attach layer", "attachParasitic(a \"R1\" rec rec)",
+       "error:  Attach parasitic 'attach' layer cannot be the device layer.", false},
+      {"a third input after the device", "attachParasitic(a \"R1\" rec c 'shared m)",
+       "error:  Expecting L_attach and / or 's_shared in attachParasitic(); redundant inputs (m) are ignored.", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string listing = compiled_row("parasitic.rul", "drcExtractRules(\n" + nets + r.statement + "\n)\n", r.want,
+                                             r.compiles);
+    if (listing.empty()) continue;
+    // What the save reads stays: nothing else reads the measurements.
+    if (r.statement.find("(f x)") != std::string::npos)
+      EXPECT_NE(listing.find("multiLevelParasitic("), std::string::npos) << listing;
+    EXPECT_EQ(unnumbered(relisted(listing)), unnumbered(listing));
+  }
+  // A device's terminals named with the properties are its model's.
+  const std::string device = "extractDevice(rec (m \"PLUS\" \"MINUS\") \"res\")\n";
+  compiled_row("terminals.rul",
+               "drcExtractRules(\n" + nets + device + "attachParasitic(a (\"R1\" \"GATE\") rec)\n)\n",
+               "error:  Terminal name \"GATE\" specified in this command does not match with the \n\tone in the previous "
+               "extractDevice/extractMOS command\"res\".",
+               false);
+  forget_and_clear();
+  output_capture cap;
+  const verify::rule_program* program = verify_rules::compile_rules_file(
+      rules("named.rul", "drcExtractRules(\n" + nets + device + "attachParasitic(a (\"R1\" \"PLUS\") (\"R2\" \"MINUS\") rec)\n)\n"),
+      cell);
+  ASSERT_NE(program, nullptr) << cap.out() << cap.err();
+  EXPECT_NE(verify::vcPrintTasks(*program, cell.units, 2).find("      attachParasitic( a (\"R1\" \"PLUS\") (\"R2\" \"MINUS\") rec )\n"),
+            std::string::npos);
+}
+
+// A cell's halo is that of the layers drawn in it, kept per cell view
+// until rules are compiled again.
+TEST_F(RulesFiles, ACellsHaloIsThatOfTheLayersDrawnInIt) {
+  forget_and_clear();
+  {
+    output_capture cap;
+    ASSERT_NE(verify_rules::compile_rules_file(
+                  rules("cell.rul", "drcExtractRules(\n  drc(m1 width < 10)\n  drc(m2 width < 3)\n)\n"), cell),
+              nullptr)
+        << cap.out() << cap.err();
+  }
+  verify::halo_mask mask;
+  EXPECT_FALSE(verify::extCellHaloMask(cell, mask));
+  EXPECT_EQ(verify::extCellHalo(cell), 1000);
+  ASSERT_TRUE(verify::extCellHaloMask(cell, mask));
+  verify::halo_mask drawn;
+  const std::vector<std::string> order = cell.technology_layers();
+  for (const char* l : {"m1", "m2"})
+    verify::hdAddLayerBits(int(std::find(order.begin(), order.end(), l) - order.begin()), drawn);
+  EXPECT_TRUE(verify::hdMasksEqual(mask, drawn));
+  // Kept: a cell whose layers change keeps the halo found first.
+  cell.layers["m1"].clear();
+  EXPECT_EQ(verify::extCellHalo(cell), 1000);
+  // A new compilation starts afresh: the cell draws on m2 only now.
+  forget_and_clear();
+  {
+    output_capture cap;
+    ASSERT_NE(verify_rules::compile_rules_file(
+                  rules("again.rul", "drcExtractRules(\n  drc(m1 width < 10)\n  drc(m2 width < 3)\n)\n"), cell),
+              nullptr);
+  }
+  EXPECT_FALSE(verify::extCellHaloMask(cell, mask));
+  EXPECT_EQ(verify::extCellHalo(cell), 300);
+}
+
+// The saves of devices for an extracted view: the regions of a recognition
+// layer, a parameter measured on them, fixed properties of each kind; each
+// lists back as the same rules, and what they cannot take is refused.
+TEST_F(RulesFiles, DevicesRegionsParametersAndPropertiesAreSaved) {
+  const std::string devices = "m = geomOr(m1) n = geomOr(m2) c = geomOr(cut)\ngeomConnect(via(c m n))\n"
+                              "rec = geomAndNot(m n)\nextractDevice(rec (c \"A\") \"res\")\n"
+                              "w = measureParameter(area rec)\n";
+  struct row {
+    std::string what, statement, want;  // the listing's line, or a diagnostic
+    bool compiles;
+  };
+  const row rows[] = {
+      {"regions on a technology layer", "saveRecognition(rec \"m2\")", "      saveRecognition( rec \"m2\" )\n", true},
+      {"a parameter", "saveParameter(w \"w\")", "      saveParameter( w \"w\" )\n", true},
+      {"an integer property", "saveProperty(rec \"rho\" 2)", "      saveProperty( rec \"rho\" 2 )\n", true},
+      {"a floating property", "saveProperty(rec \"rho\" 2.5)", "      saveProperty( rec \"rho\" 2.500000 )\n", true},
+      {"a text property", "saveProperty(rec \"kind\" \"poly\")", "      saveProperty( rec \"kind\" \"poly\" )\n",
+       true},
+      {"a true property", "saveProperty(rec \"ok\" t)", "      saveProperty( rec \"ok\" t )\n", true},
+      {"a false property", "saveProperty(rec \"ok\" nil)", "      saveProperty( rec \"ok\" nil )\n", true},
+      {"regions of no device statement", "saveRecognition(m \"m2\")",
+       "error:  The saveRecognition() command must appear after extractDevice()\n\tor extractMOS() command and the first "
+       "argument must be a device recognition layer.",
+       false},
+      {"regions onto a derived layer", "saveRecognition(rec n)",
+       "error:  saveRecognition() requires graphics database layer; layer n is not.", false},
+      {"no technology layer of the recognition layer's name", "saveRecognition(rec)",
+       "error:  saveRecognition() requires graphics database layer; layer rec is not.", false},
+      {"a parameter of no device measurement", "saveParameter(m \"w\")",
+       "error:  A device measure file is required for  the saveParameter() command.", false},
+      {"a parameter without a name", "saveParameter(w 1)", "error:  saveParameter() requires string.", false},
+      {"a property of a symbol", "saveProperty(rec \"x\" 'foo)",
+       "error:  The third argument of the saveProperty() must be a text string, a number or a boolean.", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string listing =
+        compiled_row("devices.rul", "drcExtractRules(\n" + devices + r.statement + "\n)\n", r.want, r.compiles);
+    if (listing.empty()) continue;
+    // A parameter saved keeps the measurement that made it.
+    if (r.statement.find("saveParameter") != std::string::npos)
+      EXPECT_NE(listing.find("measureParameter("), std::string::npos) << listing;
+    EXPECT_EQ(unnumbered(relisted(listing)), unnumbered(listing));
+  }
+}

@@ -167,15 +167,19 @@ void take_layer(int index, std::vector<int>& out) {
   else out.insert(out.end(), members.begin(), members.end());
 }
 
+// A layer object of these rules: its layer taken as an input.
+bool take_layer_value(ilValue v, std::vector<int>& out) {
+  if (ilUserObjectId(v) != layer_type || v == ilNil || layer_index(v) == kErrorLayer ||
+      size_t(layer_index(v)) >= current.program->layers.size())
+    return false;
+  take_layer(layer_index(v), out);
+  return true;
+}
+
 bool layer_argument(ilValue form, const char* fn, std::vector<int>& out) {
   ilValue value = ilNil;
   if (ilIsSymbol(form)) {
-    ilValue v = ilGetValue(form);
-    if (ilUserObjectId(v) == layer_type && v != ilNil && layer_index(v) != kErrorLayer &&
-        size_t(layer_index(v)) < current.program->layers.size()) {
-      take_layer(layer_index(v), out);
-      return true;
-    }
+    if (take_layer_value(ilGetValue(form), out)) return true;
     const char* name = ilGetPName(form);
     if (current.host && current.host->has_layer(name)) {
       out.push_back(current.program->layer_named(name, true));
@@ -190,11 +194,7 @@ bool layer_argument(ilValue form, const char* fn, std::vector<int>& out) {
     return true;
   }
   if (ilIsListWord(form)) evaluated(form, value);
-  if (ilUserObjectId(value) == layer_type && value != ilNil && layer_index(value) != kErrorLayer &&
-      size_t(layer_index(value)) < current.program->layers.size()) {
-    take_layer(layer_index(value), out);
-    return true;
-  }
+  if (take_layer_value(value, out)) return true;
   vcMessageKey("vcIllegalInputLayer", ilPrintToString(form).c_str(), fn);
   return false;
 }
@@ -699,12 +699,14 @@ void vcCalcParse(ilValue form, const char* context, int kind, std::vector<verify
 // The layer a measured layer's values were measured on: that of the
 // measurement that made it, followed back through the calculations; none
 // when no task made it.
-int measured_source(int layer_index) {
+int measured_source(int layer_index, size_t* measurement = nullptr) {
   const std::vector<verify::task>& tasks = current.program->tasks;
   for (auto it = tasks.rbegin(); it != tasks.rend(); ++it) {
     if (it->output != layer_index) continue;
-    if (it->kind == verify::task_kind::fringe || it->kind == verify::task_kind::measurement)
+    if (it->kind == verify::task_kind::fringe || it->kind == verify::task_kind::measurement) {
+      if (measurement) *measurement = size_t(tasks.rend() - it) - 1;
       return it->first.empty() ? -1 : it->first[0];
+    }
     if (it->kind != verify::task_kind::calculation || it->first.empty()) return -1;
     layer_index = it->first[0];
   }
@@ -2857,9 +2859,10 @@ bool open_device(ilValue args, const char* fn, const char* name, verify::device_
   return true;
 }
 
-// Ends a device statement: its task joins the program, and the statement
-// is echoed when it said something.
-ilValue close_device(verify::task& t, const char* name, ilValue args) {
+// Ends a statement of one task (a device statement, an extraction save):
+// its task joins the program, and the statement is echoed when it said
+// something.
+ilValue close_statement_task(verify::task& t, const char* name, ilValue args) {
   current.program->tasks.push_back(std::move(t));
   end_statement(name, args);
   return ilSymT();
@@ -2908,7 +2911,7 @@ ilValue rule_extract_device(ilValue args) {
     model.name = ilGetPName(ilCar(args));
     vcMessageKey("vcModelFromRecognition", model.name.c_str());
   }
-  return close_device(t, "extractDevice", args);
+  return close_statement_task(t, "extractDevice", args);
 }
 
 // The terminals of a MOS transistor, layer by layer: the gate (one name,
@@ -2973,7 +2976,7 @@ ilValue rule_extract_mos(ilValue args) {
   if (model.width_property.empty()) model.width_property = "w";
   if (model.first_number == 0) model.first_number = 1.0;
   if (model.name.empty()) vcMessageKey("vcMosModelRequired", fn);
-  return close_device(t, "extractMOS", args);
+  return close_statement_task(t, "extractMOS", args);
 }
 
 // ---- checkLayer, checkAllLayers: the technology's spacing properties --------
@@ -3055,11 +3058,12 @@ int technology_checks(int a, int b, const char* fn) {
   return made;
 }
 
-// Ends a statement that printed a diagnostic with the function's usage.
-void end_with_usage(const std::string& call, const char* usage) {
+// Ends a statement that printed a diagnostic with the function's usage
+// (only when it failed, for a statement that says when).
+void end_with_usage(const std::string& call, const char* usage, bool failed = true) {
   const bool said = verify::vcCallDepth == -1;
   verify::vcEndStatement(call.c_str());
-  if (said) kwPrint("%s", usage);
+  if (said && failed) kwPrint("%s", usage);
 }
 
 bool technology_layer_form(ilValue form, const char* fn, std::vector<int>& out) {
@@ -3463,6 +3467,299 @@ ilValue rule_save_interconnect(ilValue args) {
   return ilSymT();
 }
 
+// ---- saveParasitic, attachParasitic: what an extraction saves of parasitics
+
+// vcGetString: a form evaluated to a text; anything else is said.
+bool string_argument(ilValue form, const char* fn, std::string& out, const char* extra = "") {
+  ilValue value = ilNil;
+  evaluated(form, value);
+  if (ilIsString(value)) {
+    out = ilGetString(value);
+    return true;
+  }
+  vcMessageKey("vcRequiresString", fn, extra);
+  return false;
+}
+
+// vcGetStringList: a text, or a list whose elements each evaluate to a
+// text; reading stops at the first that does not, which is said.
+void string_list(ilValue form, const char* fn, std::vector<std::string>& out) {
+  ilValue list = form;
+  if (ilIsSymbol(form) && form != ilNil) evaluated(form, list);
+  if (ilIsString(list)) {
+    out.push_back(ilGetString(list));
+    return;
+  }
+  if (!ilIsList(list)) {
+    vcMessageKey("vcExpectingTextString", fn, ilPrintToString(list).c_str());
+    return;
+  }
+  if (list == ilNil) vcMessageKey("vcRequireTextString", fn);
+  for (ilValue rest = list; rest != ilNil; rest = ilCdr(rest)) {
+    ilValue value = ilNil;
+    evaluated(ilCar(rest), value);
+    if (!ilIsString(value)) {
+      vcMessageKey("vcExpectingTextString", fn, ilPrintToString(value).c_str());
+      return;
+    }
+    out.push_back(ilGetString(value));
+  }
+}
+
+// How an extraction save opens: a statement of the verification rules
+// with inputs, one call deeper, its task of the kind with the call as its
+// text; false when it is refused before that.
+bool open_extraction_save(ilValue args, const char* fn, const char* name, verify::task_kind kind, verify::task& t) {
+  if (!inside_verification_rules(fn, "\"drcExtractRules\"") || missing_inputs(args, fn, name)) return false;
+  enter_call();
+  t.kind = kind;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text(name, args));
+  return true;
+}
+
+// saveParasitic(layers t_terminal_1 t_terminal_2 properties t_model_name):
+// the values of measured layers between nets saved as parasitic devices of
+// the model, each layer's under its property; layers is one layer or a list
+// of them, properties a text or a list of texts, one per layer.  A
+// statement of the verification rules.
+ilValue rule_save_parasitic(ilValue args) {
+  const char* fn = "saveParasitic()";
+  verify::task t;
+  if (!open_extraction_save(args, fn, "saveParasitic", verify::task_kind::parasitic, t)) return ilNil;
+  verify::rule_program& p = *current.program;
+  ilValue rest = args;
+  ilValue layers = ilCar(rest);
+  // A list of layers, unless it is the call of a function that makes one.
+  if (ilIsList(layers) && !(layers != ilNil && callable(ilCar(layers)))) {
+    if (layers == ilNil) vcMessageKey("vcRequireInputLayer", fn);
+    for (ilValue l = layers; l != ilNil; l = ilCdr(l)) layer_argument(ilCar(l), fn, t.first);
+  } else {
+    layer_argument(layers, fn, t.first);
+  }
+  rest = ilCdr(rest);
+  const char* const terminal_keys[] = {"vcRequireTerminal1", "vcRequireTerminal2"};
+  for (const char* key : terminal_keys) {
+    ilValue value = ilNil;
+    if (rest != ilNil) evaluated(ilCar(rest), value);
+    if (ilIsString(value)) t.parasitic_terminals.push_back(ilGetString(value));
+    else vcMessageKey(key, fn);
+    if (rest != ilNil) rest = ilCdr(rest);
+  }
+  string_list(rest != ilNil ? ilCar(rest) : ilNil, fn, t.property_names);
+  if (rest != ilNil) rest = ilCdr(rest);
+  ilValue model = ilNil;
+  if (rest != ilNil) evaluated(ilCar(rest), model);
+  if (ilIsString(model)) t.model_name = ilGetString(model);
+  else vcMessageKey("vcRequireModelName", fn);
+  if (t.property_names.size() != t.first.size()) vcMessageKey("vcPropertyLayerCount");
+  for (int l : t.first) {
+    const verify::program_layer& on = p.layers[size_t(l)];
+    if (on.status < 10 || on.status > 12) vcMessageKey("vcNetMeasurementRequired", fn, on.name.c_str());
+  }
+  return close_statement_task(t, "saveParasitic", args);
+}
+
+constexpr const char* kAttachUsage =
+    "usage:  attachParasitic(L_name l_property L_device [L_attach] ['s_shared]) => t / nil\n";
+
+// Whether a device statement on the recognition layer has a model whose
+// terminals on one layer name every terminal given; the models of those
+// that do not, each quoted, "or" between them, in missing.
+bool device_has_terminals(int recognition, const std::vector<std::string>& names, std::string& missing) {
+  for (const verify::task& d : current.program->tasks) {
+    if (d.kind != verify::task_kind::device || d.first.empty() || d.first[0] != recognition || d.models.empty() ||
+        d.models[0].name.empty())
+      continue;
+    for (const std::vector<std::string>& entry : d.models[0].terminals)
+      if (entry.size() >= names.size() && std::all_of(names.begin(), names.end(), [&](const std::string& n) {
+            return std::find(entry.begin(), entry.end(), n) != entry.end();
+          }))
+        return true;
+    missing += (missing.empty() ? "\"" : " or \"") + d.models[0].name + "\"";
+  }
+  return false;
+}
+
+// attachParasitic(L_name l_property ... L_device [L_attach] ['shared]):
+// the values of a layer measured or calculated on figures given, as
+// properties, to the devices of a device layer, through the attach layer
+// when one is given; each property a text, or a list of a property and the
+// terminal it belongs to.  A statement of the verification rules.
+ilValue rule_attach_parasitic(ilValue args) {
+  const char* fn = "attachParasitic()";
+  if (!inside_verification_rules(fn, "\"drcExtractRules\"")) return ilNil;
+  if (args == ilNil) {
+    vcMessageKey("vcRequireInput", fn);
+    kwPrint("%6d. attachParasitic()\n%s", verify::vcStatementCounter, kAttachUsage);
+    return ilNil;
+  }
+  enter_call();
+  verify::rule_program& p = *current.program;
+  verify::task t;
+  t.kind = verify::task_kind::attach;
+  t.statement = verify::vcStatementCounter;
+  if (verify::vcCallDepth == 1) t.text = task_text(call_text("attachParasitic", args));
+  bool failed = false;
+  auto not_figures = [&](const std::string& name) { vcMessageKey("vcPreviouslyGenerated", name.c_str()); };
+  if (layer_argument(ilCar(args), fn, t.first) && p.layers[size_t(t.first[0])].status != 13)
+    not_figures(p.layers[size_t(t.first[0])].name);
+  // The properties run up to the first argument that is no text: the
+  // device layer, whose value is kept when it was evaluated, so that a
+  // rule function's call in its place is not made twice.
+  ilValue rest = ilCdr(args), ended = ilNil;
+  for (; rest != ilNil; rest = ilCdr(rest)) {
+    ilValue form = ilCar(rest);
+    if (ilIsListWord(form) && form != ilNil && !callable(ilCar(form))) {
+      if (ilLength(form) != 2) {
+        vcMessageKey("vcPropertySyntax", ilPrintToString(form).c_str(), fn);
+        failed = true;
+        continue;
+      }
+      std::string property, terminal;
+      if (string_argument(ilCar(form), fn, property)) t.property_names.push_back(property);
+      if (string_argument(ilCar(ilCdr(form)), fn, terminal)) t.parasitic_terminals.push_back(terminal);
+      continue;
+    }
+    ilValue value = ilNil;
+    if (!ilIsSymbol(form) || form == ilNil) evaluated(form, value), ended = value;
+    else if (ilValue v = ilGetValue(form); ilIsString(v)) value = v;
+    if (!ilIsString(value)) break;
+    ended = ilNil;
+    t.property_names.push_back(ilGetString(value));
+  }
+  if (t.property_names.empty()) {
+    vcMessageKey("vcRequiresProperty", fn);
+    failed = true;
+  } else if (!t.parasitic_terminals.empty() && t.parasitic_terminals.size() != t.property_names.size()) {
+    vcMessageKey("vcPropertyForms");
+  }
+  int device = -1;
+  if (rest != ilNil) {
+    std::vector<int> found;
+    if (ended == ilNil) layer_argument(ilCar(rest), fn, found);
+    else if (!take_layer_value(ended, found)) vcMessageKey("vcIllegalInputLayer", ilPrintToString(ilCar(rest)).c_str(), fn);
+    if (found.size() == 1) device = found[0];
+    rest = ilCdr(rest);
+  }
+  std::vector<int> attach;
+  const long left = ilLength(rest);
+  for (long i = 0; i < left && i < 2; ++i, rest = ilCdr(rest)) {
+    // 'shared as the usage writes it, or the bare word.
+    ilValue word = ilCar(rest);
+    if (ilIsListWord(word) && word != ilNil && symbol_named(ilCar(word), "quote") && ilCdr(word) != ilNil)
+      word = ilCar(ilCdr(word));
+    if (symbol_named(word, "shared")) t.shared = true;
+    else layer_argument(ilCar(rest), fn, attach);
+  }
+  if (left > 2) {
+    vcMessageKey("vcRedundantAttach", fn, ilPrintToString(rest).c_str());
+    failed = true;
+  }
+  // The device layer the values were measured on.
+  int measured = -1;
+  if (!t.first.empty()) {
+    size_t at = 0;
+    measured = measured_source(t.first[0], &at);
+    if (measured < 0 || p.tasks[at].kind != verify::task_kind::measurement) {
+      measured = -1;
+      not_figures(p.layers[size_t(t.first[0])].name);
+    }
+  }
+  if (!t.parasitic_terminals.empty() && device >= 0 && measured >= 0) {
+    std::string missing;
+    if (!device_has_terminals(device, t.parasitic_terminals, missing)) {
+      std::string names;
+      for (const std::string& n : t.parasitic_terminals) names += (names.empty() ? "" : "\" or \"") + n;
+      vcMessageKey("vcTerminalMismatch", names.c_str(), missing.c_str());
+    }
+  }
+  if (measured >= 0 && measured == device) vcMessageKey("vcAttachToItself");
+  if (device >= 0 && std::find(attach.begin(), attach.end(), device) != attach.end()) vcMessageKey("vcAttachIsDevice");
+  t.second = {device, measured};
+  t.second.insert(t.second.end(), attach.begin(), attach.end());
+  p.tasks.push_back(std::move(t));
+  end_with_usage(call_text("attachParasitic", args), kAttachUsage, failed);
+  return ilSymT();
+}
+
+// ---- saveRecognition, saveParameter, saveProperty: devices' saves ---------
+
+// The first input of a save, which must be a layer of the status asked
+// for (the key says what it is not); its place, or -1.
+int saved_layer(ilValue form, const char* fn, int status, const char* key, verify::task& t) {
+  int layer = -1;
+  if (device_layer(form, fn, layer)) t.first = {layer};
+  if (layer < 0 || current.program->layers[size_t(layer)].status != status) vcMessageKey(key);
+  return layer;
+}
+
+// saveRecognition(deviceLayer [graphicsLayer]): the regions of a device
+// recognition layer saved on a technology layer, by default the one of the
+// recognition layer's name.  A statement of the verification rules.
+ilValue rule_save_recognition(ilValue args) {
+  const char* fn = "saveRecognition()";
+  verify::task t;
+  if (!open_extraction_save(args, fn, "saveRecognition", verify::task_kind::recognition, t)) return ilNil;
+  verify::rule_program& p = *current.program;
+  const int device = saved_layer(ilCar(args), fn, 6, "vcRecognitionLayerRequired", t);
+  std::string output_name;
+  if (ilCdr(args) != ilNil) {
+    ilValue out = ilCar(ilCdr(args));
+    output_name = ilIsString(out) ? ilGetString(out) : ilPrintToString(out);
+    layer_argument(out, fn, t.second);
+  } else if (device >= 0) {
+    output_name = p.layers[size_t(device)].name;
+    if (current.host && current.host->has_layer(output_name)) t.second = {p.layer_named(output_name, true)};
+  }
+  if (t.second.size() != 1 || !p.layers[size_t(t.second[0])].technology) {
+    vcMessageKey("vcRecognitionNeedsGraphics", output_name.c_str());
+    t.second.clear();
+  }
+  return close_statement_task(t, "saveRecognition", args);
+}
+
+// saveParameter(measureLayer t_name): the device parameters a measurement
+// made saved under the name.  A statement of the verification rules.
+ilValue rule_save_parameter(ilValue args) {
+  const char* fn = "saveParameter()";
+  verify::task t;
+  if (!open_extraction_save(args, fn, "saveParameter", verify::task_kind::parameter, t)) return ilNil;
+  saved_layer(ilCar(args), fn, 9, "vcDeviceMeasureRequired", t);
+  std::string name;
+  if (string_argument(ilCdr(args) != ilNil ? ilCar(ilCdr(args)) : ilNil, fn, name)) t.property_names = {name};
+  return close_statement_task(t, "saveParameter", args);
+}
+
+// saveProperty(layer t_name value): a fixed property of the layer's
+// devices, a text, a number or a boolean.  A statement of the verification
+// rules.
+ilValue rule_save_property(ilValue args) {
+  const char* fn = "saveProperty()";
+  verify::task t;
+  if (!open_extraction_save(args, fn, "saveProperty", verify::task_kind::parameter, t)) return ilNil;
+  layer_argument(ilCar(args), fn, t.first);
+  ilValue rest = ilCdr(args);
+  std::string name;
+  if (string_argument(rest != ilNil ? ilCar(rest) : ilNil, fn, name)) t.property_names = {name};
+  if (rest != ilNil) rest = ilCdr(rest);
+  ilValue form = rest != ilNil ? ilCar(rest) : ilNil, value = ilNil;
+  if (!evaluated(form, value)) {
+    vcMessageKey("vcErrorEvaluatingArgument", ilPrintToString(form).c_str(), fn);
+  } else if (ilIsString(value)) {
+    t.value_kind = 208, t.value_text = ilGetString(value);
+  } else if (ilIsFloat(value)) {
+    t.value_kind = 209, t.value = ilGetNumber(value);
+  } else if (ilIsFixnum(value)) {
+    t.value_kind = 210, t.value = double(ilGetInt(value));
+  } else if (value == ilNil || value == ilSymT()) {
+    t.value_kind = 211, t.value = value == ilSymT() ? 1 : 0;
+  } else {
+    vcMessageKey("vcPropertyValueKind");
+  }
+  return close_statement_task(t, "saveProperty", args);
+}
+
 // A summary text grows to its limit; what no longer fits ends it in dots.
 void bounded_append(std::string& text, const std::string& addition, size_t limit) {
   if (text.size() + addition.size() < limit) {
@@ -3675,7 +3972,10 @@ void register_rule_functions() {
       {"weakConnect", rule_weak_connect}, {"viaGen", rule_via_gen},
       {"obsResize", rule_obs_resize}, {"obsSpace", rule_obs_space},
       {"geomAnd", rule_and},     {"geomAndNot", rule_and_not}, {"geomCat", rule_cat},
-      {"geomConnect", rule_connect}, {"saveInterconnect", rule_save_interconnect}, {"geomEmpty", rule_empty, 0},
+      {"geomConnect", rule_connect}, {"saveInterconnect", rule_save_interconnect},
+      {"saveParasitic", rule_save_parasitic}, {"attachParasitic", rule_attach_parasitic},
+      {"saveRecognition", rule_save_recognition}, {"saveParameter", rule_save_parameter},
+      {"saveProperty", rule_save_property}, {"geomEmpty", rule_empty, 0},
       {"feCallProc", rule_call, 1},  {"feIf", rule_if},
       {"geomOr", rule_or},       {"geomSize", rule_size},      {"geomXor", rule_xor},
       {"geomStretch", rule_stretch}, {"geomSizeInTub", rule_size_in_tub}, {"geomBkgnd", rule_bkgnd},
