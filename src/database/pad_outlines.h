@@ -54,14 +54,10 @@ const term_outline* bare_outline_of_piece(const shape_typ* piece, int layer, int
 // Whether the router's search may meet the outline by its copper: a
 // four-cornered pad with bare edges, turned off the axes.
 bool outline_met_by_copper(const term_outline& o);
-// How many units, at most, the copper of a pad (or keepout) of a part
-// turned off the axes stands past its piece on each axis: a round or
-// oblong piece is drawn about a centre (or axis ends) on the nearest unit,
-// its copper up to half a unit off (1); the pieces cut inside a turned box
-// or polygon stand inside the corners turned and truncated about the pin's
-// place truncated too, so the copper's corners reach up to two units past
-// them (2); 0 for any other piece.
-int32_t turned_piece_overhang(const shape_typ* piece, int layer);
+// Whether the piece is the round or oblong piece of a pad (or keepout) of
+// a part turned off the axes, drawn about a centre (or axis ends) on the
+// nearest unit while its copper lies up to half a unit off on each axis.
+bool turned_round_piece(const shape_typ* piece, int layer);
 // The box that holds the part of its outline a pad piece stands for, when
 // the piece is one of those cut inside an outline with bare edges (a pad
 // turned off the axes, a polygon pad): the outline as far as it stands

@@ -250,21 +250,14 @@ int outline_holding(const shape_typ* piece, int layer, const std::vector<term_ou
   return -1;
 }
 
-int32_t turned_piece_overhang(const shape_typ* piece, int layer) {
-  if (!piece || piece->objKind() != OBJ_TERM || !piece->p_object) return 0;
-  const int kind = piece->shapeKind();
-  if (kind != CIRCLE && kind != PATH && kind != RECTANGLE) return 0;
+bool turned_round_piece(const shape_typ* piece, int layer) {
+  if (!piece || piece->objKind() != OBJ_TERM || !piece->p_object) return false;
+  if (piece->shapeKind() != CIRCLE && piece->shapeKind() != PATH) return false;
   const term_typ* t = piece->term();
   const std::vector<term_outline>* list = term_outlines(t);
-  if (!list) return 0;
+  if (!list) return false;
   const int i = outline_holding(piece, layer, *list, t);
-  if (i < 0) return 0;
-  const term_outline& o = (*list)[static_cast<size_t>(i)];
-  // A round or oblong piece is drawn about a centre on the nearest unit.
-  if (o.kind != 0) return 1;
-  // Pieces cut inside turned corners are turned about the pin's place and
-  // cut by truncation, each less than a unit short of the copper.
-  return o.turned ? 2 : 0;
+  return i >= 0 && (*list)[static_cast<size_t>(i)].kind != 0;
 }
 
 namespace {

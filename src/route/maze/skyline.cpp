@@ -674,21 +674,16 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
   int32_t clearance = wire ? maze_conductor_clearance(RULE_WIRE, s, net, layer, RULE_WIRE, false)
                            : maze_conductor_clearance(RULE_WIRE, s, net, layer, t && t->node() == VIA ? RULE_VIA : RULE_PIN,
                                                       t && t->node() == SMD);
+  // The check measures a turned part's round or oblong pad or keepout
+  // where its copper is, up to a unit off the piece drawn on the nearest
+  // one: kept a unit farther, a wire laid at the clearance from the piece
+  // keeps it from the copper too.  Not on a chip, whose check keeps to the
+  // pieces.
+  if (!wire && !own && clearance > 0 && !is_ic_mode() && turned_round_piece(s, layer)) clearance = clamp_add(clearance, 1);
   int32_t halo = clearance + skyline_half_width(layer);
   int outline_index = -1;
   const term_outline* outline =
       !wire && !own && clearance > 0 && !shape_is_goal(s) ? met_turned_outline(s, layer, halo, &outline_index) : nullptr;
-  // The check measures a turned part's pad or keepout where its copper is,
-  // which may stand past the piece drawn for it (a unit for a round or
-  // oblong piece, two at the corners of a turned box or polygon, such as a
-  // rounded pad's tip): kept that much farther, a wire laid at the
-  // clearance from the piece keeps it from the copper too.  Not on a chip,
-  // whose check keeps to the pieces, nor where the pad is met by its copper.
-  if (!wire && !own && clearance > 0 && !outline && !is_ic_mode())
-    if (const int32_t overhang = turned_piece_overhang(s, layer)) {
-      clearance = clamp_add(clearance, overhang);
-      halo = clamp_add(halo, overhang);
-    }
   if (outlines_only && !outline) return;
   // A clean-up search keeps clear of its own net's wiring; but every way
   // out of a shield loop's end starts beside the loop, so only the loop's
