@@ -24,6 +24,10 @@
 
 namespace {
 
+// Whether any pad turned off the axes has been built: until one is, the
+// router's search asks nothing of the outlines for the pieces it meets.
+bool turned_outlines_made = false;
+
 std::unordered_map<const term_typ*, std::vector<term_outline>>& outline_table() {
   // Never destroyed: terminals may still be freed while the program ends.
   static auto* table = new std::unordered_map<const term_typ*, std::vector<term_outline>>;
@@ -326,7 +330,7 @@ bool outline_met_by_copper(const term_outline& o) {
 }
 
 bool widen_to_turned_tips(const shape_typ* piece, int layer, int32_t box[4]) {
-  if (!piece || piece->shapeKind() != RECTANGLE) return false;
+  if (!turned_outlines_made || !piece || piece->shapeKind() != RECTANGLE) return false;
   const term_outline* o = outline_of_piece(piece, layer);
   if (!o || !o->turned || o->kind != 0 || o->width > 0 || o->exact.empty()) return false;
   const term_typ* t = piece->term();
@@ -710,6 +714,7 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
   p_pads = padstack;
   shape = head;
   for (const term_outline& o : outlines) widen_outline_gap(o, head, bx, by);
+  for (const term_outline& o : outlines) turned_outlines_made = turned_outlines_made || o.turned;
   if (outlines.empty()) forget_term_outlines(this);
   else outline_table()[this] = std::move(outlines);
   if (ranged) {
