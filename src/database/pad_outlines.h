@@ -54,6 +54,13 @@ const term_outline* bare_outline_of_piece(const shape_typ* piece, int layer, int
 // Whether the router's search may meet the outline by its copper: a
 // four-cornered pad with bare edges, turned off the axes.
 bool outline_met_by_copper(const term_outline& o);
+// The box of a piece of a pad turned off the axes (a box or a polygon),
+// each side that stands at the copper's tip moved out to where the copper
+// ends: the pieces are turned and cut by truncation and stand up to two
+// units short of the copper at its tips, where a wire laid at the
+// clearance from the piece comes nearer the copper than the clearance.
+// Low x, low y, high x, high y; false when no side moves.
+bool widen_to_turned_tips(const shape_typ* piece, int layer, int32_t box[4]);
 // Whether the piece is the round or oblong piece of a pad (or keepout) of
 // a part turned off the axes, drawn about a centre (or axis ends) on the
 // nearest unit while its copper lies up to half a unit off on each axis.

@@ -24,6 +24,10 @@
 
 namespace {
 
+// Whether any pad turned off the axes has been built: until one is, the
+// router's search asks nothing of the outlines for the pieces it meets.
+bool turned_outlines_made = false;
+
 std::unordered_map<const term_typ*, std::vector<term_outline>>& outline_table() {
   // Never destroyed: terminals may still be freed while the program ends.
   static auto* table = new std::unordered_map<const term_typ*, std::vector<term_outline>>;
@@ -298,6 +302,11 @@ namespace {
 
 using outline_point = std::pair<double, double>;
 
+// How far, at most, the copper of a pad turned off the axes stands past the
+// pieces cut for it on each axis: its corners are turned about the pin's
+// place and cut by truncation, and the pin's place is truncated too.
+constexpr int64_t kTruncationReach = 2;
+
 // How far a point is from a box, measured along x or y, whichever is more.
 double box_reach(const outline_point& q, const shape_typ* p) {
   const double dx = std::max({0.0, p->xlo - q.first, q.first - p->xhi});
@@ -352,6 +361,33 @@ const term_outline* outline_of_piece(const shape_typ* piece, int layer, int* ind
 // table went from 4 unrouted and 30 conflicts to 7 and 63.
 bool outline_met_by_copper(const term_outline& o) {
   return o.turned && o.kind == 0 && o.width <= 0 && o.exact.size() == 4 && o.corners.size() == 4;
+}
+
+bool widen_to_turned_tips(const shape_typ* piece, int layer, int32_t box[4]) {
+  if (!turned_outlines_made || !piece || piece->shapeKind() != RECTANGLE) return false;
+  const term_outline* o = outline_of_piece(piece, layer);
+  if (!o || !o->turned || o->kind != 0 || o->width > 0 || o->exact.empty()) return false;
+  const term_typ* t = piece->term();
+  double lx = HUGE_VAL, ly = HUGE_VAL, hx = -HUGE_VAL, hy = -HUGE_VAL;
+  for (const auto& [ex, ey] : o->exact)
+    lx = std::min(lx, ex), hx = std::max(hx, ex), ly = std::min(ly, ey), hy = std::max(hy, ey);
+  const int64_t tip[4] = {int64_t{t->x} + static_cast<int64_t>(std::floor(lx)),
+                          int64_t{t->y} + static_cast<int64_t>(std::floor(ly)),
+                          int64_t{t->x} + static_cast<int64_t>(std::ceil(hx)),
+                          int64_t{t->y} + static_cast<int64_t>(std::ceil(hy))};
+  const int64_t side[4] = {piece->xlo, piece->ylo, piece->xhi, piece->yhi};
+  bool widened = false;
+  for (int i = 0; i < 4; ++i) {
+    box[i] = static_cast<int32_t>(side[i]);
+    // Truncation leaves a piece less than two units short on each axis: a
+    // side nearer the tip than that stands for the tip.
+    const int64_t short_by = i < 2 ? side[i] - tip[i] : tip[i] - side[i];
+    if (short_by > 0 && short_by <= kTruncationReach) {
+      box[i] = static_cast<int32_t>(tip[i]);
+      widened = true;
+    }
+  }
+  return widened;
 }
 
 const term_outline* bare_outline_of_piece(const shape_typ* piece, int layer, int* index) {
@@ -717,6 +753,7 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
   p_pads = padstack;
   shape = head;
   for (const term_outline& o : outlines) widen_outline_gap(o, head, bx, by);
+  for (const term_outline& o : outlines) turned_outlines_made = turned_outlines_made || o.turned;
   if (outlines.empty()) forget_term_outlines(this);
   else outline_table()[this] = std::move(outlines);
   if (ranged) {

@@ -768,6 +768,11 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
     }
   }
   if (!wire && !own && !shape_is_goal(s) && add_disc_slabs(s, clearance, halo)) return;
+  // The check measures a turned pad's copper, whose tips stand past the
+  // pieces cut for it; not on a chip, whose check keeps to the pieces.
+  int32_t tips[4];
+  if (!wire && !own && clearance > 0 && !is_ic_mode() && widen_to_turned_tips(s, layer, tips))
+    b = box_typ{tips[0], tips[1], tips[2], tips[3]};
   // Stand-in until the attempt keeps its routing-mode levels and its share
   // level and terms their pass flag: no term is passable.
   add_grown(s, b, clearance, halo, false);
