@@ -645,6 +645,21 @@ TEST_F(lang_listing, HeapCheckNamesEachFaultOfAUserTypesFreeList) {
          ra.free_list = moved->next, --ra.free_count;
          moved->next = rb.free_list, rb.free_list = moved, ++rb.free_count;
        }},
+      {"a list that runs back into itself",
+       [&] {
+         linked = last_of(ra);
+         linked->next = ra.free_list;
+         return text_of("IL free count %ld is wrong -- %ld:", ra.free_count, a);
+       },
+       [&] { linked->next = nullptr; }},
+      {"a built-in type's list that runs back into itself",
+       [&] {
+         il::TypeRecord& conses = il::heap.types[IL_LIST];
+         linked = last_of(conses);
+         linked->next = conses.free_list;
+         return text_of("IL free count %ld is wrong -- %ld:", conses.free_count, IL_LIST);
+       },
+       [&] { linked->next = nullptr; }},
       {"a count the list does not hold",
        [&] {
          ++ra.free_count;

@@ -284,10 +284,14 @@ constexpr free_list_texts kUserFreeList = {"UT free list out of range %lx (%lx)"
 
 // Every cell on a type's free list must be free and lie on a dynamic page of
 // that type, and the list must hold as many cells as the type counts free; a
-// cell off the heap ends the walk, since its link cannot be trusted.
+// cell off the heap ends the walk, since its link cannot be trusted.  A list
+// that runs back into itself would keep the walk going for ever: no list of
+// distinct cells is longer than the dynamic pages have room for, so a longer
+// walk stops there and the count names the fault.
 void check_free_list(const TypeRecord& r, int type, const free_list_texts& texts) {
+  const long room = heap.dynamic_page_bytes / long(sizeof(FreeCell));
   long walked = 0;
-  for (FreeCell* f = r.free_list; f; f = f->next) {
+  for (FreeCell* f = r.free_list; f && walked <= room; f = f->next) {
     uintptr_t at = reinterpret_cast<uintptr_t>(f);
     if (!on_dynamic_page(at)) {
       report("check free list", texts.out_of_range, static_cast<unsigned long>(at), long(type));
