@@ -609,6 +609,18 @@ TEST_F(lang_listing, HeapCheckNamesEachFaultOfAUserTypesFreeList) {
   off_heap.type = IL_FREE;
   il::FreeCell* linked = nullptr;
   uint8_t kept_id = uint8_t(a);
+  // The first free cell of one list moves to the head of the other, counts and all.
+  auto move_head = [](il::TypeRecord& from, il::TypeRecord& to) {
+    il::FreeCell* moved = from.free_list;
+    from.free_list = moved->next, --from.free_count;
+    moved->next = to.free_list, to.free_list = moved, ++to.free_count;
+  };
+  // The list's last cell links back to its first.
+  auto run_back = [&](il::TypeRecord& r, long type) {
+    linked = last_of(r);
+    linked->next = r.free_list;
+    return text_of("IL free count %ld is wrong -- %ld:", r.free_count, type);
+  };
   auto address = [](const void* p) { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)); };
   const struct {
     const char* what;
@@ -635,30 +647,12 @@ TEST_F(lang_listing, HeapCheckNamesEachFaultOfAUserTypesFreeList) {
        [&] { linked->next = nullptr; }},
       {"a cell of another type",
        [&] {
-         il::FreeCell* moved = rb.free_list;
-         rb.free_list = moved->next, --rb.free_count;
-         moved->next = ra.free_list, ra.free_list = moved, ++ra.free_count;
+         move_head(rb, ra);
          return text_of("wrong UT type in free list %ld %ld", a, b);
        },
-       [&] {
-         il::FreeCell* moved = ra.free_list;
-         ra.free_list = moved->next, --ra.free_count;
-         moved->next = rb.free_list, rb.free_list = moved, ++rb.free_count;
-       }},
-      {"a list that runs back into itself",
-       [&] {
-         linked = last_of(ra);
-         linked->next = ra.free_list;
-         return text_of("IL free count %ld is wrong -- %ld:", ra.free_count, a);
-       },
-       [&] { linked->next = nullptr; }},
-      {"a built-in type's list that runs back into itself",
-       [&] {
-         il::TypeRecord& conses = il::heap.types[IL_LIST];
-         linked = last_of(conses);
-         linked->next = conses.free_list;
-         return text_of("IL free count %ld is wrong -- %ld:", conses.free_count, IL_LIST);
-       },
+       [&] { move_head(ra, rb); }},
+      {"a list that runs back into itself", [&] { return run_back(ra, a); }, [&] { linked->next = nullptr; }},
+      {"a built-in type's list that runs back into itself", [&] { return run_back(il::heap.types[IL_LIST], IL_LIST); },
        [&] { linked->next = nullptr; }},
       {"a count the list does not hold",
        [&] {
