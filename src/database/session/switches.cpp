@@ -383,7 +383,7 @@ int parse_command_switches(const std::vector<std::string>& args) {
 
 void check_host_library() {
   // Stand-in until switches that name the host-framework library, cell and
-  // view exist: the messaging library takes only the session and host from
+  // view exist: the messaging library takes only its own two switches from
   // the arguments, so the three names stay empty.
   const startup_settings& s = startup;
   if (s.host_library.empty() && s.host_cell.empty() && s.host_view.empty() && !s.host_library_mode) return;

@@ -271,7 +271,7 @@ void check_page(PageHeader* h) {
 }
 
 // The texts of one kind of free list: the built-in cell types' and the user
-// types' name their faults apart.
+// types' each name their faults in their own words.
 struct free_list_texts {
   const char* out_of_range;
   const char* not_free;
