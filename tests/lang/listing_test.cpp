@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/capture.h"
@@ -568,6 +569,118 @@ TEST_F(lang_listing, HeapCheckOfAFreshInterpreterIsQuiet) {
   IL_UNPROTECT(damaged);
   EXPECT_EQ(call1("_iliClosurep", plain_fn("x")), ilNil);
   EXPECT_EQ(call1("_iliFunObjectp", plain_fn("x")), ilSymT());
+}
+
+// A user type whose check, run by the heap check after its collection, plants
+// one fault in the free lists, as a type's native code writing through a
+// pointer to an object already collected would; the free-list step must name
+// it.  Each fault is taken back before the next one.
+std::function<void()> plant_fault;
+
+bool planting_check(ilValue) {
+  if (plant_fault) std::exchange(plant_fault, nullptr)();
+  return true;
+}
+
+std::string text_of(const char* format, unsigned long a, long b = 0, long c = 0) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, a, b, c);
+  return text;
+}
+
+ilValue free_list_witness = ilNil;
+
+TEST_F(lang_listing, HeapCheckNamesEachFaultOfAUserTypesFreeList) {
+  ilMethodTable* planting = ilMakeMethodTable(0);
+  planting->slot[IL_M_CHECK] = reinterpret_cast<ilMethod>(planting_check);
+  const int a = ilRegisterType("freeListPlanted", 24, planting);
+  const int b = ilRegisterType("freeListOther", 24, ilMakeMethodTable(0));
+  free_list_witness = ilMakeUserObject(a);
+  IL_PROTECT(free_list_witness);
+  for (int i = 0; i < 4; ++i) ilMakeUserObject(a), ilMakeUserObject(b);
+  il::TypeRecord& ra = il::heap.users[a];
+  il::TypeRecord& rb = il::heap.users[b];
+  auto last_of = [](il::TypeRecord& r) {
+    il::FreeCell* f = r.free_list;
+    while (f->next) f = f->next;
+    return f;
+  };
+  il::FreeCell off_heap{};
+  off_heap.type = IL_FREE;
+  il::FreeCell* linked = nullptr;
+  uint8_t kept_id = uint8_t(a);
+  // The first free cell of one list moves to the head of the other, counts and all.
+  auto move_head = [](il::TypeRecord& from, il::TypeRecord& to) {
+    il::FreeCell* moved = from.free_list;
+    from.free_list = moved->next, --from.free_count;
+    moved->next = to.free_list, to.free_list = moved, ++to.free_count;
+  };
+  // The list's last cell links back to its first.
+  auto run_back = [&](il::TypeRecord& r, long type) {
+    linked = last_of(r);
+    linked->next = r.free_list;
+    return text_of("IL free count %ld is wrong -- %ld:", r.free_count, type);
+  };
+  auto address = [](const void* p) { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)); };
+  const struct {
+    const char* what;
+    std::function<std::string()> plant;  // answers the line it expects
+    std::function<void()> repair;
+  } cases[] = {
+      {"a live cell on the free list",
+       [&] {
+         // Written as the type's code would fill an object of its own.
+         ra.free_list->type = IL_OTHER;
+         std::swap(ra.free_list->pad[0], kept_id);
+         return text_of("good UT cell? %lx is on free list", address(ra.free_list));
+       },
+       [&] {
+         ra.free_list->type = IL_FREE;
+         std::swap(ra.free_list->pad[0], kept_id);
+       }},
+      {"a link off the heap",
+       [&] {
+         linked = last_of(ra);
+         linked->next = &off_heap;
+         return text_of("UT free list out of range %lx (%lx)", address(&off_heap), a);
+       },
+       [&] { linked->next = nullptr; }},
+      {"a cell of another type",
+       [&] {
+         move_head(rb, ra);
+         return text_of("wrong UT type in free list %ld %ld", a, b);
+       },
+       [&] { move_head(ra, rb); }},
+      {"a list that runs back into itself", [&] { return run_back(ra, a); }, [&] { linked->next = nullptr; }},
+      {"a built-in type's list that runs back into itself", [&] { return run_back(il::heap.types[IL_LIST], IL_LIST); },
+       [&] { linked->next = nullptr; }},
+      {"a count the list does not hold",
+       [&] {
+         ++ra.free_count;
+         long walked = ra.free_count - 1;
+         return text_of("IL free count %ld is wrong -- %ld:%ld", ra.free_count, a, walked);
+       },
+       [&] { --ra.free_count; }},
+  };
+  for (const auto& c : cases) {
+    std::string expected;
+    plant_fault = [&] { expected = c.plant(); };
+    capture_stdout();
+    capture_stderr();
+    ilValue answer = ilCallBuiltin(S("ilCheck"), 0, nullptr);
+    std::string printed = captured_stdout() + captured_stderr();
+    c.repair();
+    EXPECT_EQ(answer, ilNil) << c.what;
+    ASSERT_FALSE(expected.empty()) << c.what;
+    EXPECT_NE(printed.find(expected), std::string::npos) << c.what << "\n" << printed;
+    EXPECT_EQ(printed.find("WARNING", printed.find("WARNING") + 1), std::string::npos) << c.what << "\n" << printed;
+    // Sound again once the fault is taken back.
+    capture_stdout();
+    capture_stderr();
+    EXPECT_EQ(ilCallBuiltin(S("ilCheck"), 0, nullptr), ilSymT()) << c.what;
+    EXPECT_EQ(captured_stdout() + captured_stderr(), "") << c.what;
+  }
+  IL_UNPROTECT(free_list_witness);
 }
 
 }  // namespace

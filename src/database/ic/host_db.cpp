@@ -20,8 +20,9 @@ int host_db_write_back() {
   return written;
 }
 
-// Stand-in until the messaging link to a host design framework is built: no
-// host database is reachable, so both answer failure.
+// Stand-in until a host database can be linked into this program: the
+// messaging link reaches a host framework's services, not its database, so
+// both answer failure.
 int host_db_report_system() { return 1; }
 
 int host_db_open(const char*, const char*, const char*, int) { return 1; }

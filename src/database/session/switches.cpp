@@ -382,9 +382,9 @@ int parse_command_switches(const std::vector<std::string>& args) {
 }
 
 void check_host_library() {
-  // Stand-in until the messaging library takes its switches from the
-  // arguments: it fills the host-framework library, cell and view names, which
-  // stay empty without it.
+  // Stand-in until switches that name the host-framework library, cell and
+  // view exist: the messaging library takes only its own two switches from
+  // the arguments, so the three names stay empty.
   const startup_settings& s = startup;
   if (s.host_library.empty() && s.host_cell.empty() && s.host_view.empty() && !s.host_library_mode) return;
   startup.host_library_mode = true;

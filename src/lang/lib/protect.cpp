@@ -270,35 +270,56 @@ void check_page(PageHeader* h) {
   }
 }
 
-void check_free_lists() {
-  for (int type = 0; type < 16; ++type) {
-    TypeRecord& r = heap.types[type];
-    if (r.cell_size == 0) continue;
-    long walked = 0;
-    for (FreeCell* f = r.free_list; f; f = f->next) {
-      uintptr_t at = reinterpret_cast<uintptr_t>(f);
-      if (!on_dynamic_page(at)) {
-        report("check free list", "free list out of range %lx (%lx)", static_cast<unsigned long>(at), long(type));
-        check_failed = true;
-        break;
-      }
-      if ((f->type & ~kMarkBit) != IL_FREE) {
-        report("check free list", "good cell? %lx is on free list", static_cast<unsigned long>(at));
-        check_failed = true;
-      }
-      if (page_of(at)->type != type) {
-        report("check free list", "wrong type in free list %ld %ld", static_cast<unsigned long>(type),
-               long(page_of(at)->type));
-        check_failed = true;
-      }
-      ++walked;
+// The texts of one kind of free list: the built-in cell types' and the user
+// types' each name their faults in their own words.
+struct free_list_texts {
+  const char* out_of_range;
+  const char* not_free;
+  const char* wrong_type;
+};
+constexpr free_list_texts kCellFreeList = {"free list out of range %lx (%lx)", "good cell? %lx is on free list",
+                                           "wrong type in free list %ld %ld"};
+constexpr free_list_texts kUserFreeList = {"UT free list out of range %lx (%lx)", "good UT cell? %lx is on free list",
+                                           "wrong UT type in free list %ld %ld"};
+
+// Every cell on a type's free list must be free and lie on a dynamic page of
+// that type, and the list must hold as many cells as the type counts free; a
+// cell off the heap ends the walk, since its link cannot be trusted.  A list
+// that runs back into itself would keep the walk going for ever: no list of
+// distinct cells is longer than the dynamic pages have room for, so a longer
+// walk stops there and the count names the fault.
+void check_free_list(const TypeRecord& r, int type, const free_list_texts& texts) {
+  const long room = heap.dynamic_page_bytes / long(sizeof(FreeCell));
+  long walked = 0;
+  for (FreeCell* f = r.free_list; f && walked <= room; f = f->next) {
+    uintptr_t at = reinterpret_cast<uintptr_t>(f);
+    if (!on_dynamic_page(at)) {
+      report("check free list", texts.out_of_range, static_cast<unsigned long>(at), long(type));
+      check_failed = true;
+      break;
     }
-    if (walked != r.free_count) {
-      report("check free list", "IL free count %ld is wrong -- %ld:%ld", static_cast<unsigned long>(r.free_count),
-             long(type), walked);
+    if ((f->type & ~kMarkBit) != IL_FREE) {
+      report("check free list", texts.not_free, static_cast<unsigned long>(at));
       check_failed = true;
     }
+    if (page_of(at)->type != type) {
+      report("check free list", texts.wrong_type, static_cast<unsigned long>(type), long(page_of(at)->type));
+      check_failed = true;
+    }
+    ++walked;
   }
+  if (walked != r.free_count) {
+    report("check free list", "IL free count %ld is wrong -- %ld:%ld", static_cast<unsigned long>(r.free_count),
+           long(type), walked);
+    check_failed = true;
+  }
+}
+
+void check_free_lists() {
+  for (int type = 0; type < 16; ++type)
+    if (heap.types[type].cell_size != 0) check_free_list(heap.types[type], type, kCellFreeList);
+  for (int id = kFirstUserType; id < heap.next_user_id; ++id)
+    if (heap.users[id].cell_size != 0) check_free_list(heap.users[id], id, kUserFreeList);
 }
 
 }  // namespace
