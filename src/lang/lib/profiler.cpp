@@ -285,7 +285,10 @@ void check_node(const Node* n) {
   if (n->mark > 1) kwFatal("DREVO Profiler:  mark field of profNode is not 0 or 1\n");
   if (n->first && !known_node(n->first)) kwFatal("DREVO Profiler:  firstCallee field of profNode is bad!\n");
   if (n->next && !known_node(n->next)) kwFatal("DREVO Profiler:  nextCallee field of profNode is bad!\n");
-  if (n->inside > 10000000 || n->total > 10000000) kwWarn("DREVO Profiler:  profNode value over 10 million!\n");
+  if (n->inside > 10000000 || n->total > 10000000) {
+    kwWarn("DREVO Profiler:  profNode value over 10 million!\n");
+    kwFlushWarning();
+  }
 }
 
 template <typename T>
