@@ -683,6 +683,124 @@ TEST_F(lang_listing, HeapCheckNamesEachFaultOfAUserTypesFreeList) {
   IL_UNPROTECT(free_list_witness);
 }
 
+// Each row damages one thing the heap check walks; the check must fail and
+// name it, and pass again once the damage is undone.
+ilValue kept = ilNil;
+ilValue keep(ilValue v) {
+  kept = ilCons(v, kept);
+  return v;
+}
+int not_a_cell[4];
+
+struct Damage {
+  const char* what;
+  std::function<std::function<void()>()> damage;  // returns the repair
+  const char* report;
+};
+
+TEST_F(lang_listing, HeapCheckFindsDamageInClosuresEnvironmentsObjectsAndStacks) {
+  IL_PROTECT(kept);
+  const ilValue stray = reinterpret_cast<ilValue>(&not_a_cell[0]);
+  // A Scheme function of one argument: its environments hold two slots.
+  auto scheme_fn = [] { return keep(make_fn(2, kRequiredOnly, 1, 0, {S("x"), I(V_CodeBegin), I(V_FunEnd)}, 1)); };
+  auto closure = [&] { return keep(ilMakeClosure(keep(ilMakeEnvSized(1, scheme_fn(), ilNil)), scheme_fn())); };
+  auto word = [](ilValue v, int at) -> ilValue& {
+    return reinterpret_cast<ilValue*>(&reinterpret_cast<il::FunObjCell*>(v)->code)[at];
+  };
+  auto env_of = [](ilValue e) { return reinterpret_cast<il::SlotsCell*>(e); };
+  const Damage rows[] = {
+      {"closure without an environment",
+       [&] {
+         ilValue c = closure();
+         ilValue was = word(c, 1);
+         word(c, 1) = keep(ilMakeString("no env"));
+         return [=] { word(c, 1) = was; };
+       },
+       "has bad env object"},
+      {"closure over DREVO code",
+       [&] {
+         ilValue c = closure();
+         ilValue was = word(c, 0);
+         word(c, 0) = keep(plain_fn("x"));
+         return [=] { word(c, 0) = was; };
+       },
+       "has non-slambda code object"},
+      {"function holding a stray word",
+       [&] {
+         ilValue f = scheme_fn();
+         ilValue* code = reinterpret_cast<il::FunObjCell*>(f)->code;
+         ilValue was = code[2];
+         code[2] = stray;
+         return [=] { code[2] = was; };
+       },
+       "has a bad data object (2)"},
+      {"environment of the wrong size",
+       [&] {
+         ilValue e = keep(ilMakeEnvSized(1, scheme_fn(), ilNil));
+         env_of(e)->count = 1;
+         return [=] { env_of(e)->count = 2; };
+       },
+       "frame size (1) differs from parent's (2)"},
+      {"environment whose outer one is a string",
+       [&] {
+         ilValue e = keep(ilMakeEnvSized(1, scheme_fn(), keep(ilMakeString("outer"))));
+         return [=] { env_of(e)->slots[0] = ilNil; };
+       },
+       "has bad outer env"},
+      {"environment holding a stray word",
+       [&] {
+         ilValue e = keep(ilMakeEnvSized(1, scheme_fn(), ilNil));
+         env_of(e)->slots[1] = stray;
+         return [=] { env_of(e)->slots[1] = ilNil; };
+       },
+       "#1 has bad object"},
+      {"a second top-level environment",
+       [&] {
+         ilValue e = keep(ilMakeEnvSized(0, ilNil, ilNil));
+         ilValue thunk = keep(make_fn(2, kRequiredOnly, 0, 0, {ilNil, I(V_CodeBegin), I(V_FunEnd)}, 1));
+         return [=] { env_of(e)->owner = thunk; };
+       },
+       "corrupted/cloned top-level env obj"},
+      {"object holding a stray word",
+       [&] {
+         ilValue o = keep(ilMakeStdObj(2, ilGetProp(S("standardObject"), S("*class*"))));
+         ilValue was = env_of(o)->slots[1];
+         env_of(o)->slots[1] = stray;
+         return [=] { env_of(o)->slots[1] = was; };
+       },
+       "slot #1 invalid cell"},
+      {"call frame outside its function's code",
+       [&] {
+         iliPushKS(KS_CALL, reinterpret_cast<uintptr_t>(&not_a_cell[0]), scheme_fn());
+         return [] { --iliES.ks_top; };
+       },
+       "Call frame pp is out of bounds"},
+      {"call frame of a string",
+       [&] {
+         iliPushKS(KS_CALL, 0, keep(ilMakeString("not a function")));
+         return [] { --iliES.ks_top; };
+       },
+       "Call frame fp points to non-function object - \"not a function\""},
+  };
+  for (const Damage& d : rows) {
+    std::function<void()> repair = d.damage();
+    capture_stdout();
+    capture_stderr();
+    ilValue result = ilCallBuiltin(S("ilCheck"), 0, nullptr);
+    std::string out = captured_stdout() + captured_stderr();
+    repair();
+    EXPECT_EQ(result, ilNil) << d.what;
+    EXPECT_NE(out.find(d.report), std::string::npos) << d.what << ": " << out;
+    capture_stdout();
+    capture_stderr();
+    result = ilCallBuiltin(S("ilCheck"), 0, nullptr);
+    out = captured_stdout() + captured_stderr();
+    EXPECT_EQ(result, ilSymT()) << d.what << " repaired: " << out;
+  }
+  kept = ilNil;
+  IL_UNPROTECT(kept);
+}
+
 }  // namespace
 
 // Debug code brackets each form with markers and the body with entry and

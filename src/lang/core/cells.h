@@ -129,6 +129,9 @@ struct UserCell {
 };
 
 inline constexpr int kFunKindMask = 7;
+// Number of local slots after slot 0 that a function keeps: an environment
+// made for it has one more.
+int fun_slot_count(const FunObjCell* f);
 inline constexpr int kClosureKind = 0;
 
 // Page header; the cells follow it.

@@ -200,12 +200,15 @@ void check_typed_arguments(ilValue fn, FunObjCell* f, int n, const ilValue* args
   if (f->kind_shape & 0x80) check_typed_arguments(fn, f, n, args);
 }
 
-// Number of local slots after slot 0 that a function keeps.
-int slot_count(FunObjCell* f) {
+}  // namespace
+
+int il::fun_slot_count(const FunObjCell* f) {
   int arity = (f->kind_shape >> 4) & 3;
   int n = f->required + (arity >= 2 ? f->optional : 0);
   return n + ((f->kind_shape & 0x40) ? 1 : 0);
 }
+
+namespace {
 
 // Reads or writes the variable that an assignment instruction addresses.
 ilValue* variable_place(ilValue* at, ilValue* locals, bool* dynamic) {
@@ -471,7 +474,7 @@ iliFrame* continuation_target(iliFrame* running, ilValue* locals) {
 // environment that the frame keeps from now on.
 ilValue capture_locals(iliFrame* frame, ilValue** locals) {
   FunObjCell* f = fun_cell(frame->b);
-  int n = frame->b ? slot_count(f) : 0;
+  int n = frame->b ? fun_slot_count(f) : 0;
   ilValue env = ilMakeEnv(n + 1, frame->b, *locals);
   iliES.vs_base[frame->vs_mark + 1] = env;
   frame->type = uint8_t(KS_CALL_ENV | (frame->type & 1));
@@ -572,7 +575,7 @@ int iliFrameLexicals(const iliFrame* frame, ilValue* env, ilValue* names, ilValu
       ilValue* slots = iliES.vs_base + frame->vs_mark + 1;
       *env = slots[0];
       if (!ilIsCellOf(ilValue(frame->b), IL_FUNOBJ)) return 0;
-      int n = std::min(iliEnvOwnerNames(ilValue(frame->b), names, room), slot_count(fun_cell(frame->b)));
+      int n = std::min(iliEnvOwnerNames(ilValue(frame->b), names, room), fun_slot_count(fun_cell(frame->b)));
       for (int i = 0; i < n; ++i) values[i] = slots[i + 1];
       return n;
     }

@@ -224,6 +224,14 @@ ilValue bi_ensure_class(int, ilValue* a) {
   class_field(cls, kConstructor) = ctor;
   class_field(cls, kSlotSpecs) = slots;
   class_field(cls, kSubclasses) = ilNil;
+  // A class defined again replaces the old one among its super class's
+  // subclasses, which would otherwise list the name twice.
+  ilValue old = ilGetProp(name, sym_class);
+  if (ilIsClass(old) && ilIsClass(class_field(old, kSuper))) {
+    ilValue& list = class_field(class_field(old, kSuper), kSubclasses);
+    ilValue args[2] = {old, list};
+    list = ilCallBuiltin(ilIntern("remq"), 2, args);
+  }
   class_field(super, kSubclasses) = ilAppendValue(class_field(super, kSubclasses), cls);
   ilPutProp(name, cls, sym_class);
   record_for_context("%s c\n", pname(name), "");
@@ -593,7 +601,8 @@ bool iliCheckClass(ilValue cls) {
     ok = false;
   }
   ilValue ctor = class_field(cls, kConstructor);
-  if (ctor != ilNil && !ilIsCellOf(ctor, IL_FUNOBJ) && !ilIsCellOf(ctor, IL_BINARY))
+  // makeInstance calls a constructor given by name as well.
+  if (ctor != ilNil && !ilIsCellOf(ctor, IL_FUNOBJ) && !ilIsCellOf(ctor, IL_BINARY) && !is_symbol(ctor))
     warn("constructor on class %s not a func object");
   ilValue super = class_field(cls, kSuper);
   if (cls != class_t && !ilIsClass(super)) warn("super class on class %s not a class object");

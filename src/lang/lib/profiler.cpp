@@ -263,6 +263,34 @@ long grand_total() {
   return sum;
 }
 
+bool known_node(const Node* n) {
+  if (n == &prof.root) return true;
+  for (const auto& b : prof.blocks)
+    if (n >= b.get() && n < b.get() + kBlockNodes) return true;
+  return false;
+}
+
+void check_node(const Node* n) {
+  if (!is_symbol(n->fn)) kwFatal("DREVO Profiler: symbol field of profNode is corrupted!\n");
+  if (n->inside < 0) kwFatal("DREVO Profiler: value field of profNode is negative!\n");
+  if (n->total < 0) kwFatal("DREVO Profiler: valueTotal field of profNode is negative!\n");
+  if (prof.time_mode && prof.interval > 0) {
+    if (n->inside % prof.interval)
+      kwFatal("DREVO Profiler: value field of profNode %d is not a multiple of time interval - %d\n", n->inside,
+              prof.interval);
+    if (n->total % prof.interval)
+      kwFatal("DREVO Profiler: value Total field of profNode %d is not a multiple of time interval - %d\n",
+              n->total, prof.interval);
+  }
+  if (n->mark > 1) kwFatal("DREVO Profiler:  mark field of profNode is not 0 or 1\n");
+  if (n->first && !known_node(n->first)) kwFatal("DREVO Profiler:  firstCallee field of profNode is bad!\n");
+  if (n->next && !known_node(n->next)) kwFatal("DREVO Profiler:  nextCallee field of profNode is bad!\n");
+  if (n->inside > 10000000 || n->total > 10000000) {
+    kwWarn("DREVO Profiler:  profNode value over 10 million!\n");
+    kwFlushWarning();
+  }
+}
+
 template <typename T>
 bool report_less(const T& a, const T& b, bool by_inside) {
   long a1 = by_inside ? a.inside : a.total, b1 = by_inside ? b.inside : b.total;
@@ -503,4 +531,23 @@ void iliProfAllocated(long bytes) {
   charging = true;
   charge(current_path(), int32_t(bytes));
   charging = false;
+}
+
+bool iliProfCheckTree() {
+  if (!prof.initialised) return true;
+  // A damaged link could close a cycle: no sound tree has more nodes than
+  // were made, root included.
+  long left = prof.made + 1;
+  std::vector<const Node*> stack{&prof.root};
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    check_node(n);
+    if (--left < 0) kwFatal("DREVO Profiler:  nextCallee field of profNode is bad!\n");
+    for (const Node* c = n->first; c; c = c->next) {
+      if (!known_node(c)) kwFatal("DREVO Profiler:  nextCallee field of profNode is bad!\n");
+      stack.push_back(c);
+    }
+  }
+  return true;
 }

@@ -14,6 +14,9 @@ int iliProfState();
 // At the evaluator's poll points while metering: charges the timer's ticks
 // counted since the last poll to the current call path.
 void iliProfPoll();
+// The consistency of the call-path tree; a damaged node is a fatal error,
+// an improbably large value a warning.  True when the tree is sound.
+bool iliProfCheckTree();
 // The allocator, while memory profiling: charges a cell's size.
 void iliProfAllocated(long bytes);
 

@@ -12,7 +12,9 @@
 #include "lang/lib/arith.h"
 #include "lang/lib/context.h"
 #include "lang/lib/loadpos.h"
+#include "lang/lib/objects.h"
 #include "lang/lib/ports.h"
+#include "lang/lib/profiler.h"
 #include "lang/lib/system.h"
 #include "lang/lib/tcov.h"
 #include "runtime/kw.h"
@@ -213,6 +215,16 @@ void check_symbol(SymbolCell* c) {
     warn_now("check symbol", "symbol(%s) has bogus plist", c->pname);
     check_failed = true;
   }
+  // An odd function slot is worth a warning but fails nothing.
+  ilValue fn = c->function;
+  if (fn == ilNil || (c->fn_flags & ilFnSchemeVariable)) return;
+  if (!ilIsImmediate(fn) && ilIsCellAddress(fn & ~uintptr_t(3)) &&
+      (*reinterpret_cast<const uint8_t*>(fn & ~uintptr_t(3)) & ~kMarkBit) == IL_FREE)
+    warn_now("check symbol", "symbol(%s) has garbage in function slot", c->pname);
+  else if (ilIsListWord(fn))
+    warn_now("check symbol", "symbol(%s) has list in function slot", c->pname);
+  else if (!is_funobj(fn) && !is_builtin(fn))
+    warn_now("check symbol", "symbol(%s) has bad object in function slot", c->pname);
 }
 
 // A user type's page: every live object must be of the page's type, and the
@@ -235,6 +247,104 @@ void check_user_page(PageHeader* h) {
     }
     if (check) check(cell);
   }
+}
+
+// A word a cell may hold: an immediate integer, nil, a live cell of a heap
+// page, or a symbol or built-in function of the built-in rows, which lie
+// outside the pages: a type byte alone does not make one, its name must.
+bool valid_word(ilValue v) {
+  if (v == ilNil || ilIsImmediate(v) || ilIsLegalCell(v)) return true;
+  if (ilIsListWord(v)) return false;
+  if (is_builtin(v)) v = binary_cell(v)->owner;
+  return is_symbol(v) && pname(v) && ilFindSymbol(pname(v)) == v;
+}
+
+unsigned long hex(ilValue v) { return static_cast<unsigned long>(v); }
+
+void check_closure(ilValue c) {
+  auto* f = reinterpret_cast<FunObjCell*>(c);
+  ilValue env = reinterpret_cast<ilValue>(f->entry), code = reinterpret_cast<ilValue>(f->code);
+  if (!ilIsCellOf(env, IL_ENVOBJ) || !valid_word(env)) {
+    report("check func", "closure (%lx) has bad env object (%lx)", hex(c), long(env));
+    check_failed = true;
+  }
+  if (!is_funobj(code) || !valid_word(code)) {
+    report("check func", "closure (%lx) has bad code object (%lx)", hex(c), long(code));
+    check_failed = true;
+  } else if (fun_kind(code) != 2 && fun_kind(code) != 3) {
+    report("check func", "closure (%lx) has non-slambda code object (%lx)", hex(c), long(code));
+    check_failed = true;
+  }
+}
+
+void check_funobj(ilValue c) {
+  auto* f = reinterpret_cast<FunObjCell*>(c);
+  int kind = fun_kind(c);
+  if (kind == kClosureKind) return check_closure(c);
+  if (kind == 4) {
+    if (!iliCheckGeneric(c)) check_failed = true;
+    return;
+  }
+  if (kind == 5) {
+    if (!iliCheckClass(c)) check_failed = true;
+    return;
+  }
+  // Native code keeps no words of the heap in its vector.
+  if (!f->code || (f->flags & 0x40)) return;
+  bool is_static = on_static_page(uintptr_t(c));
+  for (int i = 1; i < f->length; ++i) {
+    ilValue w = f->code[i];
+    if (!valid_word(w)) {
+      report("check func", "funobj (%lx) has a bad data object (%ld)", hex(c), i);
+      check_failed = true;
+    } else if (is_static && !ilIsImmediate(w) && on_dynamic_page(w & ~uintptr_t(3))) {
+      report("check func", "funobj (%lx) dynamic cell in static func (%ld)", hex(c), i);
+      check_failed = true;
+    }
+  }
+}
+
+void check_env(ilValue e) {
+  auto* s = reinterpret_cast<SlotsCell*>(e);
+  // Without a parent an environment has no frame, or is the Scheme top
+  // level's, whose one slot is its (absent) outer environment.
+  if (s->owner == ilNil) {
+    if (s->count > 0 && e != ilSchemeTopLevelEnv()) {
+      report("ilCheck", "corrupted/cloned top-level env obj (%lx)", hex(e));
+      check_failed = true;
+    }
+    return;
+  }
+  if (!is_funobj(s->owner) || !valid_word(s->owner)) {
+    report("ilCheck", "env (%lx) has bad parent function (%lx)", hex(e), long(s->owner));
+    check_failed = true;
+    return;
+  }
+  int wanted = fun_slot_count(reinterpret_cast<FunObjCell*>(s->owner)) + 1;
+  if (s->count != wanted) {
+    report("ilCheck", "env (%lx) frame size (%ld) differs from parent's (%ld)", hex(e), long(s->count), wanted);
+    check_failed = true;
+  }
+  if (s->count == 0) return;
+  if (s->slots[0] != ilNil && !(ilIsCellOf(s->slots[0], IL_ENVOBJ) && valid_word(s->slots[0]))) {
+    report("ilCheck", "env (%lx) has bad outer env (%lx)", hex(e), long(s->slots[0]));
+    check_failed = true;
+  }
+  for (int i = 1; i < s->count; ++i) {
+    if (!valid_word(s->slots[i])) {
+      report("ilCheck", "env (%lx) #%ld has bad object", hex(e), i);
+      check_failed = true;
+    }
+  }
+}
+
+void check_array(ilValue a) {
+  auto* arr = array_cell(a);
+  if (!arr->elements) return;
+  // A bad element is reported but does not fail the check.
+  for (int32_t i = 0; i <= arr->last; ++i)
+    if (arr->elements[i] != ilNil && !valid_word(arr->elements[i]))
+      report("check array", "array (%lx) has a bad data object at index %ld", hex(a), long(i));
 }
 
 void check_page(PageHeader* h) {
@@ -263,6 +373,12 @@ void check_page(PageHeader* h) {
       continue;
     }
     if (type == IL_SYMBOL) check_symbol(symbol_cell(cell));
+    if (type == IL_FUNOBJ) check_funobj(cell);
+    if (type == IL_ENVOBJ) check_env(cell);
+    if (type == IL_STDOBJ && !iliCheckInstance(cell)) check_failed = true;
+    // The object system's own checks hold their warning until this flush.
+    if (type == IL_FUNOBJ || type == IL_STDOBJ) kwFlushWarning();
+    if (type == IL_ARRAY) check_array(cell);
     if (type == IL_STRING && !string_cell(cell)->chars) {
       report("check string", "string(%lx) has NULL value", static_cast<unsigned long>(cell));
       check_failed = true;
@@ -322,6 +438,45 @@ void check_free_lists() {
     if (heap.users[id].cell_size != 0) check_free_list(heap.users[id], id, kUserFreeList);
 }
 
+// The stacks' tops lie within them, and every call frame of a function
+// object executes inside that function's code.
+bool check_stacks() {
+  const iliEvalState& es = iliES;
+  bool ok = true;
+  if (es.ks_top < es.ks_base || es.ks_top >= es.ks_base + iliKsFrames) {
+    kwWarn("KS top is out of bounds\n");
+    return false;
+  }
+  if (es.vs_top < es.vs_base || es.vs_top >= es.vs_base + iliVsWords) {
+    kwWarn("VS top is out of bounds\n");
+    ok = false;
+  }
+  if (es.ls_top < es.ls_base || es.ls_top >= es.ls_base + iliLsEntries) {
+    kwWarn("LS top is out of bounds\n");
+    ok = false;
+  }
+  for (const iliFrame* f = es.ks_base; f <= es.ks_top; ++f) {
+    if (!iliIsCallFrame(f->type)) continue;
+    ilValue fn = ilValue(f->b);
+    if (fn == ilNil) continue;
+    if (!is_funobj(fn)) {
+      kwWarn("Call frame fp points to non-function object - %s\n", ilPrintToString(fn).c_str());
+      ok = false;
+      continue;
+    }
+    auto* code = reinterpret_cast<FunObjCell*>(iliFunCodeObject(fn));
+    const auto* pc = reinterpret_cast<const ilValue*>(f->a);
+    // Code evaluated in an environment runs where it was compiled, on the
+    // value stack; native code has no code vector.
+    if ((code->flags & 0x40) || (pc >= es.vs_base && pc < es.vs_base + iliVsWords)) continue;
+    if (!code->code || pc < code->entry || pc > code->code + code->length - 1) {
+      kwWarn("Call frame pp is out of bounds - 0x%lx\n", static_cast<unsigned long>(f->a));
+      ok = false;
+    }
+  }
+  return ok;
+}
+
 }  // namespace
 
 bool ilCheck() {
@@ -336,10 +491,22 @@ bool ilCheck() {
   }
   for (PageHeader* h = heap.static_pages; h; h = h->next) check_page(h);
   if (!ilCheckProtectTable()) check_failed = true;
+  // Symbol pages are static pages on a list of their own, so no static page
+  // links to them.
+  for (PageHeader* h = symbol_page_list(); h; h = h->next) {
+    if (h->type != IL_SYMBOL) {
+      report("check symb block", "Found block not of symbol type in symbolBlockList %ld", h->type);
+      check_failed = true;
+      continue;
+    }
+    check_page(h);
+  }
+  if (!iliProfCheckTree()) check_failed = true;
   check_free_lists();
-  // Stand-in until the heap check walks the evaluator's stacks, closures,
-  // environments, objects and the profiler's tree: none of these is checked
-  // yet, nor are the static symbol pages walked.
+  if (!check_stacks()) {
+    kwFlushWarning();
+    check_failed = true;
+  }
   return !check_failed;
 }
 
