@@ -1023,6 +1023,23 @@ TEST_F(main_window, AFormShowsTheGcellGraphWithABandPerLayer) {
   ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
 }
 
+// After a global routing run the graph follows the pick preview of global
+// routing by hand: the cell under the board's middle, each layer's band
+// with its free shares.
+TEST_F(main_window, ThePickPreviewShowsTheCellUnderItInTheGcellGraph) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to end the run";
+  std::ofstream(scratch / "gcells.cfg") << "(form \"Gcells\" (widgets (gtileview)))\n";
+  std::ofstream(scratch / "show.do") << "cb_groute 1\npopup_form gcells\nedit_global_pick_preview 133350 -90805\n";
+  with_window run(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
+  ASSERT_TRUE(run.wait("Gcells")) << read_text(scratch / "output.txt");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  int width = 0, height = 0;
+  const std::vector<uint32_t> shown = run.x.settled(run.shown, &width, &height);
+  expect_picture(shown, width, height, "gcell_graph_preview.png");
+  run.quit(xdotool, server.display);
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+}
+
 // The view toggle of the first layer's row in the layer panel, in the
 // panel window's pixels.
 constexpr int kFirstLayerView[2] = {318, 32};
