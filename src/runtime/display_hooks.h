@@ -62,6 +62,8 @@ struct display_hooks_table {
   void (*length_chart_ghost_end)() = nullptr;
   void (*move_rubber_box)(int32_t x, int32_t y) = nullptr;
   void (*show_pointer_point)(int32_t x, int32_t y) = nullptr;
+  // The gcell graph (gui/shell/gcell_graph.h).
+  void (*gcell_info_show)(int32_t x, int32_t y, bool force) = nullptr;
   // The forms (gui/toolkit/form.h): 0 when shown or without graphics.
   int (*gui_popup_form)(const char* name, int mode) = nullptr;
   // The dynamic menu (gui/toolkit/menu.h).
@@ -270,6 +272,12 @@ inline void move_rubber_box(int32_t x, int32_t y) {
 // The view's coordinate read-out shows the point.
 inline void show_pointer_point(int32_t x, int32_t y) {
   if (display_hooks.show_pointer_point) display_hooks.show_pointer_point(x, y);
+}
+// The gcell graph shows the global-routing cell under the point (again
+// only with force when it shows that cell already); nothing while no graph
+// is up or outside the grid.
+inline void gcell_info_show(int32_t x, int32_t y, bool force) {
+  if (display_hooks.gcell_info_show) display_hooks.gcell_info_show(x, y, force);
 }
 
 // -- the menu, palette, lists, state bits and layer panel -----------------------------------

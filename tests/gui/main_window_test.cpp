@@ -1043,18 +1043,33 @@ TEST_F(main_window, ATablesRowsBecomeCommandLinesOnOk) {
 
 // A form naming the gcell graph shows it: a band per layer of the board,
 // on the colour map's background while no cell has been shown, above the
-// form's buttons.
+// form's buttons.  After a global routing run the graph follows the pick
+// preview of global routing by hand: the cell under the board's middle,
+// each layer's band with its free shares.
 TEST_F(main_window, AFormShowsTheGcellGraphWithABandPerLayer) {
   if (xdotool.empty()) GTEST_SKIP() << "no xdotool to end the run";
+  struct form_case {
+    const char* lines;
+    const char* picture;
+  };
+  const form_case cases[] = {
+      {"popup_form gcells\n", "gcell_graph_form.png"},
+      {"cb_groute 1\npopup_form gcells\nedit_global_pick_preview 133350 -90805\n", "gcell_graph_preview.png"},
+  };
   std::ofstream(scratch / "gcells.cfg") << "(form \"Gcells\" (widgets (gtileview)))\n";
-  std::ofstream(scratch / "show.do") << "popup_form gcells\n";
-  with_window run(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
-  ASSERT_TRUE(run.wait("Gcells")) << read_text(scratch / "output.txt");
-  int width = 0, height = 0;
-  const std::vector<uint32_t> shown = run.x.settled(run.shown, &width, &height);
-  expect_picture(shown, width, height, "gcell_graph_form.png");
-  run.quit(xdotool, server.display);
-  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  for (const form_case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    std::ofstream(scratch / "show.do") << c.lines;
+    with_window run(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
+    ASSERT_TRUE(run.wait("Gcells")) << read_text(scratch / "output.txt");
+    // The do file's lines after the form's are run once it is up.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    int width = 0, height = 0;
+    const std::vector<uint32_t> shown = run.x.settled(run.shown, &width, &height);
+    expect_picture(shown, width, height, c.picture);
+    run.quit(xdotool, server.display);
+    ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  }
 }
 
 // The view toggle of the first layer's row in the layer panel, in the

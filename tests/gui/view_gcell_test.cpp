@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "database/display/colour_table.h"
 #include "gui/draw/gcell_view_draw.h"
@@ -21,6 +23,7 @@
 #include "platform/null_canvas.h"
 #include "route/global_analysis/analysis_board.h"
 #include "runtime/layout_mode.h"
+#include "runtime/output.h"
 #include "runtime/strings.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
@@ -317,6 +320,61 @@ TEST_F(gcell_view, TheGcellGraphShowsTheFreeShareOfTheCellUnderThePoint) {
   unregister_form("gcell_graph_2");
   register_builtin_definition("gcell_graph_3", "(form \"x\" (widgets (gtileview (ID g))))");
   refused("gcell_graph_3", "while parsing gtileview");
+}
+
+// The pointer words of global routing by hand move the gcell graph: before
+// a pick the cell under the centre of the previewed box, while a route is
+// drawn the cell under the rubber band's end; with nothing picked the
+// route's motion shows nothing.
+TEST_F(gcell_view, ThePointerWordsOfGlobalRoutingShowTheCellUnderThePointer) {
+  install_gcell_graph();
+  register_builtin_definition("gcell_graph", "(form \"Gcell\" (widgets (gtileview)))");
+  ASSERT_NE(open_form("gcell_graph", 0), nullptr);
+  ZORWTileView* graph = nullptr;
+  std::vector<ZORWidgetObject*> open = {find_form_instance("gcell_graph")->root};
+  while (!open.empty() && !graph) {
+    ZORWidgetObject* w = open.back();
+    open.pop_back();
+    graph = dynamic_cast<ZORWTileView*>(w);
+    for (ZORWidgetObject* c : w->getChildren()) open.push_back(c);
+  }
+  ASSERT_NE(graph, nullptr);
+  level_layer(1, 1000);
+  level_layer(2, 1000);
+  gtile_grid.at(2, 3, 1)->use_hy = 500;   // half free toward the top
+  gtile_grid.at(4, 4, 1)->use_hy = 1000;  // none free
+  const auto inside = [](int col, int row) {
+    int32_t xlo, ylo, xhi, yhi;
+    gcell_box(col, row, &xlo, &ylo, &xhi, &yhi);
+    return std::string(format_dbu(xlo + 1)) + " " + format_dbu(ylo + 1);
+  };
+  const auto corner = [](int col, int row) {
+    int32_t xlo, ylo, xhi, yhi;
+    gcell_box(col, row, &xlo, &ylo, &xhi, &yhi);
+    return std::pair<int32_t, int32_t>{xlo, ylo};
+  };
+  // A box from cell (3, 3) to (5, 5) has its centre in cell (4, 4).
+  const auto [ax, ay] = corner(3, 3);
+  const auto [bx, by] = corner(5, 5);
+  const std::string box = std::string(format_dbu(ax + 10)) + " " + format_dbu(ay + 10) + " " + format_dbu(bx + 10) +
+                          " " + format_dbu(by + 10);
+  struct word_case {
+    std::string line;
+    double top;  // the first layer's free share toward the top, -1 none shown
+  };
+  const word_case cases[] = {
+      {"ghost_edit_global " + inside(2, 3), -1},
+      {"edit_global_pick_preview " + inside(2, 3), 0.5},
+      {"edit_global_pick_preview " + box, 0.0},
+      {"edit_pick 300 300", 0.0},
+      {"ghost_edit_global " + inside(2, 3), 0.5},
+  };
+  for (const word_case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(run_line(c.line), 0);
+    EXPECT_DOUBLE_EQ(graph->value(0, ZORWTileView::kTop), c.top);
+  }
+  unregister_form("gcell_graph");
 }
 
 }  // namespace

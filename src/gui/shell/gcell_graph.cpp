@@ -9,6 +9,7 @@
 #include "gui/toolkit/leaves.h"
 #include "route/global/congestion.h"
 #include "route/global/groute_model.h"
+#include "runtime/display_hooks.h"
 
 namespace {
 
@@ -95,4 +96,7 @@ void refresh_gcell_graph() {
   else g.widget->clearValues();
 }
 
-void install_gcell_graph() { set_tile_view_widget_builder(create_gcell_graph); }
+void install_gcell_graph() {
+  set_tile_view_widget_builder(create_gcell_graph);
+  display_hooks.gcell_info_show = show_gcell_at;
+}

@@ -163,6 +163,8 @@ const irt_word kFamily[] = {
     {"edit_gather_wires"},
     {"edit_bus_pitch"},
     {"edit_bus_via_search"},
+    {"edit_global_pick_preview", 0, kFeedback},
+    {"ghost_edit_global", 0, kFeedback},
     {"edit_global_delete_net"},
     {"edit_global_delete_wire"},
     {"edit_global_delete_segment"},

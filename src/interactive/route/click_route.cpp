@@ -1338,6 +1338,23 @@ int edit_pick_preview_command(const char*) {
   return 0;
 }
 
+// "edit_global_pick_preview x1 y1 [x2 y2]": the motion of global routing
+// by hand before a net is picked.  The gcell graph follows the cell under
+// the box's centre, so that the user sees how crowded a cell is before
+// picking there.  Records nothing.
+int edit_global_pick_preview_command(const char*) {
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (!read_command_coord(&x1) || !read_command_coord(&y1)) return 1;
+  if (!read_command_coord(&x2) || !read_command_coord(&y2)) x2 = x1, y2 = y1;
+  declare_undo_neutral();
+  // The centre a global pick takes: halves rounded down each.
+  const int32_t cx = ((x2 + 1) >> 1) + (x1 >> 1), cy = ((y2 + 1) >> 1) + (y1 >> 1);
+  gcell_info_show(cx, cy, false);
+  show_pointer_point(cx, cy);
+  irt_update_pick_cursor(x1, y1, x2, y2);
+  return 0;
+}
+
 int edit_irt_pt_command(const char*) {
   int32_t x = 0, y = 0;
   if (!read_command_coord(&x) || !read_command_coord(&y)) return 1;
@@ -1767,6 +1784,7 @@ namespace {
 void register_click_route_commands() {
   irt_set_handler("edit_pick", edit_pick_command);
   irt_set_handler("edit_pick_preview", edit_pick_preview_command);
+  irt_set_handler("edit_global_pick_preview", edit_global_pick_preview_command);
   irt_set_handler("edit_irt_pt", edit_irt_pt_command);
   irt_set_handler("edit_finish", edit_finish_command);
   irt_set_handler("edit_abort", edit_abort_command);

@@ -49,6 +49,10 @@ int irt_show_via_sites();
 // "edit_global_add_via [layer]": a via at the route's end while routing
 // globally (the gtiles ready).
 int edit_global_add_via_command(const char* word);
+// "edit_global_pick_preview x1 y1 [x2 y2]": the gcell graph shows the cell
+// under the box's centre, the read-out the centre, the cursor what a pick
+// there would take.
+int edit_global_pick_preview_command(const char* word);
 // A via from the route's end to the layer, as a click on the current
 // point, in one routing command under the name.
 void irt_route_via_to_layer(const char* name, int layer);

@@ -442,6 +442,7 @@ int read_point_and(int (*fn)(int32_t, int32_t)) {
 }
 
 int ghost_edit_word(const char*) { return read_point_and(ghost_edit); }
+int ghost_edit_global_word(const char*) { return read_point_and(ghost_edit_global); }
 int ghost_edit_with_cut_word(const char*) {
   int32_t p[4];
   for (int32_t& v : p)
@@ -581,6 +582,16 @@ int ghost_via_site(int32_t x, int32_t y) {
   return 0;
 }
 
+int ghost_edit_global(int32_t x, int32_t y) {
+  if (pause_mode) return 0;
+  declare_undo_neutral();
+  if (!control_state()) return 0;
+  ghost_edit(x, y);
+  // The cell the route would enter next, in the gcell graph.
+  gcell_info_show(x, y, false);
+  return 0;
+}
+
 int ghost_start_bus(int32_t x, int32_t y) {
   if (pause_mode) return 0;
   declare_undo_neutral();
@@ -647,6 +658,7 @@ int ghost_critic_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 void install_routing_ghost_words() {
   set_ghost_shape_hook(ghost_shape);
   irt_set_handler("ghost_edit", ghost_edit_word);
+  irt_set_handler("ghost_edit_global", ghost_edit_global_word);
   irt_set_handler("ghost_edit_with_cut", ghost_edit_with_cut_word);
   irt_set_handler("ghost_finish_target", ghost_finish_target_word);
   irt_set_handler("ghost_via_site", ghost_via_site_word);

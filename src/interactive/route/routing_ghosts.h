@@ -79,6 +79,10 @@ void set_finish_ghost(bool on);
 int ghost_edit(int32_t x, int32_t y);
 // "ghost_edit_with_cut x y cx cy": the cut point of the route stored first.
 int ghost_edit_with_cut(int32_t x, int32_t y, int32_t cx, int32_t cy);
+// "ghost_edit_global x y": the motion of global routing by hand while a
+// net is picked: the rubber band of "ghost_edit" to the point, and the
+// gcell graph showing the cell under it.
+int ghost_edit_global(int32_t x, int32_t y);
 // "ghost_finish_target x y".
 int ghost_finish_target(int32_t x, int32_t y);
 // "ghost_via_site x y": the offered via site within three pixels highlighted.
