@@ -697,6 +697,19 @@ void move_wire_ends_off(term_typ* t, bool all) {
   }
 }
 
+// A point the reader or the breakup made on the copper names it as its
+// real terminal: it must not go on naming a deleted one, nor copper that
+// no longer lies under it.
+void forget_as_real(term_typ* t, bool all) {
+  if (!t->pnet) return;
+  for (term_typ* p = t->pnet->first_term; p; p = p->pterm)
+    if (p != t && p->real() == t && (all || !copper_holds(t, p->x, p->y))) {
+      term_fields f = term_fields_of(p);
+      f.real = nullptr;
+      irtu_SetTermFieldsTo(p, f);
+    }
+}
+
 }  // namespace
 
 int delete_term_polygons(term_typ* t) {
@@ -707,15 +720,7 @@ int delete_term_polygons(term_typ* t) {
   // back after, so that the net is written as it was.
   if (net) record_net_wire_order({ptr_to_undo_id(net)});
   move_wire_ends_off(t, true);
-  // A point the reader or the breakup made on the copper names it as its
-  // real terminal: it must not go on naming a deleted one.
-  if (net)
-    for (term_typ* p = net->first_term; p; p = p->pterm)
-      if (p != t && p->real() == t) {
-        term_fields f = term_fields_of(p);
-        f.real = nullptr;
-        irtu_SetTermFieldsTo(p, f);
-      }
+  forget_as_real(t, true);
   // Undone after the terminal is made again: its protection word and marks.
   irtu_SetTermFields(t);
   irtu_remove_term_shapes(t, nullptr);
@@ -771,6 +776,7 @@ int delete_polygon_shape(shape_typ* s, bool redraw) {
   if (net) record_net_wire_order({ptr_to_undo_id(net)});
   irtu_remove_term_shape_run(t, head, last);
   move_wire_ends_off(t, false);
+  forget_as_real(t, false);
   irtu_TryResetTermXY(t);
   if (net && !net_typ::isSpecialNet(net)) {
     net->flags &= ~breakup_flags::kBrokenUp;
