@@ -404,13 +404,13 @@ void irtu_SetTermXY(term_typ* t, int32_t x, int32_t y) {
 void irtu_TryResetTermXY(term_typ* t) {
   if (!t) return;
   // A polygon's borders are paths; its area pieces are what holds copper.
-  const shape_typ* piece = t->shape;
-  while (piece && piece->shapeKind() == PATH) piece = piece->next;
-  if (!piece) {
+  const shape_typ* area = t->shape;
+  while (area && area->shapeKind() == PATH) area = area->next;
+  if (!area) {
     if (trace_output_on) out_printf("## (wn) (irtu_TryResetTermXY) can not find a factor shape\n");
     return;
   }
-  irtu_SetTermXY(t, ((piece->xhi + 1) >> 1) + (piece->xlo >> 1), ((piece->yhi + 1) >> 1) + (piece->ylo >> 1));
+  irtu_SetTermXY(t, ((area->xhi + 1) >> 1) + (area->xlo >> 1), ((area->yhi + 1) >> 1) + (area->ylo >> 1));
 }
 
 void irtu_SetTermZBounds(term_typ* t, int zlo, int zhi) {
