@@ -18,6 +18,7 @@
 #include "database/wire.h"
 #include "database/wire_removal.h"
 #include "database/wire_utils.h"
+#include "geometry/polygon_chains.h"
 #include "geometry/shape.h"
 #include "runtime/display_hooks.h"
 #include "database/routing/net_wiring.h"
@@ -635,12 +636,78 @@ void end_point_at_term(const wire_typ* w, const term_typ* t, int32_t* x, int32_t
   else *x = last->xpt, *y = last->ypt;
 }
 
-// A polygon is its first area piece, or a rectangle of its own.
+// A polygon is its first area piece, or a rectangle of its own; its
+// borders follow its pieces, the first of them marked as a start too.
+bool starts_polygon(const shape_typ* s) {
+  return !s->polygonShape() || (s->polygonStart() && s->shapeKind() != PATH);
+}
+
 int polygon_count(const term_typ* t) {
   int count = 0;
   for (const shape_typ* s = t->shape; s; s = s->next)
-    if (s->polygonStart() || !s->polygonShape()) ++count;
+    if (starts_polygon(s)) ++count;
   return count > 0 ? count : 1;
+}
+
+// Whether the point lies on the terminal's copper: a rectangle of its own
+// by its box, a polygon inside the ring its borders run round.
+bool copper_holds(const term_typ* t, int32_t x, int32_t y) {
+  std::vector<int32_t> xs, ys;
+  for (const shape_typ* s = t->shape; s;) {
+    const shape_typ* next = s->next;
+    if (!s->polygonShape()) {
+      if (x >= s->xlo && x <= s->xhi && y >= s->ylo && y <= s->yhi) return true;
+      s = next;
+      continue;
+    }
+    xs.clear(), ys.clear();
+    for (const shape_typ* f = s; f; f = f->next) {
+      if (f != s && (!f->polygonShape() || starts_polygon(f))) break;
+      if (f->shapeKind() == PATH) xs.push_back(f->xpt), ys.push_back(f->ypt);
+      next = f->next;
+    }
+    if (xs.size() >= 3 && point_inside_ring(x, y, xs.data(), ys.data(), static_cast<int>(xs.size()))) return true;
+    s = next;
+  }
+  return false;
+}
+
+// The net's connections to the terminal go (all of them, or only those
+// whose end the terminal's copper no longer holds); a routed wire that
+// ended there keeps its copper and ends on a point of its own.
+void move_wire_ends_off(term_typ* t, bool all) {
+  net_typ* net = t->pnet;
+  std::vector<wire_typ*> wires;
+  if (net)
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+      if (live(w) && (w->from == t || w->to == t)) wires.push_back(w);
+  for (wire_typ* w : wires) {
+    if (w->isUnrouted() || !w->shape) {
+      if (all) irtu_delete_wire(w, nullptr, true, true, 0);
+      continue;
+    }
+    int32_t x = 0, y = 0;
+    end_point_at_term(w, t, &x, &y);
+    if (!all && copper_holds(t, x, y)) continue;
+    bool created = false;
+    term_typ* point = get_pseudo_pin(x, y, w->layer, 2, net, &created, 0);
+    if (!point || point == t) continue;
+    if (w->from == t) irtu_WireSetTermfrom(w, point, true, true);
+    else irtu_WireSetTermto(w, point, true, true);
+  }
+}
+
+// A point the reader or the breakup made on the copper names it as its
+// real terminal: it must not go on naming a deleted one, nor copper that
+// no longer lies under it.
+void forget_as_real(term_typ* t, bool all) {
+  if (!t->pnet) return;
+  for (term_typ* p = t->pnet->first_term; p; p = p->pterm)
+    if (p != t && p->real() == t && (all || !copper_holds(t, p->x, p->y))) {
+      term_fields f = term_fields_of(p);
+      f.real = nullptr;
+      irtu_SetTermFieldsTo(p, f);
+    }
 }
 
 }  // namespace
@@ -652,25 +719,8 @@ int delete_term_polygons(term_typ* t) {
   // Undo makes a deleted wire again at the head of its net: the order goes
   // back after, so that the net is written as it was.
   if (net) record_net_wire_order({ptr_to_undo_id(net)});
-  // Its connections go with it; a routed wire that ended on the copper
-  // keeps its copper and ends on a point of its own.
-  std::vector<wire_typ*> wires;
-  if (net)
-    for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-      if (live(w) && (w->from == t || w->to == t)) wires.push_back(w);
-  for (wire_typ* w : wires) {
-    if (w->isUnrouted() || !w->shape) {
-      irtu_delete_wire(w, nullptr, true, true, 0);
-      continue;
-    }
-    int32_t x = 0, y = 0;
-    end_point_at_term(w, t, &x, &y);
-    bool created = false;
-    term_typ* point = get_pseudo_pin(x, y, w->layer, 2, net, &created, 0);
-    if (!point || point == t) continue;
-    if (w->from == t) irtu_WireSetTermfrom(w, point, true, true);
-    else irtu_WireSetTermto(w, point, true, true);
-  }
+  move_wire_ends_off(t, true);
+  forget_as_real(t, true);
   // Undone after the terminal is made again: its protection word and marks.
   irtu_SetTermFields(t);
   irtu_remove_term_shapes(t, nullptr);
@@ -691,7 +741,7 @@ namespace {
 shape_typ* polygon_head(term_typ* t, const shape_typ* s) {
   shape_typ* head = nullptr;
   for (shape_typ* f = t->shape; f; f = f->next) {
-    if (f->polygonStart() || !f->polygonShape()) head = f;
+    if (starts_polygon(f)) head = f;
     if (f == s) return head ? head : t->shape;
   }
   return nullptr;
@@ -706,16 +756,34 @@ bool is_wiring_polygon_shape(const shape_typ* s) {
 int delete_polygon_shape(shape_typ* s, bool redraw) {
   if (!s || !s->p_object || s->objKind() != OBJ_TERM) return 0;
   term_typ* t = s->term();
-  if (!is_wiring_polygon(t) || !polygon_head(t, s)) return 0;
-  if (locked_guide_ends_at(t)) {
-    emit_message("delTermWithLockedGuide", net_name(t->pnet));
-    return 0;
+  shape_typ* head = is_wiring_polygon(t) ? polygon_head(t, s) : nullptr;
+  if (!head) return 0;
+  if (polygon_count(t) == 1) {
+    if (locked_guide_ends_at(t)) {
+      emit_message("delTermWithLockedGuide", net_name(t->pnet));
+      return 0;
+    }
+    const int deleted = delete_term_polygons(t);
+    if (deleted > 0 && redraw) repaint_view(2);
+    return deleted;
   }
-  // Stand-in until a terminal can lose one of several polygons and keep
-  // the rest: such a terminal goes whole, as "delete all poly_wires" takes it.
-  const int deleted = delete_term_polygons(t);
-  if (deleted > 0 && redraw) repaint_view(2);
-  return deleted;
+  // One polygon of several: the terminal keeps the others, and the net's
+  // connections are found again over the copper left.
+  shape_typ* last = head;
+  if (head->polygonShape())
+    while (last->next && last->next->polygonShape() && !starts_polygon(last->next)) last = last->next;
+  net_typ* net = t->pnet;
+  if (net) record_net_wire_order({ptr_to_undo_id(net)});
+  irtu_remove_term_shape_run(t, head, last);
+  move_wire_ends_off(t, false);
+  forget_as_real(t, false);
+  irtu_TryResetTermXY(t);
+  if (net && !net_typ::isSpecialNet(net)) {
+    net->flags &= ~breakup_flags::kBrokenUp;
+    breakup_net(net, 1, false);
+  }
+  if (redraw) repaint_view(2);
+  return 1;
 }
 
 int edit_delete_polygon(const std::vector<shape_typ*>& picked, const char* command) {
@@ -730,11 +798,9 @@ int edit_delete_polygon(const std::vector<shape_typ*>& picked, const char* comma
       refused = true;
       continue;
     }
-    // While a terminal goes whole with its polygon, one pick per terminal:
-    // its other shapes are gone after the first.
+    // Each polygon once, however many of its pieces were picked.
     shape_typ* head = polygon_head(t, s);
-    const bool seen = std::any_of(heads.begin(), heads.end(), [t](const shape_typ* h) { return h->term() == t; });
-    if (head && !seen) heads.push_back(head);
+    if (head && std::find(heads.begin(), heads.end(), head) == heads.end()) heads.push_back(head);
   }
   if (heads.empty()) {
     declare_undo_neutral();

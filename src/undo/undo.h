@@ -188,6 +188,9 @@ void irtu_set_term_first_shape(term_typ* term, shape_typ* shape);
 void irtu_ResetTermShapePtr(term_typ* term);
 void irtu_remove_wire_shapes(wire_typ* wire, shape_typ* keep);
 void irtu_remove_term_shapes(term_typ* term, shape_typ* keep);
+// Deletes the shapes from first to last (one run of the terminal's chain),
+// the others kept in their order.
+void irtu_remove_term_shape_run(term_typ* term, shape_typ* first, shape_typ* last);
 void irtu_register_term_shapes(term_typ* term, bool zone);
 // The end-extension records, called by the shape's extension setters.
 void record_shape_lead_ext(shape_typ* shape, int old_index);
@@ -263,6 +266,8 @@ void irtu_DeleteFillPin(net_typ* net, uint32_t id);
 void irtu_MoveTerm(term_typ* term, int32_t dx, int32_t dy);
 void move_term_shapes(term_typ* term, int32_t dx, int32_t dy, bool draw);
 void irtu_SetTermXY(term_typ* term, int32_t x, int32_t y);
+// Puts the terminal's position at the centre of its first area piece.
+void irtu_TryResetTermXY(term_typ* term);
 void irtu_SetTermZBounds(term_typ* term, int zlo, int zhi);
 void irtu_SetTermNode(term_typ* term, int node);
 void irtu_SetTermOverlapped(term_typ* term, bool flag);

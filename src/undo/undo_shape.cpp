@@ -653,6 +653,20 @@ void irtu_remove_term_shapes(term_typ* t, shape_typ* keep) {
   for (polygon_typ* p : polygons) release_emptied_polygon(p);
 }
 
+void irtu_remove_term_shape_run(term_typ* t, shape_typ* first, shape_typ* last) {
+  if (!t || !first || !last) return;
+  // The shapes ahead of the run come off and go back in their order, each
+  // with its owner kind, so that undo and the written wiring see the
+  // terminal's other polygons where they were.
+  std::vector<shape_typ*> ahead;
+  while (t->shape && t->shape != first) ahead.push_back(irtu_RemoveFirstShapeOfTerm(t));
+  if (t->shape == first) irtu_remove_term_shapes(t, last->next);
+  for (auto s = ahead.rbegin(); s != ahead.rend(); ++s) {
+    const int kind = (*s)->objKind();
+    insert_shape_as_first_of_term(t, *s, kind == OBJ_NONE ? int{OBJ_TERM} : kind);
+  }
+}
+
 void irtu_register_term_shapes(term_typ* t, bool zone) {
   if (!t || !t->shape) return;
   // Recorded as if each shape were made and put first, the last one first:

@@ -401,6 +401,18 @@ void irtu_SetTermXY(term_typ* t, int32_t x, int32_t y) {
   t->y = y;
 }
 
+void irtu_TryResetTermXY(term_typ* t) {
+  if (!t) return;
+  // A polygon's borders are paths; its area pieces are what holds copper.
+  const shape_typ* area = t->shape;
+  while (area && area->shapeKind() == PATH) area = area->next;
+  if (!area) {
+    if (trace_output_on) out_printf("## (wn) (irtu_TryResetTermXY) can not find a factor shape\n");
+    return;
+  }
+  irtu_SetTermXY(t, ((area->xhi + 1) >> 1) + (area->xlo >> 1), ((area->yhi + 1) >> 1) + (area->ylo >> 1));
+}
+
 void irtu_SetTermZBounds(term_typ* t, int zlo, int zhi) {
   if (!t) return;
   if (auto* r = undo_reserve<rec_z>(UT_UnSetTermZBounds, 16)) r->term = uid(t), r->zlo = t->zlo, r->zhi = t->zhi;

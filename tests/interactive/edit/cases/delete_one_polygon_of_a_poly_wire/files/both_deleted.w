@@ -1,0 +1,11 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net SIG1 
+ (wire (path TOP 100  7750 16000 7750 12500)
+    (net SIG1 ))
+   (wire (rect BOTTOM 7000 1000 9000 3000)
+    (net SIG2 )
+    (type normal)
+   )
+)
