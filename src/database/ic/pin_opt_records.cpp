@@ -535,7 +535,6 @@ int next_side(int dir, int prev, int current) {
   }
 }
 
-
 }  // namespace
 
 int PinAssignment::buildSidesFromOutline(const PinAssignment& design) {
