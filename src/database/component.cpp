@@ -145,6 +145,7 @@ long long live_component_count() { return place_pool().live_count(); }
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "geometry/box.h"
+#include "geometry/path_outlines.h"
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
 #include "runtime/hash_table.h"
@@ -348,6 +349,22 @@ void release_fixed_pin_wires(place_typ* c) {
 }  // namespace
 
 int placed_mirror(int mirror, int side) { return mirror == 0 ? (side ? 1 : 0) : mirror; }
+
+std::vector<std::pair<int32_t, int32_t>> component_placed_outline(const place_typ* c) {
+  std::vector<std::pair<int32_t, int32_t>> out;
+  const image_typ* image = c->images[c->side ? 1 : 0];
+  if (!image) image = c->pimage;
+  if (!image || !image->outline) return out;
+  const int mirror = placed_mirror(c->mirror, c->side);
+  for (const auto& [dx, dy] : outline_points(image->outline)) {
+    int32_t x = 0, y = 0;
+    rotate_offset(c->x, c->y, dx, dy, &x, &y, c->rotation * 0.01, mirror);
+    if (!out.empty() && out.back().first == x && out.back().second == y) continue;
+    out.emplace_back(x, y);
+  }
+  if (out.size() > 1 && out.front() == out.back()) out.pop_back();
+  return out;
+}
 
 outline_rest placed_pin_rest(const term_typ* pin) {
   outline_rest rest;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "database/design.h"
@@ -181,6 +182,9 @@ int build_component_pins(place_typ* component, int32_t x, int32_t y, double rota
 // side, so a component on the back is mirrored in x unless its code says
 // otherwise ("off" mirrors nothing).
 int placed_mirror(int mirror, int side);
+// The corners of the component's placement outline where it stands, in
+// order round the outline; none without an outline.
+std::vector<std::pair<int32_t, int32_t>> component_placed_outline(const place_typ* component);
 // How far a placed pin's exact place lies beyond its point, which placing
 // cut to whole units: what its shapes are placed from.  None for a pin of
 // no component or image pin, or one moved since.

@@ -535,23 +535,6 @@ int next_side(int dir, int prev, int current) {
   }
 }
 
-// The corners of the component's outline where it stands.
-std::vector<std::pair<int32_t, int32_t>> placed_outline(const place_typ* c) {
-  std::vector<std::pair<int32_t, int32_t>> out;
-  const image_typ* image = c->images[c->side ? 1 : 0];
-  if (!image) image = c->pimage;
-  if (!image || !image->outline) return out;
-  const int mirror = placed_mirror(c->mirror, c->side);
-  for (const auto& [dx, dy] : outline_points(image->outline)) {
-    int32_t x = 0, y = 0;
-    rotate_offset(c->x, c->y, dx, dy, &x, &y, c->rotation * 0.01, mirror);
-    if (!out.empty() && out.back().first == x && out.back().second == y) continue;
-    out.emplace_back(x, y);
-  }
-  if (out.size() > 1 && out.front() == out.back()) out.pop_back();
-  return out;
-}
-
 }  // namespace
 
 int PinAssignment::buildSidesFromOutline(const PinAssignment& design) {
@@ -561,7 +544,7 @@ int PinAssignment::buildSidesFromOutline(const PinAssignment& design) {
   jumper_capacity = {};
   for (int s = 1; s < kSideCount; ++s) side_records[s].emplace();
   const auto* c = static_cast<const place_typ*>(owner);
-  const auto corners = c ? placed_outline(c) : decltype(placed_outline(c)){};
+  const auto corners = c ? component_placed_outline(c) : decltype(component_placed_outline(c)){};
   int current = kNoSide, prev = kNoDir;
   int32_t smallest_x = INT32_MAX;
   const size_t n = corners.size();

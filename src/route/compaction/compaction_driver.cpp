@@ -13,6 +13,7 @@
 #include "database/routing/router_state.h"
 #include "database/wire.h"
 #include "database/zones/design_zoning.h"
+#include "geometry/boolean/sla_bridge.h"
 #include "geometry/shape.h"
 #include "route/control/route_words.h"
 #include "route/control/routing_params.h"
@@ -47,10 +48,27 @@ bool wire_has_fixed_shape(const wire_typ* w) {
   return false;
 }
 
+// The component's placement outline where it stands, as a polygon.
+sla_ring placed_outline_ring(const place_typ* c) {
+  sla_ring ring;
+  for (const auto& [x, y] : component_placed_outline(c)) ring.push_back({x, y});
+  return ring;
+}
+
+// Whether two placement outlines share area.  An outline of fewer than
+// three corners (a circle's centre, a lone line) bounds no polygon, nor
+// does a missing one: their boxes, which the caller has found to overlap,
+// decide alone there.
+bool polygons_overlap(const sla_ring& a, const sla_ring& b) {
+  if (a.size() < 3 || b.size() < 3) return true;
+  return polygon_rings_overlap(a, b);
+}
+
 // The overlap groups, in component order.
 std::vector<std::vector<place_typ*>> overlap_groups() {
   std::vector<place_typ*> all;
   std::vector<box_typ> boxes;
+  std::vector<sla_ring> outlines;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     box_typ b;
     if (!component_box(c, b)) continue;
@@ -58,6 +76,7 @@ std::vector<std::vector<place_typ*>> overlap_groups() {
     if (box_typ body; hooks.body_box && hooks.body_box(c, body)) b = body;
     all.push_back(c);
     boxes.push_back(b);
+    outlines.push_back(placed_outline_ring(c));
   }
   std::vector<int> group_of(all.size(), -1);
   std::vector<std::vector<place_typ*>> groups;
@@ -69,6 +88,9 @@ std::vector<std::vector<place_typ*>> overlap_groups() {
       if (group_of[p] >= 0 && group_of[q] >= 0) continue;
       // Outlines that only touch leave the two free to move apart.
       if (a.xlo >= b.xhi || a.ylo >= b.yhi || a.xhi <= b.xlo || a.yhi <= b.ylo) continue;
+      // Boxes of L-shaped or slanted outlines overlap where the bodies
+      // themselves may stand clear of each other.
+      if (!polygons_overlap(outlines[p], outlines[q])) continue;
       if (group_of[p] >= 0) {
         group_of[q] = group_of[p];
         groups[group_of[p]].push_back(all[q]);
