@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "place/engine/place_cost.h"
+#include "place/engine/zone_grid.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ void plc_clear_net_boxes(int rows, int cols) {
   record.column_counts.assign(static_cast<size_t>(std::max(cols, 0)) + 1, 0);
   record.row_counts.assign(static_cast<size_t>(std::max(rows, 0)) + 1, 0);
   record.boxes.clear();
+  // The zones' route demand is the boxes entered since.
+  plc_zone_clear_route_demand();
 }
 
 void plc_record_net_box(int net, int col_lo, int row_lo, int col_hi, int row_hi, bool odd) {
@@ -36,6 +39,11 @@ void plc_record_net_box(int net, int col_lo, int row_lo, int col_hi, int row_hi,
   const plc_net_box b{col_lo, row_lo, col_hi, row_hi, odd};
   record.boxes[static_cast<size_t>(net)].push_back(b);
   count_box(b, 1);
+  // The box asks the zones for one connection corner to corner.
+  int32_t zc1 = 0, zr1 = 0, zc2 = 0, zr2 = 0;
+  plc_zone_find_by_cell(col_lo, row_lo, 0, &zc1, &zr1);
+  plc_zone_find_by_cell(col_hi, row_hi, 0, &zc2, &zr2);
+  plc_zone_add_route_demand(zr1, zc1, zr2, zc2, col_lo, row_lo, col_hi, row_hi, 0, 1.0);
 }
 
 void plc_unrecord_net_box(int net, int) {

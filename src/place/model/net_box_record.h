@@ -22,11 +22,12 @@ struct plc_congestion_record {
 
 const plc_congestion_record& plc_congestion();
 
-// Forgets every box; the counts cover the grid's columns and rows
-// (numbered from 1).
+// Forgets every box and the zones' route demand; the counts cover the
+// grid's columns and rows (numbered from 1).
 void plc_clear_net_boxes(int rows, int cols);
 // Enters the box into the counts of the columns and rows it spans (clipped
-// to the grid) and keeps it with the net.
+// to the grid), keeps it with the net, and adds it to the zones' route
+// demand as one connection from its low corner to its high one.
 void plc_record_net_box(int net, int col_lo, int row_lo, int col_hi, int row_hi, bool odd);
 // Takes the net's boxes out of the counts.
 void plc_unrecord_net_box(int net, int comp);
