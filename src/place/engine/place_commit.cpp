@@ -6,6 +6,7 @@
 #include "database/component.h"
 #include "database/term.h"
 #include "place/engine/align.h"
+#include "place/engine/connectivity.h"
 #include "place/engine/engine_conn.h"
 #include "place/engine/engine_services.h"
 #include "place/engine/grid_occupancy.h"
