@@ -56,6 +56,8 @@ struct plc_model_cost_hooks {
   // its column and row counts.
   void (*clear_net_boxes)(int rows, int cols) = nullptr;
   void (*net_box_totals)(double* columns, double* rows) = nullptr;
+  // The zones' route demand made afresh from the boxes the record holds.
+  void (*net_box_route_demand)() = nullptr;
   // 1 when the component has a length-ruled from-to on the net; *partner the
   // placed component at its other end (-1 none).
   int (*fromto_length_partner)(int net, int comp, int* partner) = nullptr;

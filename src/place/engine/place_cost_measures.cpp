@@ -217,6 +217,7 @@ plc_net_evaluation plc_evaluate_nets(int rows, int cols) {
     ev.total += n.evaluated_cost;
     ++ev.nets;
   }
+  if (plc_model_costs.net_box_route_demand) plc_model_costs.net_box_route_demand();
   if (plc_model_costs.net_box_totals) {
     plc_model_costs.net_box_totals(&ev.column_crossings, &ev.row_crossings);
     ev.column_crossings /= cols > 1 ? cols : 1.0;

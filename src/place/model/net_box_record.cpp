@@ -29,8 +29,6 @@ void plc_clear_net_boxes(int rows, int cols) {
   record.column_counts.assign(static_cast<size_t>(std::max(cols, 0)) + 1, 0);
   record.row_counts.assign(static_cast<size_t>(std::max(rows, 0)) + 1, 0);
   record.boxes.clear();
-  // The zones' route demand is the boxes entered since.
-  plc_zone_clear_route_demand();
 }
 
 void plc_record_net_box(int net, int col_lo, int row_lo, int col_hi, int row_hi, bool odd) {
@@ -39,11 +37,6 @@ void plc_record_net_box(int net, int col_lo, int row_lo, int col_hi, int row_hi,
   const plc_net_box b{col_lo, row_lo, col_hi, row_hi, odd};
   record.boxes[static_cast<size_t>(net)].push_back(b);
   count_box(b, 1);
-  // The box asks the zones for one connection corner to corner.
-  int32_t zc1 = 0, zr1 = 0, zc2 = 0, zr2 = 0;
-  plc_zone_find_by_cell(col_lo, row_lo, 0, &zc1, &zr1);
-  plc_zone_find_by_cell(col_hi, row_hi, 0, &zc2, &zr2);
-  plc_zone_add_route_demand(zr1, zc1, zr2, zc2, col_lo, row_lo, col_hi, row_hi, 0, 1.0);
 }
 
 void plc_unrecord_net_box(int net, int) {
@@ -51,6 +44,19 @@ void plc_unrecord_net_box(int net, int) {
   std::vector<plc_net_box>& kept = record.boxes[static_cast<size_t>(net)];
   for (const plc_net_box& b : kept) count_box(b, -1);
   kept.clear();
+}
+
+void plc_net_box_route_demand() {
+  // Made afresh rather than entered box by box: the demand has no way to
+  // take a box out again, and the boxes move with every commit.
+  plc_zone_clear_route_demand();
+  for (const std::vector<plc_net_box>& kept : record.boxes)
+    for (const plc_net_box& b : kept) {
+      int32_t zc1 = 0, zr1 = 0, zc2 = 0, zr2 = 0;
+      plc_zone_find_by_cell(b.col_lo, b.row_lo, 0, &zc1, &zr1);
+      plc_zone_find_by_cell(b.col_hi, b.row_hi, 0, &zc2, &zr2);
+      plc_zone_add_route_demand(zr1, zc1, zr2, zc2, b.col_lo, b.row_lo, b.col_hi, b.row_hi, 0, 1.0);
+    }
 }
 
 void plc_congestion_totals(double* columns, double* rows) {
@@ -64,4 +70,5 @@ void install_net_box_record() {
   plc_model_costs.unrecord_net_box = plc_unrecord_net_box;
   plc_model_costs.clear_net_boxes = plc_clear_net_boxes;
   plc_model_costs.net_box_totals = plc_congestion_totals;
+  plc_model_costs.net_box_route_demand = plc_net_box_route_demand;
 }

@@ -22,15 +22,18 @@ struct plc_congestion_record {
 
 const plc_congestion_record& plc_congestion();
 
-// Forgets every box and the zones' route demand; the counts cover the
-// grid's columns and rows (numbered from 1).
+// Forgets every box; the counts cover the grid's columns and rows
+// (numbered from 1).
 void plc_clear_net_boxes(int rows, int cols);
 // Enters the box into the counts of the columns and rows it spans (clipped
-// to the grid), keeps it with the net, and adds it to the zones' route
-// demand as one connection from its low corner to its high one.
+// to the grid) and keeps it with the net.
 void plc_record_net_box(int net, int col_lo, int row_lo, int col_hi, int row_hi, bool odd);
 // Takes the net's boxes out of the counts.
 void plc_unrecord_net_box(int net, int comp);
+// The zones' route demand afresh: each kept box asks for one connection
+// from its low corner to its high one.  The evaluation makes it once it
+// has entered every net.
+void plc_net_box_route_demand();
 // The sums of the column counts and of the row counts.
 void plc_congestion_totals(double* columns, double* rows);
 
