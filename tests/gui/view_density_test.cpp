@@ -3,9 +3,11 @@
 // legend; "density_analysis off" takes the view away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "database/display/colour_table.h"
 #include "database/layers.h"
@@ -17,6 +19,7 @@
 #include "place/commands/place_command_words.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/zone_density.h"
+#include "place/engine/zone_grid.h"
 #include "platform/null_canvas.h"
 #include "runtime/display_hooks.h"
 #include "support/command_line.h"
@@ -73,6 +76,27 @@ TEST_F(density_view, TheViewColoursEachZoneByItsSupply) {
     EXPECT_EQ(wrote("Lowest Congestion"), s.shown);
     EXPECT_EQ(wrote("Highest Congestion"), s.shown);
   }
+}
+
+// A placement run asks the zones for the routing of its connections, and
+// the analysis shown after it weighs that demand against the supply: net F
+// runs from Q1 to Q2 along y 700.
+TEST_F(density_view, AfterAPlacementRunTheZonesCarryTheConnectionsDemand) {
+  auto demand = [] {
+    double h = 0.0, v = 0.0;
+    for (const auto& zone_row : plc_zone_grid.zones[0])
+      for (const plc_zone& z : zone_row) h += z.demand_h, v += z.demand_v;
+    return std::make_pair(h, v);
+  };
+  ASSERT_EQ(run_line("interchange"), 0);
+  ASSERT_EQ(run_line("density_analysis"), 0);
+  const auto [h, v] = demand();
+  EXPECT_GT(h, 0.0);
+  EXPECT_EQ(v, 0.0) << "the pins share a grid row";
+  double density = 0.0;
+  for (const auto& zone_row : plc_zone_grid.zones[0])
+    for (const plc_zone& z : zone_row) density = std::max(density, z.density_h > 1.0 ? 0.0 : z.density_h);
+  EXPECT_GT(density, 0.0);
 }
 
 // The analysis display layer carries the view: the analysis shows it, and

@@ -6,10 +6,12 @@
 #include "database/component.h"
 #include "database/term.h"
 #include "place/engine/align.h"
+#include "place/engine/connectivity.h"
 #include "place/engine/engine_conn.h"
 #include "place/engine/engine_services.h"
 #include "place/engine/grid_occupancy.h"
 #include "place/engine/overlap.h"
+#include "place/engine/place_cost.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
 #include "place/engine/zone_grid.h"
@@ -174,6 +176,9 @@ void plc_commit_to_cell(place_typ* c, int32_t row, int32_t col, int side, int ro
   e.last_placed_col = col;
   c->side = static_cast<uint8_t>(side);
   plc_conn_sync_component(c);
+  // The nets' evaluation follows the component once the model holds its
+  // new cells.
+  if (e.apply_to_design == 1) plc_update_comp_net_boxes(plc_comp_index(c), side);
 
   const plc_image_data& image = plc_image(plc_side_image(c, side));
   const double capacity = std::max(1.0, (e.total_cells - e.keepout_cells - e.ring_cells + e.keepout_occupied_cells) * 0.5);

@@ -56,6 +56,8 @@ struct plc_model_cost_hooks {
   // its column and row counts.
   void (*clear_net_boxes)(int rows, int cols) = nullptr;
   void (*net_box_totals)(double* columns, double* rows) = nullptr;
+  // The zones' route demand made afresh from the boxes the record holds.
+  void (*net_box_route_demand)() = nullptr;
   // 1 when the component has a length-ruled from-to on the net; *partner the
   // placed component at its other end (-1 none).
   int (*fromto_length_partner)(int net, int comp, int* partner) = nullptr;
@@ -103,6 +105,11 @@ int plc_length_rule_excess(int net, int comp, double* cost, bool mark);
 // Adds the weighted box of the net's placed pins; returns the kind (2).
 int plc_net_bbox_cost(int net, double* cost);
 void plc_unrecord_net_boxes(int comp);
+// After a commit: the component's nets within the size limits priced
+// again as plain boxes, their costs kept with the nets and their boxes in
+// the congestion record moved to where the component now stands.  The
+// side is the one committed to; a box does not depend on it.
+void plc_update_comp_net_boxes(int comp, int side);
 
 // The placement evaluation over the engine's nets: every signal net of more
 // than one pin priced as a plain box (its cost kept with the net), the

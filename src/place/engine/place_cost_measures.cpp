@@ -186,6 +186,22 @@ void plc_unrecord_net_boxes(int comp) {
     if (plc_conn.net_passes(c, n)) plc_model_costs.unrecord_net_box(n, comp);
 }
 
+void plc_update_comp_net_boxes(int comp, int) {
+  if (comp < 0 || static_cast<size_t>(comp) >= plc_conn.comps.size()) return;
+  const int was_tracking = plc_cost.track_net_boxes;
+  plc_cost.track_net_boxes = 1;
+  plc_unrecord_net_boxes(comp);
+  const plc_comp_rec& c = comp_at(comp);
+  for (int i : c.nets) {
+    if (!plc_conn.net_passes(c, i)) continue;
+    plc_net_rec& n = plc_conn.nets[static_cast<size_t>(i)];
+    if (n.power || n.pin_count <= 1) continue;
+    n.evaluated_cost = 0.0;
+    plc_net_bbox_cost(i, &n.evaluated_cost);
+  }
+  plc_cost.track_net_boxes = was_tracking;
+}
+
 plc_net_evaluation plc_evaluate_nets(int rows, int cols) {
   plc_net_evaluation ev;
   // While the record is being built every net is a plain box, so the
@@ -201,6 +217,7 @@ plc_net_evaluation plc_evaluate_nets(int rows, int cols) {
     ev.total += n.evaluated_cost;
     ++ev.nets;
   }
+  if (plc_model_costs.net_box_route_demand) plc_model_costs.net_box_route_demand();
   if (plc_model_costs.net_box_totals) {
     plc_model_costs.net_box_totals(&ev.column_crossings, &ev.row_crossings);
     ev.column_crossings /= cols > 1 ? cols : 1.0;

@@ -446,6 +446,85 @@ void plc_zone_set_owner(place_typ* c, int side, int32_t zone_row, int32_t zone_c
   zone_at(side, zone_row, zone_col).owner_key = a ? a->serial : 0;
 }
 
+void plc_zone_clear_route_demand() {
+  for (auto& side : plc_zone_grid.zones)
+    for (auto& zone_row : side)
+      for (plc_zone& z : zone_row) {
+        z.demand_h = z.demand_v = 0.0;
+        z.bends = 0;
+      }
+}
+
+void plc_zone_edge_fractions(int32_t col, int32_t row, int mode, double* col_fraction, double* row_fraction,
+                             int col_toward_end, int row_toward_end, int32_t rows_per_zone, int32_t cols_per_zone) {
+  const plc_engine_state& e = zone_engine();
+  int32_t zc = 0, zr = 0;
+  plc_zone_find_by_cell(col, row, mode, &zc, &zr);
+  auto share = [](const std::vector<int32_t>& first, int32_t z, int32_t v, int toward_end, int32_t per_zone) {
+    if (z < 1 || first.size() < static_cast<size_t>(z) + 2) return 0.0;
+    const int32_t d = toward_end ? first[static_cast<size_t>(z) + 1] - v : v - first[static_cast<size_t>(z)];
+    return double(d) / std::max<int32_t>(per_zone, 1);
+  };
+  *row_fraction = share(e.zone_row_cell, zr, row, row_toward_end, rows_per_zone);
+  *col_fraction = share(e.zone_col_cell, zc, col, col_toward_end, cols_per_zone);
+}
+
+void plc_zone_add_route_demand(int32_t zr1, int32_t zc1, int32_t zr2, int32_t zc2, int32_t col1, int32_t row1,
+                               int32_t col2, int32_t row2, int extra_bends, double weight) {
+  const plc_engine_state& e = zone_engine();
+  if (!plc_zone_grid.allocated || e.zone_rows < 1 || e.zone_cols < 1) return;
+  auto inside = [&](int32_t r, int32_t c) { return r >= 1 && r <= e.zone_rows && c >= 1 && c <= e.zone_cols; };
+  if (!inside(zr1, zc1) || !inside(zr2, zc2)) return;
+  const int32_t B = std::max<int32_t>(1, e.grid.grid_rows / e.zone_rows);
+  const int32_t D = std::max<int32_t>(1, e.grid.grid_cols / e.zone_cols);
+  const bool same_row = zr1 == zr2, same_col = zc1 == zc2;
+  // Each pin's share runs to the edge of its zone that faces the other
+  // pin, a zone in the last row or column included: measured to the far
+  // edge, a pin next to a last zone would ask for its zone's other side.
+  const int row_flag_1 = zr1 < zr2, col_flag_1 = zc1 < zc2, row_flag_2 = zr2 < zr1;
+  double cf1 = 0, rf1 = 0, cf2 = 0, rf2 = 0;
+  plc_zone_edge_fractions(col1, row1, 0, &cf1, &rf1, col_flag_1, row_flag_1, B, D);
+  plc_zone_edge_fractions(col2, row2, 0, &cf2, &rf2, 0, row_flag_2, B, D);
+  if (same_row) rf1 = std::abs(row2 - row1) / double(B);
+  if (same_col) cf1 = std::abs(col2 - col1) / double(D);
+
+  // A path: its horizontal run along one zone row, its vertical run along
+  // one zone column; the corner is where they meet.
+  struct path {
+    int32_t h_row, v_col;
+  };
+  const int32_t low = std::min(zr1, zr2), high = std::max(zr1, zr2);
+  const int32_t high_col = zr1 <= zr2 ? zc2 : zc1, low_col = zr1 <= zr2 ? zc1 : zc2;
+  const path first{low, high_col}, second{high, low_col};
+  auto& zones = plc_zone_grid.zones[0];
+  auto at = [&](int32_t r, int32_t c) -> plc_zone& { return zones[static_cast<size_t>(r)][static_cast<size_t>(c)]; };
+  auto cost = [&](const path& p) {
+    double sum = 0.0;
+    for (int32_t c = std::min(zc1, zc2); c <= std::max(zc1, zc2); ++c) sum += at(p.h_row, c).demand_h;
+    for (int32_t r = low; r <= high; ++r) sum += at(r, p.v_col).demand_v;
+    return sum;
+  };
+  const path& p = cost(second) < cost(first) ? second : first;
+  // The horizontal run from pin 1's zone column to pin 2's.
+  if (same_col) {
+    at(p.h_row, zc1).demand_h += weight * cf1;
+  } else {
+    for (int32_t c = zc1 + 1; c < zc2; ++c) at(p.h_row, c).demand_h += weight;
+    at(p.h_row, zc1).demand_h += weight * cf1;
+    at(p.h_row, zc2).demand_h += weight * cf2;
+  }
+  if (same_row) {
+    at(zr1, p.v_col).demand_v += weight * rf1;
+  } else {
+    for (int32_t r = low + 1; r < high; ++r) at(r, p.v_col).demand_v += weight;
+    at(zr1, p.v_col).demand_v += weight * rf1;
+    at(zr2, p.v_col).demand_v += weight * rf2;
+  }
+  plc_zone& corner = at(p.h_row, p.v_col);
+  if (col1 != col2 && row1 != row2) ++corner.bends;
+  corner.bends += extra_bends;
+}
+
 void plc_zone_pick_by_fill(int32_t* col, int32_t* row, int* side, int visit_limit, int half_width) {
   const plc_engine_state& e = zone_engine();
   *col = *row = 1;

@@ -31,6 +31,7 @@ struct plc_zone {
   // on average, and the zone's box in database units, as the last density
   // analysis found them.
   double demand_h = 0.0, demand_v = 0.0;
+  int32_t bends = 0;  // corners of the connections' paths in the zone
   double supply_h = 0.0, supply_v = 0.0;
   double density_h = 0.0, density_v = 0.0, density = 0.0;
   int32_t box[4] = {0, 0, 0, 0};
@@ -106,6 +107,27 @@ void plc_zone_leave(place_typ* component);
 void plc_zone_return(place_typ* component);
 // The zone records the component as the last committed there.
 void plc_zone_set_owner(place_typ* component, int side, int32_t zone_row, int32_t zone_col);
+
+// Route demand: what the placed connections will ask of each zone's
+// routing, entered by the placement evaluation and read by the density
+// analysis.  Clearing forgets it on both sides.
+void plc_zone_clear_route_demand();
+// One connection from grid cell (column 1, row 1) in zone (row 1, column 1)
+// to (column 2, row 2) in zone (row 2, column 2), column 1 <= column 2,
+// routed in side 0's zones along the cheaper of the two L-shaped paths of
+// zones (the one whose horizontal run lies in the lower zone row on a
+// tie).  Inner zones of a run take the weight, its end zones the share of
+// the pin's zone that lies between the pin and the edge facing the other
+// pin; the corner zone counts a bend unless the pins share a grid row or
+// column, and the extra bends besides.
+void plc_zone_add_route_demand(int32_t zone_row_1, int32_t zone_col_1, int32_t zone_row_2, int32_t zone_col_2,
+                               int32_t col_1, int32_t row_1, int32_t col_2, int32_t row_2, int extra_bends,
+                               double weight);
+// The share of a pin's zone between the pin at (column, row) and the zone
+// edge its end flags name (1: the upper edge, 0: the lower), in units of
+// rows per zone and columns per zone.
+void plc_zone_edge_fractions(int32_t col, int32_t row, int mode, double* col_fraction, double* row_fraction,
+                             int col_toward_end, int row_toward_end, int32_t rows_per_zone, int32_t cols_per_zone);
 
 // The least-filled zone (side, column, row) whose window of zones within
 // the half width is the least filled, among zones visited at most

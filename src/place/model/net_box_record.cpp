@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "place/engine/place_cost.h"
+#include "place/engine/zone_grid.h"
 
 namespace {
 
@@ -45,6 +46,19 @@ void plc_unrecord_net_box(int net, int) {
   kept.clear();
 }
 
+void plc_net_box_route_demand() {
+  // Made afresh rather than entered box by box: the demand has no way to
+  // take a box out again, and the boxes move with every commit.
+  plc_zone_clear_route_demand();
+  for (const std::vector<plc_net_box>& kept : record.boxes)
+    for (const plc_net_box& b : kept) {
+      int32_t zc1 = 0, zr1 = 0, zc2 = 0, zr2 = 0;
+      plc_zone_find_by_cell(b.col_lo, b.row_lo, 0, &zc1, &zr1);
+      plc_zone_find_by_cell(b.col_hi, b.row_hi, 0, &zc2, &zr2);
+      plc_zone_add_route_demand(zr1, zc1, zr2, zc2, b.col_lo, b.row_lo, b.col_hi, b.row_hi, 0, 1.0);
+    }
+}
+
 void plc_congestion_totals(double* columns, double* rows) {
   *columns = *rows = 0.0;
   for (int n : record.column_counts) *columns += n;
@@ -56,4 +70,5 @@ void install_net_box_record() {
   plc_model_costs.unrecord_net_box = plc_unrecord_net_box;
   plc_model_costs.clear_net_boxes = plc_clear_net_boxes;
   plc_model_costs.net_box_totals = plc_congestion_totals;
+  plc_model_costs.net_box_route_demand = plc_net_box_route_demand;
 }

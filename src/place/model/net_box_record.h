@@ -30,6 +30,10 @@ void plc_clear_net_boxes(int rows, int cols);
 void plc_record_net_box(int net, int col_lo, int row_lo, int col_hi, int row_hi, bool odd);
 // Takes the net's boxes out of the counts.
 void plc_unrecord_net_box(int net, int comp);
+// The zones' route demand afresh: each kept box asks for one connection
+// from its low corner to its high one.  The evaluation makes it once it
+// has entered every net.
+void plc_net_box_route_demand();
 // The sums of the column counts and of the row counts.
 void plc_congestion_totals(double* columns, double* rows);
 

@@ -9,6 +9,8 @@
 #include "place/cost/fixture.h"
 #include "place/engine/connectivity.h"
 #include "place/engine/place_cost.h"
+#include "place/engine/place_engine_state.h"
+#include "place/engine/zone_grid.h"
 #include "place/model/net_box_record.h"
 
 namespace {
@@ -102,4 +104,42 @@ TEST(PlaceCongestionRecord, BoxesBeyondTheGridCountAtItsEdges) {
   plc_unrecord_net_box(b.cd, b.c);
   plc_unrecord_net_box(b.cd, b.c);
   EXPECT_EQ(r.column_counts, (std::vector<int>(5, 0)));
+}
+
+// Two by two zones of five grid lines each over the grid: the evaluation
+// asks them for each net's box, corner to corner.  CD (columns 2-7, rows
+// 2-5) runs along zone row 1 into zone column 2; CE (columns 2-3, rows 2-8)
+// then finds zone row 1 taken by CD and turns through zone row 2.
+TEST(PlaceCongestionRecord, TheEvaluationAsksTheZonesForEachNetsRouting) {
+  board b;
+  plc_engine_state& e = plc_engine;
+  struct restore {
+    ~restore() {
+      plc_zone_free();
+      plc_engine.grid.grid_rows = plc_engine.grid.grid_cols = 0;
+    }
+  } after;
+  e.grid.grid_rows = e.grid.grid_cols = 10;
+  e.zone_rows = e.zone_cols = 2;
+  e.zone_row_cell = e.zone_col_cell = {0, 1, 6, 10, 0};
+  for (auto& side : plc_zone_grid.zones) side.assign(3, std::vector<plc_zone>(3));
+  plc_zone_grid.allocated = true;
+  struct zone_demand {
+    int r, c;
+    double h, v;
+    int bends;
+  };
+  const zone_demand want[] = {
+      {1, 1, 0.8, 0.8, 0}, {1, 2, 0.2, 0.6, 1}, {2, 1, 0.2, 0.4, 1}, {2, 2, 0.0, 0.0, 0}};
+  // A second evaluation asks afresh rather than on top of the first.
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    plc_evaluate_nets(10, 10);
+    for (const zone_demand& z : want) {
+      const plc_zone& got = plc_zone_grid.zones[0][static_cast<size_t>(z.r)][static_cast<size_t>(z.c)];
+      EXPECT_NEAR(got.demand_h, z.h, 1e-12) << "zone " << z.r << ", " << z.c;
+      EXPECT_NEAR(got.demand_v, z.v, 1e-12) << "zone " << z.r << ", " << z.c;
+      EXPECT_EQ(got.bends, z.bends) << "zone " << z.r << ", " << z.c;
+    }
+  }
 }

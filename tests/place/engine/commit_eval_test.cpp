@@ -10,11 +10,15 @@
 #include "place/commands/place_ops.h"
 #include "place/engine/candidate_eval.h"
 #include "place/engine/engine_services.h"
+#include "place/engine/engine_conn.h"
 #include "place/engine/engine_entry.h"
 #include "place/engine/grid_occupancy.h"
 #include "place/engine/place_commit.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
+#include "place/engine/place_cost.h"
+#include "place/engine/connectivity.h"
+#include "place/model/net_box_record.h"
 #include "place/model/place_checks.h"
 #include "support/command_line.h"
 
@@ -155,6 +159,29 @@ TEST_F(Cells, AThroughHoleCommitCountsOnBothSidesAndEntersTheGrid) {
   EXPECT_EQ(cells, 3) << "its three pins on the back";
   EXPECT_EQ(plc_engine.last_placed_row, 60);
   EXPECT_EQ(plc_engine.last_placed_col, 5);
+}
+
+// A commit keeps the placement evaluation of the component's nets current:
+// the net costs and the congestion record read as a fresh evaluation
+// of the new position reads them.  R1 goes from beside U1 and J1 to the
+// board's far corner.
+TEST_F(Cells, ACommitMovesTheEvaluationOfTheComponentsNets) {
+  plc_reset_auto_nets();
+  plc_conn_grid_setup();
+  plc_evaluate_total_cost();
+  int a = 0;
+  while (static_cast<size_t>(a) < plc_conn.nets.size() && plc_conn.nets[static_cast<size_t>(a)].name != "A") ++a;
+  ASSERT_LT(static_cast<size_t>(a), plc_conn.nets.size());
+  const double before = plc_conn.nets[static_cast<size_t>(a)].evaluated_cost;
+  commit(r1, 70, 90);
+  const double after = plc_conn.nets[static_cast<size_t>(a)].evaluated_cost;
+  EXPECT_GT(after, before);
+  const plc_congestion_record kept = plc_congestion();
+  plc_evaluate_total_cost();
+  EXPECT_DOUBLE_EQ(plc_conn.nets[static_cast<size_t>(a)].evaluated_cost, after);
+  EXPECT_EQ(plc_congestion().column_counts, kept.column_counts);
+  EXPECT_EQ(plc_congestion().row_counts, kept.row_counts);
+  EXPECT_EQ(plc_cost.track_net_boxes, 0);
 }
 
 // A trial position is judged by the placement rules, the bodies and pads

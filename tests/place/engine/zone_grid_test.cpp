@@ -428,4 +428,62 @@ TEST_F(HandZones, APartOverItsOwnImageOnTheOtherSideCostsLess) {
   EXPECT_EQ(plc_position_penalty(u1, 0, 0, 3, 4, 1, &under), -7500);
 }
 
+// A connection asks side 0's zones for routing along an L of zones: whole
+// zones inside its runs, the share of each pin's zone between the pin and
+// the edge facing the other pin at the ends (two rows and four columns a
+// zone here), and a bend at the corner unless the pins share a line.
+TEST_F(HandZones, AConnectionAsksTheZonesAlongItsPathForRouting) {
+  struct zone_demand {
+    int r, c;
+    double h, v;
+    int bends;
+  };
+  struct row {
+    const char* what;
+    int32_t col1, row1, col2, row2;
+    int extra_bends;
+    std::vector<zone_demand> zones;
+  };
+  const row rows[] = {
+      {"both pins in one zone", 5, 3, 7, 4, 0, {{2, 2, 0.5, 0.5, 1}}},
+      {"on one grid row", 5, 3, 7, 3, 0, {{2, 2, 0.5, 0.0, 0}}},
+      // Pin 1 in zone (1, 1), pin 2 in zone (3, 3): along zone row 1, then
+      // up zone column 3.
+      {"up and to the right",
+       2, 2, 10, 6, 0,
+       {{1, 1, 0.75, 0.0, 0}, {1, 2, 1.0, 0.0, 0}, {1, 3, 0.25, 0.5, 1}, {2, 3, 0.0, 1.0, 0}, {3, 3, 0.0, 0.5, 0}}},
+      // Pin 1 in zone (5, 1), pin 2 in the last zone column at (2, 4): down
+      // zone column 1, then along zone row 2; pin 1's share still runs to
+      // the edge facing pin 2.
+      {"down to the last column",
+       2, 10, 14, 4, 2,
+       {{2, 1, 0.75, 0.5, 3},
+        {2, 2, 1.0, 0.0, 0},
+        {2, 3, 1.0, 0.0, 0},
+        {2, 4, 0.25, 0.0, 0},
+        {3, 1, 0.0, 1.0, 0},
+        {4, 1, 0.0, 1.0, 0},
+        {5, 1, 0.0, 0.5, 0}}},
+  };
+  for (const row& k : rows) {
+    SCOPED_TRACE(k.what);
+    plc_zone_clear_route_demand();
+    int32_t zc1 = 0, zr1 = 0, zc2 = 0, zr2 = 0;
+    plc_zone_find_by_cell(k.col1, k.row1, 0, &zc1, &zr1);
+    plc_zone_find_by_cell(k.col2, k.row2, 0, &zc2, &zr2);
+    plc_zone_add_route_demand(zr1, zc1, zr2, zc2, k.col1, k.row1, k.col2, k.row2, k.extra_bends, 1.0);
+    for (int r = 1; r <= 6; ++r)
+      for (int c = 1; c <= 4; ++c) {
+        zone_demand want{r, c, 0.0, 0.0, 0};
+        for (const zone_demand& z : k.zones)
+          if (z.r == r && z.c == c) want = z;
+        const plc_zone& got = zone(0, r, c);
+        EXPECT_DOUBLE_EQ(got.demand_h, want.h) << "zone " << r << ", " << c;
+        EXPECT_DOUBLE_EQ(got.demand_v, want.v) << "zone " << r << ", " << c;
+        EXPECT_EQ(got.bends, want.bends) << "zone " << r << ", " << c;
+        EXPECT_EQ(zone(1, r, c).demand_h + zone(1, r, c).demand_v, 0.0) << "side 1 takes none";
+      }
+  }
+}
+
 }  // namespace
