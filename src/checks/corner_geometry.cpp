@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
-#include "checks/debug_marker_hooks.h"
 #include "checks/optimize_queries.h"
 #include "runtime/controls.h"
 #include "database/design.h"
@@ -23,6 +22,7 @@
 #include "database/zones/zone.h"
 #include "runtime/output.h"
 #include "runtime/direction_names.h"
+#include "runtime/display_hooks.h"
 #include "runtime/run_flags.h"
 #include "undo/undo.h"
 
@@ -202,8 +202,6 @@ int is_mitre_leg(const shape_typ* first, const shape_typ* second) {
   return corner_turn_table(first->dir(), second->dir()) == 1 ? 1 : 0;
 }
 
-debug_marker_hooks debug_marker_hook_table;
-
 void draw_debug_marker(int32_t x, int32_t y, int layer, int32_t size) {
   if (!debug_output_on()) return;
   // Twice the size to each side, so a marker given a wire's width stands
@@ -216,7 +214,7 @@ void draw_debug_marker(int32_t x, int32_t y, int layer, int32_t size) {
   const int32_t xhi = clip(x + reach, design_bounds.xlo, design_bounds.xhi);
   const int32_t ylo = clip(y - reach, design_bounds.ylo, design_bounds.yhi);
   const int32_t yhi = clip(y + reach, design_bounds.ylo, design_bounds.yhi);
-  if (debug_marker_hook_table.show) debug_marker_hook_table.show(xlo, ylo, xhi, yhi, layer);
+  add_debug_marker(xlo, ylo, xhi, yhi, layer);
 }
 
 // The checker's touch test reads and clears the same flag: it is how an

@@ -18,7 +18,6 @@ void install_space_design_hooks();
 void install_polygon_design_hooks();
 void install_space_view_hooks();
 void install_gcell_view_hooks();
-void install_debug_marker_hooks();
 void install_placement_model_hooks();
 void install_antenna_check_hooks();
 void install_polygon_sizing_hooks();
@@ -114,7 +113,6 @@ void install_floor_hooks() {
   install_polygon_design_hooks();
   install_space_view_hooks();
   install_gcell_view_hooks();
-  install_debug_marker_hooks();
   install_placement_model_hooks();
   install_antenna_check_hooks();
   install_polygon_sizing_hooks();

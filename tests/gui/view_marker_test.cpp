@@ -77,7 +77,6 @@ TEST_F(marker_fixture, AMarkerBelowFourPixelsIsOutlinedFourPixelsAcrossOrMore) {
 // to each side, held inside the board, in the wire's layer colour: drawn at
 // once and again by every redraw.  Outside it the report marks nothing.
 TEST_F(marker_fixture, TheCornersReportMarksTheSharpCornersWhileDebugging) {
-  install_debug_marker_hooks();
   struct corner_case {
     const char* name;
     bool debugging;

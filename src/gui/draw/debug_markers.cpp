@@ -1,6 +1,5 @@
 #include "gui/draw/debug_markers.h"
 
-#include "checks/debug_marker_hooks.h"
 #include "database/layers.h"
 #include "gui/draw/view_colours.h"
 #include "gui/draw/world_draw.h"
@@ -19,7 +18,7 @@ void draw_marker(const debug_marker_box& m) {
 }
 }  // namespace
 
-void add_debug_marker(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer) {
+void gui_display::add_debug_marker(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer) {
   markers.push_back({xlo, ylo, xhi, yhi, layer});
   const int fill = world_fill();
   const uint32_t colour = world_colour();
@@ -35,5 +34,3 @@ void clear_debug_markers() { markers.clear(); }
 void draw_debug_markers() {
   for (const debug_marker_box& m : markers) draw_marker(m);
 }
-
-void install_debug_marker_hooks() { debug_marker_hook_table.show = add_debug_marker; }

@@ -11,11 +11,12 @@ struct debug_marker_box {
   int layer;
 };
 
-// Keeps the marker and draws it on the view at once.
-void add_debug_marker(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer);
 const std::vector<debug_marker_box>& debug_markers();
 void clear_debug_markers();
 // Redraw step: every kept marker, outlined.
 void draw_debug_markers();
-// Lets the checker's markers reach the list.
-void install_debug_marker_hooks();
+
+namespace gui_display {
+// Keeps the marker and draws it on the view at once (the display hook).
+void add_debug_marker(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer);
+}  // namespace gui_display
