@@ -8,7 +8,7 @@ namespace {
 constexpr int kNoFill = 19;
 std::vector<debug_marker_box> markers;
 
-void draw_marker(const debug_marker_box& m) {
+void draw_kept_marker(const debug_marker_box& m) {
   const layer_typ* rec = m.layer >= 1 && m.layer <= design_layer_count ? layer_record(m.layer) : nullptr;
   if (rec && !rec->visible) return;
   set_world_colour(slot_rgb(layer_range_slot(m.layer, m.layer)));
@@ -22,7 +22,7 @@ void gui_display::add_debug_marker(int32_t xlo, int32_t ylo, int32_t xhi, int32_
   markers.push_back({xlo, ylo, xhi, yhi, layer});
   const int fill = world_fill();
   const uint32_t colour = world_colour();
-  draw_marker(markers.back());
+  draw_kept_marker(markers.back());
   set_world_fill(fill);
   set_world_colour(colour);
 }
@@ -32,5 +32,5 @@ const std::vector<debug_marker_box>& debug_markers() { return markers; }
 void clear_debug_markers() { markers.clear(); }
 
 void draw_debug_markers() {
-  for (const debug_marker_box& m : markers) draw_marker(m);
+  for (const debug_marker_box& m : markers) draw_kept_marker(m);
 }
