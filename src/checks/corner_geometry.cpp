@@ -22,6 +22,7 @@
 #include "database/zones/zone.h"
 #include "runtime/output.h"
 #include "runtime/direction_names.h"
+#include "runtime/display_hooks.h"
 #include "runtime/run_flags.h"
 #include "undo/undo.h"
 
@@ -201,11 +202,19 @@ int is_mitre_leg(const shape_typ* first, const shape_typ* second) {
   return corner_turn_table(first->dir(), second->dir()) == 1 ? 1 : 0;
 }
 
-// Stand-in until the design view draws debug markers: nothing is shown in
-// batch runs, so the marker is only noted in the trace.
 void draw_debug_marker(int32_t x, int32_t y, int layer, int32_t size) {
-  if (!trace_output_on) return;
-  out_printf("## debug marker at %d %d layer %d size %d\n", x, y, layer, 2 * size);
+  if (!debug_output_on()) return;
+  // Twice the size to each side, so a marker given a wire's width stands
+  // clear of the wire it marks; widened in 64 bits, then held to the board.
+  const int64_t reach = 2 * static_cast<int64_t>(size);
+  const auto clip = [](int64_t v, int32_t lo, int32_t hi) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, lo, hi));
+  };
+  const int32_t xlo = clip(x - reach, design_bounds.xlo, design_bounds.xhi);
+  const int32_t xhi = clip(x + reach, design_bounds.xlo, design_bounds.xhi);
+  const int32_t ylo = clip(y - reach, design_bounds.ylo, design_bounds.yhi);
+  const int32_t yhi = clip(y + reach, design_bounds.ylo, design_bounds.yhi);
+  add_debug_marker(xlo, ylo, xhi, yhi, layer);
 }
 
 // The checker's touch test reads and clears the same flag: it is how an

@@ -65,7 +65,9 @@ int mitre_turns_back(const shape_typ* new_first, const shape_typ* before, const 
 // else 0.
 int antiparallel_side(const shape_typ* a, const shape_typ* b);
 int is_mitre_leg(const shape_typ* first, const shape_typ* second);
-// A debug marker square at the point (only while debugging).
+// While debugging: a square reaching twice the size to each side of the
+// point, held inside the design bounds, kept and drawn by the design view
+// on the layer.  No other effect.
 void draw_debug_marker(int32_t x, int32_t y, int layer, int32_t size);
 
 // The one-shot flag of a pin exit placed on a rectangular, non-square pad.

@@ -6,6 +6,7 @@
 
 #include "checks/check_types.h"
 #include "checks/conflict_check.h"
+#include "checks/corner_geometry.h"
 #include "checks/report_output.h"
 #include "checks/violation_display.h"
 #include "checks/violation_lines.h"
@@ -18,6 +19,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "output/corners_conflicts_files.h"
 #include "place/model/place_checks.h"
 #include "route/cleanup/io_ports.h"
 #include "route/global/conduits.h"
@@ -175,11 +177,26 @@ int report_conflict(const char* destination, void* argument) {
   return result;
 }
 
+namespace {
+// While debugging, the corners the corners file would list are marked in
+// the design view, on each wire and at each junction of every net.
+void mark_recognised_corners() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    n->rebuildTermLinks();
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED) wire_corners(nullptr, w, draw_debug_marker);
+    for (const term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->node() == XYZ) junction_corners(nullptr, t, draw_debug_marker);
+  }
+}
+}  // namespace
+
 int report_corners(const char* destination, void* argument) {
   return write_report(destination, argument, report_corners, "corners.tmp", "Corner", "$/corners.rpt", "Corners",
                       [](FILE* f, void*) {
                         long c135 = 0, c90 = 0, arcs = 0, other = 0;
                         count_wire_corners(&c135, &c90, &arcs, &other);
+                        if (debug_output_on()) mark_recognised_corners();
                         out_fprintf(f, "== Wire Cornering Report ==========================\n\n");
                         out_fprintf(f, "   90 Degree = %7ld\n", c90);
                         out_fprintf(f, "  135 Degree = %7ld\n", c135);

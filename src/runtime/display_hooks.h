@@ -39,6 +39,8 @@ struct display_hooks_table {
   void (*repaint_whole_view)() = nullptr;
   void (*clear_view)() = nullptr;
   void (*draw_point)(int32_t x, int32_t y, const char* text, int size) = nullptr;
+  // A debug marker kept in the view's debug display list and drawn now.
+  void (*add_debug_marker)(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer) = nullptr;
   void (*view_window)(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) = nullptr;
   void (*snap_point_to_pixel)(int32_t* x, int32_t* y) = nullptr;
   void (*zoom_to_box)(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool keep_aspect) = nullptr;
@@ -191,6 +193,9 @@ inline void clear_view() {
 // A text marker at a world point inside the view.
 inline void draw_point(int32_t x, int32_t y, const char* text, int size) {
   if (display_hooks.draw_point) display_hooks.draw_point(x, y, text, size);
+}
+inline void add_debug_marker(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer) {
+  if (display_hooks.add_debug_marker) display_hooks.add_debug_marker(xlo, ylo, xhi, yhi, layer);
 }
 // The window of the current split view (all zero without a view).
 inline void view_window(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {

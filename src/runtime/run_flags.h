@@ -7,3 +7,6 @@ extern bool trace_output_on;
 extern int log_level;
 // Engineering mode: internal checks and the assert commands.
 extern bool view_engr;
+// The debug displays show while either is on: the engineering mode is the
+// switch a user turns on (the environment), the trace switch the one code sets.
+inline bool debug_output_on() { return trace_output_on || view_engr; }

@@ -3,11 +3,20 @@
 // for a long crossing).  Ten units a pixel on a recording canvas.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "database/net.h"
+#include "database/term.h"
 #include "geometry/shape.h"
+#include "gui/draw/debug_markers.h"
 #include "gui/draw/shape_render.h"
+#include "gui/draw/view_colours.h"
+#include "gui/draw/view_redraw.h"
+#include "runtime/run_flags.h"
+#include "support/command_line.h"
 #include "view_fixture.h"
 
 namespace {
@@ -61,6 +70,66 @@ TEST_F(marker_fixture, AMarkerBelowFourPixelsIsOutlinedFourPixelsAcrossOrMore) {
     EXPECT_LE(x, 100 - 1) << op;
   }
   EXPECT_EQ(rects, 1);
+}
+
+// While debugging (the engineering mode), the corners report marks each
+// corner the corners file would list with a square twice the wire's width
+// to each side, held inside the board, in the wire's layer colour: drawn at
+// once and again by every redraw.  Outside it the report marks nothing.
+TEST_F(marker_fixture, TheCornersReportMarksTheSharpCornersWhileDebugging) {
+  struct corner_case {
+    const char* name;
+    bool debugging;
+    int32_t x;  // where the wire turns back, at y 1000
+    std::vector<std::string> boxes;  // "xlo ylo xhi yhi layer"
+  } cases[] = {
+      {"a sharp turn well inside the board", true, 2000, {"1900 900 2100 1100 1"}},
+      {"a sharp turn near the right edge: held to the board", true, 3950, {"3850 900 4000 1100 1"}},
+      {"not debugging: nothing", false, 2000, {}},
+  };
+  const std::string report = (std::filesystem::path(::testing::TempDir()) / "corner_markers.rpt").string();
+  const bool kept_engr = view_engr;
+  for (const corner_case& k : cases) {
+    SCOPED_TRACE(k.name);
+    db.clear();
+    clear_debug_markers();
+    net_typ* n = db.net("N1");
+    term_typ* a = design_builder::point(n, XYZ, 1000, 1000);
+    term_typ* b = design_builder::point(n, XYZ, k.x - 400, 1400);
+    // East, then back to the north-west: a corner sharper than a right angle.
+    db.wire(n, a, b, 1, 50, {{1000, 1000}, {k.x, 1000}, {k.x - 400, 1400}});
+    view_engr = k.debugging;
+    canvas->forget_operations();
+    ASSERT_EQ(run_line("report corners " + report), 0);
+    view_engr = kept_engr;
+    std::vector<std::string> boxes;
+    for (const debug_marker_box& m : debug_markers())
+      boxes.push_back(std::to_string(m.xlo) + " " + std::to_string(m.ylo) + " " + std::to_string(m.xhi) + " " +
+                      std::to_string(m.yhi) + " " + std::to_string(m.layer));
+    EXPECT_EQ(boxes, k.boxes);
+    // Drawn by the report, then by a redraw: an outline in layer 1's colour
+    // round the box (ten units a pixel, y downwards from 300).
+    const std::string pen = "pen " + rgb_hex(slot_rgb(layer_range_slot(1, 1))) + " ";
+    for (const char* when : {"by the report", "by a redraw"}) {
+      SCOPED_TRACE(when);
+      if (std::string(when) == "by a redraw") {
+        canvas->forget_operations();
+        redraw_view();
+      }
+      int outlines = 0;
+      bool in_pen = false;
+      for (const std::string& op : canvas->operations()) {
+        if (op.rfind("pen ", 0) == 0) in_pen = op.rfind(pen, 0) == 0;
+        int x = 0, y = 0, w = 0, h = 0;
+        if (in_pen && std::sscanf(op.c_str(), "rect %d %d %d %d", &x, &y, &w, &h) == 4 && x == (k.x - 100) / 10 &&
+            y == 300 - 110)
+          ++outlines;
+      }
+      EXPECT_EQ(outlines, k.debugging ? 1 : 0);
+    }
+  }
+  clear_debug_markers();
+  std::remove(report.c_str());
 }
 
 }  // namespace

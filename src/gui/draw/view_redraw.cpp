@@ -9,6 +9,7 @@
 #include "database/design.h"
 #include "database/display/colour_table.h"
 #include "database/layers.h"
+#include "gui/draw/debug_markers.h"
 #include "gui/draw/draw_context.h"
 #include "gui/draw/gcell_view_draw.h"
 #include "gui/draw/ghosts.h"
@@ -92,8 +93,8 @@ void draw_dummy_areas() {
 namespace {
 // The design in drawing order: the grids, planes, layers, the global router's
 // analysis view, the free-space tiles being inspected and the areas drawn for
-// the dummy chip, then the markers, guides and shown global paths over them
-// and, for inspection, the terminals' labels; or the sketch while the view is
+// the dummy chip, then the markers (the debugging ones too), guides and
+// shown global paths over them and, for inspection, the terminals' labels; or the sketch while the view is
 // in motion.
 void draw_view_content() {
   if (view_motion_state() != 0) {
@@ -112,6 +113,7 @@ void draw_view_content() {
       draw_free_space_tiles();
       draw_dummy_areas();
       if (!color_layers.error || color_layers.error->visible) draw_violation_markers();
+      draw_debug_markers();
       dim_design(true);
       if (!color_layers.unroute || color_layers.unroute->visible) draw_unrouted_connections();
       dim_design(false);

@@ -1,4 +1,5 @@
 // The gui answers the display requests of the floors below it.
+#include "gui/draw/debug_markers.h"
 #include "gui/draw/gcell_view_draw.h"
 #include "gui/draw/ghosts.h"
 #include "gui/draw/pencil_layer.h"
@@ -42,6 +43,7 @@ void install_display_hooks() {
   h.repaint_whole_view = gui_display::repaint_whole_view;
   h.clear_view = gui_display::clear_view;
   h.draw_point = gui_display::draw_point;
+  h.add_debug_marker = gui_display::add_debug_marker;
   h.view_window = gui_display::view_window;
   h.snap_point_to_pixel = gui_display::snap_point_to_pixel;
   h.zoom_to_box = gui_display::zoom_to_box;

@@ -206,7 +206,7 @@ bool restore_stopped() { return route_attempt.stop_request != 0; }
 
 // The restore's trace lines are the engineering mode's: the developer who
 // turns it on is the one who reads them.
-bool restore_traced() { return trace_output_on || view_engr; }
+bool restore_traced() { return debug_output_on(); }
 
 }  // namespace
 
