@@ -16,7 +16,6 @@
 #include "route/global/congestion.h"
 #include "route/global/gpath_ops.h"
 #include "route/global/groute_model.h"
-#include "route/global/groute_search.h"
 #include "route/global/groute_stages.h"
 #include "runtime/display_hooks.h"
 #include "runtime/links.h"
@@ -172,17 +171,42 @@ bool gnet_release_saved_paths(net_typ* net, bool skip) {
   return any;
 }
 
-void groute_charge_existing_paths() {
+void gwire_charge_path(gwire_typ* w, bool add, bool skip) {
+  if (skip || !w) return;
+  for (const gwire_shape_typ* s = w->shapes; s; s = s->next) {
+    int c0, r0, z0, c1, r1, z1;
+    gtile_cell_position(s->begin_cell, &c0, &r0, &z0);
+    gtile_cell_position(s->end_cell, &c1, &r1, &z1);
+    if (z0 != z1) {
+      gtile_reserve_via(c0, r0, z0, z1, add);
+      continue;
+    }
+    if (r0 != r1 && c0 == c1) {
+      const int step = r1 > r0 ? 1 : -1;
+      gtile_add_usage(gtile_grid.at(c0, r0, z0), step > 0 ? gedge::kHighY : gedge::kLowY, s->width, add);
+      for (int r = r0 + step; r != r1; r += step) gtile_add_usage(gtile_grid.at(c0, r, z0), gedge::kAcrossV, s->width, add);
+      gtile_add_usage(gtile_grid.at(c1, r1, z0), step > 0 ? gedge::kLowY : gedge::kHighY, s->width, add);
+    } else if (c0 != c1 && r0 == r1) {
+      const int step = c1 > c0 ? 1 : -1;
+      gtile_add_usage(gtile_grid.at(c0, r0, z0), step > 0 ? gedge::kHighX : gedge::kLowX, s->width, add);
+      for (int c = c0 + step; c != c1; c += step) gtile_add_usage(gtile_grid.at(c, r0, z0), gedge::kAcrossH, s->width, add);
+      gtile_add_usage(gtile_grid.at(c1, r1, z0), step > 0 ? gedge::kLowX : gedge::kHighX, s->width, add);
+    }
+  }
+}
+
+void groute_reserve_routed_paths() {
   for (gnet_typ* g = groute.gnets; g; g = g->next)
     for (gwire_typ* w = g->gwires; w; w = w->next) {
-      if (!w->conn || !w->conn->shape || !w->shapes || !conn_open_for_groute(w->conn)) continue;
-      // Stand-in until the rules answer the rule region of a wire: the
-      // wire's own rules size the layers.
-      set_rules_for_wire(w->conn);
-      groute_init_layer_sizes(false, true, true, 0, nullptr);
-      // The same charge a path the search commits makes, so a routed
-      // connection weighs on its cells, turns and pins as a new one would.
-      groute_charge_gwire(w, true, false, false);
+      if (!w->conn || !w->conn->shape || !w->shapes) continue;
+      const bool open = conn_open_for_groute(w->conn);
+      if (open) {
+        // Stand-in until the rules answer the rule region of a wire: the
+        // wire's own rules size the layers.
+        set_rules_for_wire(w->conn);
+        groute_init_layer_sizes(false, true, true, 0, nullptr);
+      }
+      gwire_charge_path(w, true, !open);
     }
   set_rules_for_wire(nullptr);
 }
@@ -220,10 +244,10 @@ bool groute_init() {
   // (groute_build_connectivity for bundles) has nothing to build.
   set_rules_for_wire(nullptr);
   groute_init_layer_sizes(true, true, false, 0, nullptr);
-  // The gpaths the routable connections carry are restored, and the routed
-  // ones charged, once the search fronts exist (the pass loop's
-  // "grouteInit7" stage); the saved paths of those the global router does
-  // not route are charged here.
+  // The gpaths the routable connections carry are restored once the search
+  // fronts exist (the pass loop's "grouteInit7" stage); the saved paths of
+  // those the global router does not route are charged here.
+  groute_reserve_routed_paths();
   groute_reserve_saved_paths();
   return true;
 }

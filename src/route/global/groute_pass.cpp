@@ -407,7 +407,6 @@ int groute_pass(int outer_step, int outer_total) {
   build_region_rules();
   gsearch_alloc_fronts();
   restore_gpaths();
-  groute_charge_existing_paths();
   if (stop_requested()) {
     clear_region_rules();
     gsearch_free_fronts();

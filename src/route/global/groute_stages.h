@@ -76,9 +76,9 @@ void gtile_reserve_via(int c, int r, int a, int b, bool add);
 bool conn_reserve_saved_path(wire_typ* conn, bool add);
 void groute_reserve_saved_paths();
 bool gnet_release_saved_paths(net_typ* net, bool skip);
-// Charges the global paths of the routable connections that already have
-// wiring, after the saved paths were restored.
-void groute_charge_existing_paths();
+void groute_reserve_routed_paths();
+// Charges a gwire's path into the tiles it crosses (nothing with skip).
+void gwire_charge_path(gwire_typ* w, bool add, bool skip);
 
 // -- driver ------------------------------------------------------------------------
 
