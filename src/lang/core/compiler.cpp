@@ -1246,9 +1246,9 @@ class Compiler {
   void load_function(ilValue fn, int code_) {
     bool closure = false;
     // A function without parameters runs in the environment it was called
-    // in, so one made inside it that reads an outer variable closes over
-    // that environment too.
-    if (fun_cell(fn)->kind_shape % 8 != FK_KLambda && mode_ == ilModeScheme && f_->fun)
+    // in, and a form evaluated in an environment runs in that one: a
+    // function made there that reads an outer variable closes over it too.
+    if (fun_cell(fn)->kind_shape % 8 != FK_KLambda && mode_ == ilModeScheme && (f_->fun || !f_->names.empty()))
       closure = fun_cell(fn)->flags & (f_->names.empty() ? 0x20 : 0x30);
     emit_lit(closure ? V_MakeClosure : V_LoadFunction, closure ? 0 : code_, fn);
   }
