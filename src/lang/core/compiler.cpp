@@ -1245,8 +1245,11 @@ class Compiler {
 
   void load_function(ilValue fn, int code_) {
     bool closure = false;
-    if (fun_cell(fn)->kind_shape % 8 != FK_KLambda && mode_ == ilModeScheme && f_->fun && !f_->names.empty())
-      closure = fun_cell(fn)->flags & 0x30;
+    // A function without parameters runs in the environment it was called
+    // in, and a form evaluated in an environment runs in that one: a
+    // function made there that reads an outer variable closes over it too.
+    if (fun_cell(fn)->kind_shape % 8 != FK_KLambda && mode_ == ilModeScheme && (f_->fun || !f_->names.empty()))
+      closure = fun_cell(fn)->flags & (f_->names.empty() ? 0x20 : 0x30);
     emit_lit(closure ? V_MakeClosure : V_LoadFunction, closure ? 0 : code_, fn);
   }
 

@@ -210,8 +210,16 @@ int il::fun_slot_count(const FunObjCell* f) {
 
 namespace {
 
+// The environment a lexical reference of depth 1 reads.  A function that
+// runs directly in an environment's slot vector (no parameters of its own)
+// is in that environment; any other's slot 0 holds the one it runs in.
+ilValue lexical_env(const iliFrame* frame, const ilValue* locals) {
+  if (frame && (frame->type & ~1) == KS_CALL_HEAPENV) return iliES.vs_base[frame->vs_mark + 1];
+  return locals[0];
+}
+
 // Reads or writes the variable that an assignment instruction addresses.
-ilValue* variable_place(ilValue* at, ilValue* locals, bool* dynamic) {
+ilValue* variable_place(ilValue* at, const iliFrame* frame, ilValue* locals, bool* dynamic) {
   ilVWord w = ilVWord(*at);
   int op = ilVBaseOpcode(ilVOpcode(w));
   *dynamic = false;
@@ -227,7 +235,7 @@ ilValue* variable_place(ilValue* at, ilValue* locals, bool* dynamic) {
       return locals ? &locals[ilVOperand(w)] : nullptr;
     case V_SetSLexVar: {
       if (!locals) return nullptr;
-      ilValue e = locals[0];
+      ilValue e = lexical_env(frame, locals);
       for (int d = ilVByte(w); d > 1 && ilIsCellOf(e, IL_ENVOBJ); --d) e = env_cell(e)->slots[0];
       return ilIsCellOf(e, IL_ENVOBJ) ? &env_cell(e)->slots[ilVOperand(w)] : nullptr;
     }
@@ -859,7 +867,7 @@ next:
       case V_SetSLclVar: KV_OP_LABEL(V_SetSLclVar) locals[ilVOperand(w)] = acc; KV_NEXT_OP();
       case V_SetSLexVar: KV_OP_LABEL(V_SetSLexVar) {
         bool dyn;
-        *variable_place(pc, locals, &dyn) = acc;
+        *variable_place(pc, frame, locals, &dyn) = acc;
         KV_NEXT_OP();
       }
       case V_SetSGloVar: KV_OP_LABEL(V_SetSGloVar) save_pc(); iliSetSchemeGlobal(literal(ilVOperand(w)), acc); KV_NEXT_OP();
@@ -1305,7 +1313,7 @@ next:
         KV_NEXT_OP();
       case V_RefSLclVar: KV_OP_LABEL(V_RefSLclVar) acc = locals[ilVOperand(w)]; KV_NEXT_OP();
       case V_RefSLexVar: KV_OP_LABEL(V_RefSLexVar) {
-        ilValue e = locals[0];
+        ilValue e = lexical_env(frame, locals);
         for (int d = ilVByte(w); d > 1; --d) e = env_cell(e)->slots[0];
         acc = env_cell(e)->slots[ilVOperand(w)];
         KV_NEXT_OP();
@@ -1330,7 +1338,7 @@ next:
         if (ilVByte(w) == 0) {
           loc = &locals[ilVOperand(w)];
         } else {
-          ilValue e = locals[0];
+          ilValue e = lexical_env(frame, locals);
           for (int d = ilVByte(w); d > 1; --d) e = env_cell(e)->slots[0];
           loc = &env_cell(e)->slots[ilVOperand(w)];
         }
@@ -1523,7 +1531,7 @@ save_loop_var: {
   // variable's previous value is kept in a loop-variable frame.
   ilValue* at = pc + 1;
   bool dyn;
-  ilValue* place = variable_place(at, locals, &dyn);
+  ilValue* place = variable_place(at, frame, locals, &dyn);
   iliFrame* lf = iliPushKS(KS_LOOP_VAR, reinterpret_cast<uintptr_t>(at), place ? *place : ilNil);
   if (ilVBaseOpcode(ilVOpcode(ilVWord(*at))) == V_SetSGloVar)
     lf->vs_mark = uint16_t(symbol_cell(at[ilVOperand(ilVWord(*at))])->fn_flags & 0x80);
@@ -1537,7 +1545,7 @@ end_loop: {
   if (lf->type == KS_LOOP_VAR) {
     auto* at = reinterpret_cast<ilValue*>(lf->a);
     bool dyn;
-    ilValue* place = variable_place(at, locals, &dyn);
+    ilValue* place = variable_place(at, frame, locals, &dyn);
     if (place) *place = lf->b;
     if (ilVBaseOpcode(ilVOpcode(ilVWord(*at))) == V_SetSGloVar) {
       SymbolCell* s = symbol_cell(at[ilVOperand(ilVWord(*at))]);
