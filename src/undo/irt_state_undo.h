@@ -79,7 +79,9 @@ void irt_update_width_display();
 int irt_single_visible_layer();
 // The net's interactive highlight; always records.
 void irt_set_hl_net(net_typ* net, bool on, bool redraw);
-void irt_set_snap_angle(int angle);  // always records
+// Always records; the default is set first, so that the first routing
+// command keeps this angle and undo gives back the default.
+void irt_set_snap_angle(int angle);
 // Sets once, without recording, the default snap angle: orthogonal in IC
 // designs, diagonal otherwise.
 void irt_init_snap_angle();

@@ -373,6 +373,10 @@ void irt_set_hl_net(net_typ* net, bool on, bool redraw) {
 }
 
 void irt_set_snap_angle(int angle) {
+  // The default goes in before the old value is taken: set later, by the
+  // first routing command, it would put itself back over this angle, and an
+  // undo would restore the value from before the default rather than it.
+  irt_init_snap_angle();
   record_word(UT_UnStateSetSnapAngle, static_cast<uint32_t>(G().snap_angle));
   G().snap_angle = angle;
   irt_refresh(IRT_REFRESH_SNAP);

@@ -1571,9 +1571,6 @@ int edit_snap_angle_command(const char*) {
     return 0;
   }
   return run_as_undoable_command("edit_snap_angle", [&] {
-    // The default goes in first: set later, by the first routing command,
-    // it would undo the angle chosen here.
-    irt_init_snap_angle();
     irt_set_snap_angle(angle);
     set_bus_cursor_orientation(0);
   });
