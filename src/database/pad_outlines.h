@@ -61,14 +61,6 @@ bool outline_met_by_copper(const term_outline& o);
 // clearance from the piece comes nearer the copper than the clearance.
 // Low x, low y, high x, high y; false when no side moves.
 bool widen_to_turned_tips(const shape_typ* piece, int layer, int32_t box[4]);
-// The box that holds the stretch of a turned pad's copper (a box or a
-// polygon pad) that a piece of it stands for, rounding included: the
-// pieces stand inside the slanted sides as a staircase, and boxes grown
-// square by the clearance from each step leave notches between the steps
-// where a wire's bend comes nearer the slanted copper than the clearance.
-// Grown by the clearance, this box keeps every point of that copper at
-// least that far.  Low x, low y, high x, high y; false for other pieces.
-bool turned_piece_cover_box(const shape_typ* piece, int layer, int32_t box[4]);
 // Whether the piece is the round or oblong piece of a pad (or keepout) of
 // a part turned off the axes, drawn about a centre (or axis ends) on the
 // nearest unit while its copper lies up to half a unit off on each axis.

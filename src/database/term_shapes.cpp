@@ -390,16 +390,6 @@ bool widen_to_turned_tips(const shape_typ* piece, int layer, int32_t box[4]) {
   return widened;
 }
 
-bool turned_piece_cover_box(const shape_typ* piece, int layer, int32_t box[4]) {
-  if (!turned_outlines_made || !piece || piece->shapeKind() != RECTANGLE) return false;
-  const term_outline* o = outline_of_piece(piece, layer);
-  if (!o || !o->turned || o->kind != 0 || o->width > 0 || o->corners.size() <= 4) return false;
-  int64_t cover[4];
-  if (!outline_cover_box(piece, layer, cover)) return false;
-  for (int i = 0; i < 4; ++i) box[i] = static_cast<int32_t>(std::clamp<int64_t>(cover[i], INT32_MIN + 1LL, INT32_MAX - 1LL));
-  return true;
-}
-
 const term_outline* bare_outline_of_piece(const shape_typ* piece, int layer, int* index) {
   int i = -1;
   const term_outline* o = outline_of_piece(piece, layer, &i);
