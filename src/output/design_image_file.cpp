@@ -456,7 +456,7 @@ void write_keepout_shape(shape_typ* s, const char* prefix) {
   write_image_shape(current->out, s, o);
 }
 
-// A round or path keepout with windows as it was given: the pieces its
+// A round or path keepout with windows as it was given: the rectangles its
 // cut left are many and slightly wider than the outline, and read back
 // they would no longer be the keepout the design holds.
 void write_standing_outline(const keepout_outline& o, const char* prefix, term_typ* first) {
