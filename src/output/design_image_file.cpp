@@ -456,9 +456,36 @@ void write_keepout_shape(shape_typ* s, const char* prefix) {
   write_image_shape(current->out, s, o);
 }
 
+// A round or path keepout with windows as it was given: the rectangles its
+// cut left are many and slightly wider than the outline, and read back
+// they would no longer be the keepout the design holds.
+void write_standing_outline(const keepout_outline& o, const char* prefix, term_typ* first) {
+  image_shape_options opt;
+  opt.relative = true;
+  FILE* out = current->out;
+  const std::string layer = layer_text(o.zlo);
+  std::fprintf(out, "%s(%s %s ", prefix, o.kind == CIRCLE ? "circle" : "path", layer.c_str());
+  put_length(out, o.width, opt);
+  for (const auto& [x, y] : o.points) put_point(out, x, y, opt);
+  std::fputs(")", out);
+  for (const keepout_window& corners : o.windows) {
+    std::fprintf(out, " (window (poly %s 0 ", layer.c_str());
+    for (const auto& [x, y] : corners) put_point(out, x, y, opt);
+    std::fputs("))", out);
+  }
+  std::fputs(")\n", out);
+  for (term_typ* t = first; t; t = t->pterm)
+    for (shape_typ* s = t->shape; s; s = s->next) mark_written(s);
+}
+
 // Everything on the board's layers that no net step wrote: the terminals
 // found over the board, and the design's keepouts.
 void write_remaining_keepouts() {
+  for (const design_keepout& k : design_keepouts()) {
+    const char* prefix = keepout_prefix(k.owner_kind);
+    if (!prefix || !k.net) continue;
+    if (const keepout_outline* o = standing_outline(k)) write_standing_outline(*o, prefix, k.net->first_term);
+  }
   const design_box b = pcb_boundary_box();
   std::vector<shape_typ*> found;
   ZoneSearch* z = zone_search_begin(b.xlo, b.ylo, b.xhi, b.yhi, 1, design_layer_count, 0, 0, false, route_zone_index());
