@@ -10,6 +10,7 @@
 #include "database/keywords.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/routing/net_merge.h"
 #include "database/routing/router_state.h"
 #include "database/rules.h"
 #include "database/term.h"
@@ -20,7 +21,9 @@
 #include "route/bus_power/layer_rule_values.h"
 #include "route/bus_power/power_ring.h"
 #include "route/bus_power/power_trunks.h"
+#include "reader/network_rule_items.h"
 #include "route/cleanup/dangling.h"
+#include "route/cleanup/via_usage.h"
 #include "route/fanout/via_table.h"
 #include "route/maze/path_drawing.h"
 #include "route/maze/via_services.h"
@@ -205,8 +208,18 @@ int route_power_rings(std::vector<ring_net>& nets, const std::vector<place_typ*>
   build_ring_layer(nets, components, l2, low, high, d2);
   if (l1 == l2) join_rings(nets, {l1}, jumper.empty() ? 0 : jumper[0]->index, components);
   else join_rings(nets, {l1, l2}, 0, components);
+  // The rings replace what the nets' connections were made from: each net
+  // is set up afresh from its copper, its lone vias and doubled runs taken
+  // out, and broken into connections again.
   for (ring_net& r : nets) {
-    breakup_net(r.net, 0, false);
+    net_typ* n = r.net;
+    n->flags &= ~breakup_flags::kBrokenUp;
+    n->dropUnroutedWires(false);
+    if (net_define_refresh_hook) net_define_refresh_hook(n);
+    check_net_via_usage(n, 0);
+    merge_net_wiring(n, true);
+    n->flags &= ~breakup_flags::kBrokenUp;
+    breakup_net(n, 0, false);
     process_pending_events();
   }
   repaint_view(1);
