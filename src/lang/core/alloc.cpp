@@ -39,11 +39,19 @@ constexpr size_t kBlockSize = 65536;
 struct PagePool {
   char* next = nullptr;
   char* end = nullptr;
-  std::vector<char*> released;
+  // Pages given back, held by a list that is never destroyed: a page given
+  // back is referred to from here only, and a list torn down with the other
+  // statics at exit would leave whole blocks unreachable, which the leak
+  // check counts as lost memory.
+  std::vector<char*>* released = nullptr;
+  void give_back(char* p) {
+    if (!released) released = new std::vector<char*>;
+    released->push_back(p);
+  }
   char* take() {
-    if (!released.empty()) {
-      char* p = released.back();
-      released.pop_back();
+    if (released && !released->empty()) {
+      char* p = released->back();
+      released->pop_back();
       std::memset(p, 0, kPageSize);
       return p;
     }
@@ -141,7 +149,7 @@ void release_dynamic_page(PageHeader* h) {
   heap.dynamic_page_bytes -= kPageSize;
   --heap.dynamic_page_count;
   kwPageMapClear(&dynamic_map.map, h);
-  dynamic_pool.released.push_back(reinterpret_cast<char*>(h));
+  dynamic_pool.give_back(reinterpret_cast<char*>(h));
 }
 
 void add_static_page(TypeRecord& r) {
