@@ -110,7 +110,7 @@ void enter_pad_inside(const shape_typ* pad, probe_typ* b, int layer) {
   if (blocked) probe_add_cost(b, route_costs.crossing);
 }
 
-// The copper of a terminal's polygon pieces on a layer: their summed area
+// The copper of a terminal's polygon shapes on a layer: their summed area
 // (a triangle's half its box) and the box of them all.
 struct pad_copper {
   const term_typ* term = nullptr;
@@ -119,13 +119,13 @@ struct pad_copper {
   box_typ box;
 };
 
-// A pad cut into many pieces (a large polygon pad: some thousand) is asked
-// about at every piece a probe reaches, and each ask walked all its pieces.
+// A pad cut into many shapes (a large polygon pad: some thousand) is asked
+// about at every shape a probe reaches, and each ask walked all its shapes.
 // The sums are kept only while one search expands: no terminal changes then
 // (input that would change the design is refused until the search ends),
-// whereas outside a search pieces are stored into terminals directly.  The
+// whereas outside a search shapes are stored into terminals directly.  The
 // slot a terminal takes decides only what is kept, never a result: the
-// pieces are summed in list order either way.
+// shapes are summed in list order either way.
 struct pad_copper_memo {
   int depth = 0;
   pad_copper kept[64];

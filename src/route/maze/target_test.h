@@ -55,7 +55,7 @@ void keep_target_chain(probe_typ* probe);
 // its copper rather than at the terminal's point.
 bool pad_fills_box(const shape_typ* pad);
 // The span of one search's expansion, in which pad_fills_box keeps each
-// terminal's copper sums instead of walking its pieces at every ask (nests).
+// terminal's copper sums instead of walking its shapes at every ask (nests).
 class pad_copper_scope {
  public:
   pad_copper_scope();
