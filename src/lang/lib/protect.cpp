@@ -191,8 +191,8 @@ ilValue iliCheckedDefine(ilValue s, ilValue value, ilValue form, int kind) {
 
 namespace {
 
-// A failed step of the heap check: the report is a warning under the step's
-// name and the check goes on.
+// What a step of the heap check finds is a warning under the step's name,
+// and the check goes on.
 bool check_failed = false;
 void report(const char* step, const char* format, unsigned long a, long b = 0, long c = 0) {
   char text[256];
@@ -200,21 +200,26 @@ void report(const char* step, const char* format, unsigned long a, long b = 0, l
   warn_now(step, "%s", text);
 }
 
+// A fault the check fails on: reported as any other, and ilCheck answers nil.
+void fail(const char* step, const char* format, unsigned long a, long b = 0, long c = 0) {
+  report(step, format, a, b, c);
+  check_failed = true;
+}
+// The same for a fault named by a symbol's name, which may be longer than a
+// report's text.
+void fail(const char* step, const char* format, const char* name) {
+  warn_now(step, format, name);
+  check_failed = true;
+}
+
 void check_symbol(SymbolCell* c) {
   ilValue v = reinterpret_cast<ilValue>(c);
   if (!c->pname) {
-    report("check symbol", "symbol(%lx) has NULL name", static_cast<unsigned long>(v));
-    check_failed = true;
+    fail("check symbol", "symbol(%lx) has NULL name", static_cast<unsigned long>(v));
     return;
   }
-  if (ilFindSymbol(c->pname) != v) {
-    warn_now("check symbol", "symbol(%s) fails name lookup", c->pname);
-    check_failed = true;
-  }
-  if (!ilIsList(c->plist)) {
-    warn_now("check symbol", "symbol(%s) has bogus plist", c->pname);
-    check_failed = true;
-  }
+  if (ilFindSymbol(c->pname) != v) fail("check symbol", "symbol(%s) fails name lookup", c->pname);
+  if (!ilIsList(c->plist)) fail("check symbol", "symbol(%s) has bogus plist", c->pname);
   // An odd function slot is worth a warning but fails nothing.
   ilValue fn = c->function;
   if (fn == ilNil || (c->fn_flags & ilFnSchemeVariable)) return;
@@ -240,9 +245,8 @@ void check_user_page(PageHeader* h) {
     const auto* u = reinterpret_cast<const UserCell*>(cell);
     if ((u->type & ~kMarkBit) == IL_FREE) continue;
     if (u->id != h->type) {
-      report("check block", "cell %lx, user type %ld in block of type %ld", static_cast<unsigned long>(cell),
-             long(u->id), long(h->type));
-      check_failed = true;
+      fail("check block", "cell %lx, user type %ld in block of type %ld", static_cast<unsigned long>(cell),
+           long(u->id), long(h->type));
       continue;
     }
     if (check) check(cell);
@@ -264,16 +268,12 @@ unsigned long hex(ilValue v) { return static_cast<unsigned long>(v); }
 void check_closure(ilValue c) {
   auto* f = reinterpret_cast<FunObjCell*>(c);
   ilValue env = reinterpret_cast<ilValue>(f->entry), code = reinterpret_cast<ilValue>(f->code);
-  if (!ilIsCellOf(env, IL_ENVOBJ) || !valid_word(env)) {
-    report("check func", "closure (%lx) has bad env object (%lx)", hex(c), long(env));
-    check_failed = true;
-  }
+  if (!ilIsCellOf(env, IL_ENVOBJ) || !valid_word(env))
+    fail("check func", "closure (%lx) has bad env object (%lx)", hex(c), long(env));
   if (!is_funobj(code) || !valid_word(code)) {
-    report("check func", "closure (%lx) has bad code object (%lx)", hex(c), long(code));
-    check_failed = true;
+    fail("check func", "closure (%lx) has bad code object (%lx)", hex(c), long(code));
   } else if (fun_kind(code) != 2 && fun_kind(code) != 3) {
-    report("check func", "closure (%lx) has non-slambda code object (%lx)", hex(c), long(code));
-    check_failed = true;
+    fail("check func", "closure (%lx) has non-slambda code object (%lx)", hex(c), long(code));
   }
 }
 
@@ -295,11 +295,9 @@ void check_funobj(ilValue c) {
   for (int i = 1; i < f->length; ++i) {
     ilValue w = f->code[i];
     if (!valid_word(w)) {
-      report("check func", "funobj (%lx) has a bad data object (%ld)", hex(c), i);
-      check_failed = true;
+      fail("check func", "funobj (%lx) has a bad data object (%ld)", hex(c), i);
     } else if (is_static && !ilIsImmediate(w) && on_dynamic_page(w & ~uintptr_t(3))) {
-      report("check func", "funobj (%lx) dynamic cell in static func (%ld)", hex(c), i);
-      check_failed = true;
+      fail("check func", "funobj (%lx) dynamic cell in static func (%ld)", hex(c), i);
     }
   }
 }
@@ -309,33 +307,22 @@ void check_env(ilValue e) {
   // Without a parent an environment has no frame, or is the Scheme top
   // level's, whose one slot is its (absent) outer environment.
   if (s->owner == ilNil) {
-    if (s->count > 0 && e != ilSchemeTopLevelEnv()) {
-      report("ilCheck", "corrupted/cloned top-level env obj (%lx)", hex(e));
-      check_failed = true;
-    }
+    if (s->count > 0 && e != ilSchemeTopLevelEnv())
+      fail("ilCheck", "corrupted/cloned top-level env obj (%lx)", hex(e));
     return;
   }
   if (!is_funobj(s->owner) || !valid_word(s->owner)) {
-    report("ilCheck", "env (%lx) has bad parent function (%lx)", hex(e), long(s->owner));
-    check_failed = true;
+    fail("ilCheck", "env (%lx) has bad parent function (%lx)", hex(e), long(s->owner));
     return;
   }
   int wanted = fun_slot_count(reinterpret_cast<FunObjCell*>(s->owner)) + 1;
-  if (s->count != wanted) {
-    report("ilCheck", "env (%lx) frame size (%ld) differs from parent's (%ld)", hex(e), long(s->count), wanted);
-    check_failed = true;
-  }
+  if (s->count != wanted)
+    fail("ilCheck", "env (%lx) frame size (%ld) differs from parent's (%ld)", hex(e), long(s->count), wanted);
   if (s->count == 0) return;
-  if (s->slots[0] != ilNil && !(ilIsCellOf(s->slots[0], IL_ENVOBJ) && valid_word(s->slots[0]))) {
-    report("ilCheck", "env (%lx) has bad outer env (%lx)", hex(e), long(s->slots[0]));
-    check_failed = true;
-  }
-  for (int i = 1; i < s->count; ++i) {
-    if (!valid_word(s->slots[i])) {
-      report("ilCheck", "env (%lx) #%ld has bad object", hex(e), i);
-      check_failed = true;
-    }
-  }
+  if (s->slots[0] != ilNil && !(ilIsCellOf(s->slots[0], IL_ENVOBJ) && valid_word(s->slots[0])))
+    fail("ilCheck", "env (%lx) has bad outer env (%lx)", hex(e), long(s->slots[0]));
+  for (int i = 1; i < s->count; ++i)
+    if (!valid_word(s->slots[i])) fail("ilCheck", "env (%lx) #%ld has bad object", hex(e), i);
 }
 
 void check_array(ilValue a) {
@@ -350,8 +337,7 @@ void check_array(ilValue a) {
 void check_page(PageHeader* h) {
   uintptr_t at = reinterpret_cast<uintptr_t>(h);
   if (at % kPageSize) {
-    report("check block", "unaligned IL block %lx", static_cast<unsigned long>(at));
-    check_failed = true;
+    fail("check block", "unaligned IL block %lx", static_cast<unsigned long>(at));
     return;
   }
   if (h->cell_size == 0) return;
@@ -367,9 +353,8 @@ void check_page(PageHeader* h) {
     int type = *reinterpret_cast<const uint8_t*>(cell) & ~kMarkBit;
     if (type == IL_FREE) continue;
     if (type != h->type) {
-      report("check block", "cell %lx, type %ld in block of type %ld", static_cast<unsigned long>(cell), type,
-             long(h->type));
-      check_failed = true;
+      fail("check block", "cell %lx, type %ld in block of type %ld", static_cast<unsigned long>(cell), type,
+           long(h->type));
       continue;
     }
     if (type == IL_SYMBOL) check_symbol(symbol_cell(cell));
@@ -379,10 +364,8 @@ void check_page(PageHeader* h) {
     // The object system's own checks hold their warning until this flush.
     if (type == IL_FUNOBJ || type == IL_STDOBJ) kwFlushWarning();
     if (type == IL_ARRAY) check_array(cell);
-    if (type == IL_STRING && !string_cell(cell)->chars) {
-      report("check string", "string(%lx) has NULL value", static_cast<unsigned long>(cell));
-      check_failed = true;
-    }
+    if (type == IL_STRING && !string_cell(cell)->chars)
+      fail("check string", "string(%lx) has NULL value", static_cast<unsigned long>(cell));
   }
 }
 
@@ -410,25 +393,17 @@ void check_free_list(const TypeRecord& r, int type, const free_list_texts& texts
   for (FreeCell* f = r.free_list; f && walked <= room; f = f->next) {
     uintptr_t at = reinterpret_cast<uintptr_t>(f);
     if (!on_dynamic_page(at)) {
-      report("check free list", texts.out_of_range, static_cast<unsigned long>(at), long(type));
-      check_failed = true;
+      fail("check free list", texts.out_of_range, static_cast<unsigned long>(at), long(type));
       break;
     }
-    if ((f->type & ~kMarkBit) != IL_FREE) {
-      report("check free list", texts.not_free, static_cast<unsigned long>(at));
-      check_failed = true;
-    }
-    if (page_of(at)->type != type) {
-      report("check free list", texts.wrong_type, static_cast<unsigned long>(type), long(page_of(at)->type));
-      check_failed = true;
-    }
+    if ((f->type & ~kMarkBit) != IL_FREE) fail("check free list", texts.not_free, static_cast<unsigned long>(at));
+    if (page_of(at)->type != type)
+      fail("check free list", texts.wrong_type, static_cast<unsigned long>(type), long(page_of(at)->type));
     ++walked;
   }
-  if (walked != r.free_count) {
-    report("check free list", "IL free count %ld is wrong -- %ld:%ld", static_cast<unsigned long>(r.free_count),
-           long(type), walked);
-    check_failed = true;
-  }
+  if (walked != r.free_count)
+    fail("check free list", "IL free count %ld is wrong -- %ld:%ld", static_cast<unsigned long>(r.free_count),
+         long(type), walked);
 }
 
 void check_free_lists() {
@@ -495,8 +470,7 @@ bool ilCheck() {
   // links to them.
   for (PageHeader* h = symbol_page_list(); h; h = h->next) {
     if (h->type != IL_SYMBOL) {
-      report("check symb block", "Found block not of symbol type in symbolBlockList %ld", h->type);
-      check_failed = true;
+      fail("check symb block", "Found block not of symbol type in symbolBlockList %ld", h->type);
       continue;
     }
     check_page(h);
