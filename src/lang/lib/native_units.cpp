@@ -52,11 +52,22 @@ long add(ilValue v, ilValue value) {
 }
 
 ilValue* code_of(ilValue fn) { return reinterpret_cast<FunObjCell*>(fn)->code; }
+bool is_closure(ilValue fn) {
+  return ilIsCellOf(fn, IL_FUNOBJ) && (reinterpret_cast<FunObjCell*>(fn)->kind_shape & kFunKindMask) == kClosureKind;
+}
+// The code object a closure runs, or the function itself.
+ilValue code_object(ilValue fn) { return is_closure(fn) ? reinterpret_cast<ilValue>(code_of(fn)) : fn; }
+std::string printed(ilValue v) { return ilPrintToString(v); }
+
 // The function whose code words go into a vector: a function object with
-// code of its own (a built-in or a closure has none).
+// code of its own (a built-in has none).  A closure shares its code object
+// with every closure made from it, so the code object stands for it.
 ilValue coded_function(ilValue fn, const char* caller) {
-  if (!ilIsCellOf(fn, IL_FUNOBJ) || (reinterpret_cast<FunObjCell*>(fn)->kind_shape & kFunKindMask) == kClosureKind ||
-      !code_of(fn))
+  if (is_closure(fn)) {
+    kwWarn("second arg is a closure, code funobj used instead - %s\n", printed(fn).c_str());
+    fn = code_object(fn);
+  }
+  if (!ilIsCellOf(fn, IL_FUNOBJ) || !code_of(fn))
     ilErrorWithValue(caller, "argument #2 should be a function object with code", fn);
   return fn;
 }
@@ -187,8 +198,6 @@ ilValue bi_dump_vector(int, ilValue* a) {
 }
 
 // ---- listings ------------------------------------------------------------------------
-
-std::string printed(ilValue v) { return ilPrintToString(v); }
 
 // The words of a patch vector or of a zip vector's entries from first to
 // last: entry headers and end words by their fields, any other word as the
@@ -344,14 +353,6 @@ ilValue bi_load_library(int n, ilValue* a) {
   return result ? result : ilNil;
 }
 
-// The code object a closure runs, or the function itself.
-ilValue code_object(ilValue fn) {
-  auto* f = reinterpret_cast<FunObjCell*>(fn);
-  return (f->kind_shape & kFunKindMask) == kClosureKind ? reinterpret_cast<ilValue>(f->code) : fn;
-}
-bool is_closure(ilValue fn) {
-  return ilIsCellOf(fn, IL_FUNOBJ) && (reinterpret_cast<FunObjCell*>(fn)->kind_shape & kFunKindMask) == kClosureKind;
-}
 
 ilValue bi_is_native(int, ilValue* a) {
   if (!ilIsCellOf(a[0], IL_FUNOBJ)) return ilNil;
