@@ -38,8 +38,15 @@ ilValue make_incremental(long hint) {
   return v;
 }
 
-ilValue open_vector(ilValue v, const char* fn) {
-  if (!is_open(v)) ilErrorWithValue(fn, "argument #1 should be an incremental vector", v);
+std::string printed(ilValue v) { return ilPrintToString(v); }
+
+// A vector built-in given what it cannot use ends the run through the
+// foundation, naming the value (under the interpreter, an error that a trap
+// catches).
+[[noreturn]] void refuse(const char* what, ilValue v) { kwErrorExit("%s - %s", what, printed(v).c_str()); }
+
+ilValue open_vector(ilValue v) {
+  if (!is_open(v)) refuse("not an incremental vector", v);
   return v;
 }
 
@@ -57,18 +64,16 @@ bool is_closure(ilValue fn) {
 }
 // The code object a closure runs, or the function itself.
 ilValue code_object(ilValue fn) { return is_closure(fn) ? reinterpret_cast<ilValue>(code_of(fn)) : fn; }
-std::string printed(ilValue v) { return ilPrintToString(v); }
 
 // The function whose code words go into a vector: a function object with
 // code of its own (a built-in has none).  A closure shares its code object
 // with every closure made from it, so the code object stands for it.
-ilValue coded_function(ilValue fn, const char* caller) {
+ilValue coded_function(ilValue fn) {
   if (is_closure(fn)) {
     kwWarn("second arg is a closure, code funobj used instead - %s\n", printed(fn).c_str());
     fn = code_object(fn);
   }
-  if (!ilIsCellOf(fn, IL_FUNOBJ) || !code_of(fn))
-    ilErrorWithValue(caller, "argument #2 should be a function object with code", fn);
+  if (!ilIsCellOf(fn, IL_FUNOBJ) || !code_of(fn)) refuse("second arg must be a funobj", fn);
   return fn;
 }
 int code_length(ilValue fn) { return reinterpret_cast<FunObjCell*>(fn)->length; }
@@ -76,15 +81,15 @@ int code_length(ilValue fn) { return reinterpret_cast<FunObjCell*>(fn)->length; 
 ilValue bi_make_incr_vector(int, ilValue* a) { return make_incremental(ilGetInt(a[0])); }
 
 ilValue bi_incr_vector_add(int, ilValue* a) {
-  return ilMakeInt(add(open_vector(a[0], "_ilIncrVectorAdd"), a[1]));
+  return ilMakeInt(add(open_vector(a[0]), a[1]));
 }
 
 ilValue bi_incr_vector_size(int, ilValue* a) {
-  return ilMakeInt(last_added(open_vector(a[0], "_ilIncrVectorSize")) + 1);
+  return ilMakeInt(last_added(open_vector(a[0])) + 1);
 }
 
 ilValue bi_seal_incr_vector(int, ilValue* a) {
-  ilValue v = open_vector(a[0], "_ilSealIncrVector");
+  ilValue v = open_vector(a[0]);
   long n = last_added(v) + 1;
   bool full = n == long(array_cell(v)->last) + 1;
   if (!full) ilResizeArray(v, n > 0 ? n : 1);
@@ -124,27 +129,26 @@ ilValue bi_make_literal_vector(int, ilValue* a) {
   return v;
 }
 
-ilValue patch_vector(ilValue v, const char* fn) {
-  if (!is_open(v) || last_added(v) < 1 || array_cell(v)->elements[0] != ilMakeInt(kPatchMarker))
-    ilErrorWithValue(fn, "argument #1 should be a patch vector", v);
+ilValue patch_vector(ilValue v, const char* refusal = "not a patch vector") {
+  if (!is_open(v) || last_added(v) < 1 || array_cell(v)->elements[0] != ilMakeInt(kPatchMarker)) refuse(refusal, v);
   return v;
 }
 
 // The last entry's code size, its words from word 2 through its end word,
 // goes into its header once the entry is complete.
-void close_last_entry(ilValue* e, long last, const char* fn) {
+void close_last_entry(ilValue* e, long last) {
   long entry = ilGetInt(e[1]);
   if (entry <= 0) return;
   long size = last - (entry + 2) + 1;
-  if (size < 1) ilError("INTERNAL", (std::string(fn) + ": empty function entry").c_str());
+  if (size < 1) kwErrorExit("INTERNAL: last patch entry size is negative (%ld)", size);
   e[entry] = ilMakeInt((ilGetInt(e[entry]) & 0xFFFF) | (size << 16));
 }
 
 ilValue bi_add_patch_entry(int, ilValue* a) {
-  ilValue v = patch_vector(a[0], "_ilAddPatchEntry");
-  ilValue fn = coded_function(a[1], "_ilAddPatchEntry");
+  ilValue v = patch_vector(a[0]);
+  ilValue fn = coded_function(a[1]);
   auto* f = reinterpret_cast<FunObjCell*>(fn);
-  close_last_entry(array_cell(v)->elements, last_added(v), "_ilAddPatchEntry");
+  close_last_entry(array_cell(v)->elements, last_added(v));
   int type = f->kind_shape;
   // Compiled into native code, a function that is no macro or nlambda is
   // entered as a function with a native body.
@@ -159,20 +163,21 @@ ilValue bi_add_patch_entry(int, ilValue* a) {
 }
 
 ilValue bi_add_lit_block(int, ilValue* a) {
-  ilValue v = open_vector(a[0], "_ilAddLitBlock");
-  ilValue fn = coded_function(a[1], "_ilAddLitBlock");
+  ilValue v = open_vector(a[0]);
+  ilValue fn = coded_function(a[1]);
   long start = ilGetInt(a[2]), count = ilGetInt(a[3]);
   if (start < 0 || count < 0 || start + count > code_length(fn))
-    ilErrorWithValue("_ilAddLitBlock", "code words out of range", ilList2(a[2], a[3]));
+    kwErrorExit("bad start (%ld) or nargs (%ld) value", start, count);
   long first = last_added(v) + 1;
   for (long i = 0; i < count; ++i) add(v, code_of(fn)[start + i]);
   return ilMakeInt(first);
 }
 
 ilValue bi_make_zip_vector(int, ilValue* a) {
-  ilValue lit = a[0], patch = patch_vector(a[1], "_ilMakeZipVector");
+  ilValue lit = a[0];
   if (!is_open(lit) || last_added(lit) < 0 || array_cell(lit)->elements[0] != ilMakeInt(kLiteralMarker))
-    ilErrorWithValue("_ilMakeZipVector", "argument #1 should be a literal vector", lit);
+    refuse("first arg must be a literal vector", lit);
+  ilValue patch = patch_vector(a[1], "second arg must be a patch vector");
   long c = last_added(lit) + 1, p = last_added(patch) + 1;
   ilValue zip = ilMakeArray(ilNil, ilNil, c + p + 1);
   ilValue* z = array_cell(zip)->elements;
@@ -182,7 +187,7 @@ ilValue bi_make_zip_vector(int, ilValue* a) {
   // The entry's index is counted in the patch vector; in the zip vector
   // it lies c words further on.
   ilValue* entries = z + c;
-  close_last_entry(entries, p - 1, "_ilMakeZipVector");
+  close_last_entry(entries, p - 1);
   z[c] = a[2];
   z[c + 1] = a[3];
   z[c + p] = ilMakeInt(0);
@@ -223,7 +228,7 @@ void list_entry_words(const ilValue* e, long first, long last, std::string& out)
 void print_out(const std::string& text) { ilPrintOut("%s", text.c_str()); }
 
 ilValue bi_dump_patch_vector(int n, ilValue* a) {
-  ilValue v = patch_vector(a[0], "_ilDumpPatchVector");
+  ilValue v = patch_vector(a[0]);
   const ilValue* e = array_cell(v)->elements;
   long last = last_added(v);
   long first = n > 1 ? long(ilGetInt(a[1])) : 0;
@@ -305,7 +310,7 @@ ilValue bi_dump_zip_vector(int, ilValue* a) {
     if (found == ilNil) kwErrorExit("zip vector with unit ID %s does not exist", printed(zip).c_str());
     zip = found;
   }
-  if (!ilIsArray(zip)) kwErrorExit("zip vector is not an array - %s", printed(zip).c_str());
+  if (!ilIsArray(zip)) refuse("zip vector is not an array", zip);
   if (is_patched(zip)) {
     print_out(patched_listing(zip));
     return array_cell(zip)->elements[0];
@@ -425,13 +430,13 @@ void iliRegisterNativeUnit(ilValue id, ilValue zip) {
 }
 
 void iliPatchZipVector(ilValue zip, iliUnitInfo* info) {
-  if (!ilIsArray(zip)) kwErrorExit("zip vector is not an array - %s", printed(zip).c_str());
+  if (!ilIsArray(zip)) refuse("zip vector is not an array", zip);
   ArrayCell* arr = array_cell(zip);
   ilValue* z = arr->elements;
-  if (!ilIsFixnum(z[0])) kwErrorExit("INTERNAL: corrupted or already patched zip vector - %s", printed(zip).c_str());
+  if (!ilIsFixnum(z[0])) refuse("INTERNAL: corrupted or already patched zip vector", zip);
   long c = long(ilGetInt(z[0]));
   if (c < 1 || c + 2 > long(arr->last))
-    kwErrorExit("INTERNAL: corrupted or already patched zip vector - %s", printed(zip).c_str());
+    refuse("INTERNAL: corrupted or already patched zip vector", zip);
   ilValue id = z[c];
   if (!ilIsSymbol(id) || id != ilIntern(info->id))
     kwErrorExit("INTERNAL: shared library ID %s does not match runtime ID %s", printed(id).c_str(), info->id);
