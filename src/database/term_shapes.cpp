@@ -357,101 +357,17 @@ const term_outline* outline_of_piece(const shape_typ* piece, int layer, int* ind
   return &(*list)[static_cast<size_t>(i)];
 }
 
-// The box pieces on the layer that the outline at `index` of the list holds.
-std::vector<const shape_typ*> outline_pieces(const term_typ* t, int layer, int index,
-                                             const std::vector<term_outline>& list) {
-  std::vector<const shape_typ*> pieces;
-  for (const shape_typ* p = t->shape; p; p = p->next)
-    if (p->shapeKind() == RECTANGLE && p->zlo <= layer && layer <= p->zhi && outline_holding(p, layer, list, t) == index)
-      pieces.push_back(p);
-  return pieces;
-}
-
-// How far the outline's edges stand from the nearest of the pieces, at
-// most, found at points along each edge (and so short by half their
-// spacing at most).
-double outline_piece_gap(const term_outline& o, const term_typ* t, const std::vector<const shape_typ*>& pieces) {
-  constexpr int kSteps = 32;
-  double gap = 0;
-  const size_t n = o.corners.size();
-  for (size_t i = 0; i < n; ++i) {
-    const outline_point a{static_cast<double>(t->x) + o.corners[i].first, static_cast<double>(t->y) + o.corners[i].second};
-    const outline_point b{static_cast<double>(t->x) + o.corners[(i + 1) % n].first,
-                          static_cast<double>(t->y) + o.corners[(i + 1) % n].second};
-    const double spacing = std::hypot(b.first - a.first, b.second - a.second) / kSteps;
-    for (int k = 0; k < kSteps; ++k) {
-      const double f = static_cast<double>(k) / kSteps;
-      const outline_point q{a.first + f * (b.first - a.first), a.second + f * (b.second - a.second)};
-      double nearest = HUGE_VAL;
-      for (const shape_typ* p : pieces) nearest = std::min(nearest, box_reach(q, p));
-      gap = std::max(gap, nearest + spacing / 2);
-    }
-  }
-  return gap;
-}
-
-// The box (and, with `slants`, the slanted extents) of the outline's part
-// near the piece, where every point of the outline lies within `gap` of
-// some piece: the boxes of all the pieces then hold the whole outline.
-void cover_box_at_gap(const term_outline& o, const term_typ* t, const shape_typ* piece, double gap, int64_t box[4],
-                      int64_t* slants) {
-  std::vector<outline_point> poly;
-  for (const auto& [cx, cy] : o.corners)
-    poly.emplace_back(static_cast<double>(t->x) + cx, static_cast<double>(t->y) + cy);
-  const double near[4] = {piece->xlo - gap - 1, piece->ylo - gap - 1, piece->xhi + gap + 1, piece->yhi + gap + 1};
-  const std::vector<outline_point> part = clip_outline_to_box(std::move(poly), near);
-  int64_t lo_x = piece->xlo, lo_y = piece->ylo, hi_x = piece->xhi, hi_y = piece->yhi;
-  // The slanted extents too (y - x and x + y): the boxes of the pieces
-  // along a pad turned off the axes step out past its slanted edges, and
-  // together they stand as a staircase where there is no copper.
-  int64_t lo_a = int64_t{piece->ylo} - piece->xhi, hi_a = int64_t{piece->yhi} - piece->xlo;
-  int64_t lo_b = int64_t{piece->xlo} + piece->ylo, hi_b = int64_t{piece->xhi} + piece->yhi;
-  for (const auto& [x, y] : part) {
-    lo_x = std::min(lo_x, static_cast<int64_t>(std::floor(x))), hi_x = std::max(hi_x, static_cast<int64_t>(std::ceil(x)));
-    lo_y = std::min(lo_y, static_cast<int64_t>(std::floor(y))), hi_y = std::max(hi_y, static_cast<int64_t>(std::ceil(y)));
-    lo_a = std::min(lo_a, static_cast<int64_t>(std::floor(y - x))), hi_a = std::max(hi_a, static_cast<int64_t>(std::ceil(y - x)));
-    lo_b = std::min(lo_b, static_cast<int64_t>(std::floor(x + y))), hi_b = std::max(hi_b, static_cast<int64_t>(std::ceil(x + y)));
-  }
-  // The turned corners, and the pin they turn about, are rounded to whole
-  // units, so the copper a user's editor draws may stand up to two units
-  // beyond them on each axis, and so twice that along a slant.
-  constexpr int64_t kRounding = 2;
-  box[0] = lo_x - kRounding, box[1] = lo_y - kRounding, box[2] = hi_x + kRounding, box[3] = hi_y + kRounding;
-  if (slants) {
-    slants[0] = lo_a - 2 * kRounding, slants[1] = hi_a + 2 * kRounding;
-    slants[2] = lo_b - 2 * kRounding, slants[3] = hi_b + 2 * kRounding;
-  }
-}
-
 // What the router's search asks of a placed terminal's outlines at every
-// piece it meets, found once: the tips of each one's exact corners, and
-// the copper each piece of a turned polygon pad of many corners stands for.
-void settle_outlines(const term_typ* t, std::vector<term_outline>& list) {
-  const auto rel = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-  for (size_t i = 0; i < list.size(); ++i) {
-    term_outline& o = list[i];
-    if (!o.exact.empty()) {
-      double lx = HUGE_VAL, ly = HUGE_VAL, hx = -HUGE_VAL, hy = -HUGE_VAL;
-      for (const auto& [ex, ey] : o.exact)
-        lx = std::min(lx, ex), hx = std::max(hx, ex), ly = std::min(ly, ey), hy = std::max(hy, ey);
-      o.tips[0] = rel(static_cast<int64_t>(std::floor(lx))), o.tips[1] = rel(static_cast<int64_t>(std::floor(ly)));
-      o.tips[2] = rel(static_cast<int64_t>(std::ceil(hx))), o.tips[3] = rel(static_cast<int64_t>(std::ceil(hy)));
-    }
-    // A turned box's four sides are met by its copper beside a connection's
-    // own pins, and elsewhere grown from its pieces alone: grown from the
-    // copper they stand for, boards of many turned box pads came out with
-    // more conflicts and vias.
-    if (!o.turned || o.kind != 0 || o.width > 0 || o.corners.size() <= 4) continue;
-    const std::vector<const shape_typ*> pieces = outline_pieces(t, o.zlo, static_cast<int>(i), list);
-    if (pieces.empty()) continue;
-    const double gap = outline_piece_gap(o, t, pieces);
-    for (const shape_typ* p : pieces) {
-      int64_t cover[4];
-      cover_box_at_gap(o, t, p, gap, cover, nullptr);
-      o.covers.push_back({{rel(int64_t{p->xlo} - t->x), rel(int64_t{p->ylo} - t->y), rel(int64_t{p->xhi} - t->x),
-                           rel(int64_t{p->yhi} - t->y)},
-                          {rel(cover[0] - t->x), rel(cover[1] - t->y), rel(cover[2] - t->x), rel(cover[3] - t->y)}});
-    }
+// piece it meets, found once: the tips of each one's exact corners.
+void settle_outlines(std::vector<term_outline>& list) {
+  const auto rel = [](double v) { return static_cast<int32_t>(std::clamp<double>(v, INT32_MIN, INT32_MAX)); };
+  for (term_outline& o : list) {
+    if (o.exact.empty()) continue;
+    double lx = HUGE_VAL, ly = HUGE_VAL, hx = -HUGE_VAL, hy = -HUGE_VAL;
+    for (const auto& [ex, ey] : o.exact)
+      lx = std::min(lx, ex), hx = std::max(hx, ex), ly = std::min(ly, ey), hy = std::max(hy, ey);
+    o.tips[0] = rel(std::floor(lx)), o.tips[1] = rel(std::floor(ly)), o.tips[2] = rel(std::ceil(hx)),
+    o.tips[3] = rel(std::ceil(hy));
   }
 }
 
@@ -516,31 +432,61 @@ bool outline_cover_box(const shape_typ* piece, int layer, int64_t box[4], int64_
   const term_outline* outline = outline_of_piece(piece, layer, &index);
   if (!outline) return false;
   const term_outline& o = *outline;
+  const term_typ* t = piece->term();
+  const std::vector<term_outline>* list = term_outlines(t);
   // Pieces cut to cover an aperture's rim already hold the copper.
   if (o.width > 0 || o.corners.size() < 3) return false;
-  const term_typ* t = piece->term();
-  std::vector<const shape_typ*> pieces = outline_pieces(t, layer, index, *term_outlines(t));
+  std::vector<const shape_typ*> pieces;
+  for (const shape_typ* p = t->shape; p; p = p->next)
+    if (p->shapeKind() == RECTANGLE && p->zlo <= layer && layer <= p->zhi && outline_holding(p, layer, *list, t) == index)
+      pieces.push_back(p);
   if (std::find(pieces.begin(), pieces.end(), piece) == pieces.end()) pieces.push_back(piece);
-  cover_box_at_gap(o, t, piece, outline_piece_gap(o, t, pieces), box, slants);
-  return true;
-}
-
-bool turned_piece_cover_box(const shape_typ* piece, int layer, int32_t box[4]) {
-  if (!turned_outlines_made || !piece || piece->shapeKind() != RECTANGLE) return false;
-  const term_outline* o = outline_of_piece(piece, layer);
-  if (!o || o->covers.empty()) return false;
-  const term_typ* t = piece->term();
-  const int64_t at[4] = {int64_t{piece->xlo} - t->x, int64_t{piece->ylo} - t->y, int64_t{piece->xhi} - t->x,
-                         int64_t{piece->yhi} - t->y};
-  for (const term_outline::piece_cover& c : o->covers) {
-    if (c.piece[0] != at[0] || c.piece[1] != at[1] || c.piece[2] != at[2] || c.piece[3] != at[3]) continue;
-    box[0] = static_cast<int32_t>(std::clamp<int64_t>(int64_t{t->x} + c.cover[0], INT32_MIN + 1LL, INT32_MAX - 1LL));
-    box[1] = static_cast<int32_t>(std::clamp<int64_t>(int64_t{t->y} + c.cover[1], INT32_MIN + 1LL, INT32_MAX - 1LL));
-    box[2] = static_cast<int32_t>(std::clamp<int64_t>(int64_t{t->x} + c.cover[2], INT32_MIN + 1LL, INT32_MAX - 1LL));
-    box[3] = static_cast<int32_t>(std::clamp<int64_t>(int64_t{t->y} + c.cover[3], INT32_MIN + 1LL, INT32_MAX - 1LL));
-    return true;
+  std::vector<outline_point> poly;
+  for (const auto& [cx, cy] : o.corners)
+    poly.emplace_back(static_cast<double>(t->x) + cx, static_cast<double>(t->y) + cy);
+  // How far the outline's edges stand from the nearest piece, at most,
+  // found at points along each edge (and so short by half their spacing at
+  // most).
+  constexpr int kSteps = 32;
+  double gap = 0;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const outline_point& a = poly[i];
+    const outline_point& b = poly[(i + 1) % poly.size()];
+    const double spacing = std::hypot(b.first - a.first, b.second - a.second) / kSteps;
+    for (int k = 0; k < kSteps; ++k) {
+      const double f = static_cast<double>(k) / kSteps;
+      const outline_point q{a.first + f * (b.first - a.first), a.second + f * (b.second - a.second)};
+      double nearest = HUGE_VAL;
+      for (const shape_typ* p : pieces) nearest = std::min(nearest, box_reach(q, p));
+      gap = std::max(gap, nearest + spacing / 2);
+    }
   }
-  return false;
+  // Every point of the outline is within the gap of some piece, so the
+  // outline's part near each piece, boxed, covers the whole of it.
+  const double near[4] = {piece->xlo - gap - 1, piece->ylo - gap - 1, piece->xhi + gap + 1, piece->yhi + gap + 1};
+  const std::vector<outline_point> part = clip_outline_to_box(std::move(poly), near);
+  int64_t lo_x = piece->xlo, lo_y = piece->ylo, hi_x = piece->xhi, hi_y = piece->yhi;
+  // The slanted extents too (y - x and x + y): the boxes of the pieces
+  // along a pad turned off the axes step out past its slanted edges, and
+  // together they stand as a staircase where there is no copper.
+  int64_t lo_a = int64_t{piece->ylo} - piece->xhi, hi_a = int64_t{piece->yhi} - piece->xlo;
+  int64_t lo_b = int64_t{piece->xlo} + piece->ylo, hi_b = int64_t{piece->xhi} + piece->yhi;
+  for (const auto& [x, y] : part) {
+    lo_x = std::min(lo_x, static_cast<int64_t>(std::floor(x))), hi_x = std::max(hi_x, static_cast<int64_t>(std::ceil(x)));
+    lo_y = std::min(lo_y, static_cast<int64_t>(std::floor(y))), hi_y = std::max(hi_y, static_cast<int64_t>(std::ceil(y)));
+    lo_a = std::min(lo_a, static_cast<int64_t>(std::floor(y - x))), hi_a = std::max(hi_a, static_cast<int64_t>(std::ceil(y - x)));
+    lo_b = std::min(lo_b, static_cast<int64_t>(std::floor(x + y))), hi_b = std::max(hi_b, static_cast<int64_t>(std::ceil(x + y)));
+  }
+  // The turned corners, and the pin they turn about, are rounded to whole
+  // units, so the copper a user's editor draws may stand up to two units
+  // beyond them on each axis, and so twice that along a slant.
+  constexpr int64_t kRounding = 2;
+  box[0] = lo_x - kRounding, box[1] = lo_y - kRounding, box[2] = hi_x + kRounding, box[3] = hi_y + kRounding;
+  if (slants) {
+    slants[0] = lo_a - 2 * kRounding, slants[1] = hi_a + 2 * kRounding;
+    slants[2] = lo_b - 2 * kRounding, slants[3] = hi_b + 2 * kRounding;
+  }
+  return true;
 }
 
 bool pad_copper_in_window(const shape_typ* piece, int layer, const double window[4], int64_t box[4]) {
@@ -824,7 +770,7 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
     forget_term_outlines(this);
   } else {
     std::vector<term_outline>& list = outline_table()[this] = std::move(outlines);
-    settle_outlines(this, list);
+    settle_outlines(list);
   }
   if (ranged) {
     zlo = static_cast<uint8_t>(low);
