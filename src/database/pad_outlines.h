@@ -41,17 +41,6 @@ struct term_outline {
   // Found once when the pad is placed; the router's search asks for it at
   // every piece it meets.
   int32_t tips[4] = {0, 0, 0, 0};
-  // A piece's box and the box of the copper it stands for (see
-  // turned_piece_cover_box), both relative to the same origin.
-  struct piece_cover {
-    int32_t piece[4];
-    int32_t cover[4];
-  };
-  // For a polygon pad of more than four corners turned off the axes, one
-  // for each piece it holds: found once when the pad is placed, since
-  // finding them measures the whole outline against every piece, far too
-  // slow for each piece the router's search meets.
-  std::vector<piece_cover> covers;
 };
 
 // Null when the terminal has no such pad.
@@ -77,15 +66,6 @@ bool outline_met_by_copper(const term_outline& o);
 // clearance from the piece comes nearer the copper than the clearance.
 // Low x, low y, high x, high y; false when no side moves.
 bool widen_to_turned_tips(const shape_typ* piece, int layer, int32_t box[4]);
-// The box that holds the stretch of a turned polygon pad's copper (more
-// than four corners, bare edges) that a piece of it stands for, rounding
-// included: the pieces stand inside the slanted sides as a staircase, and
-// boxes grown square by the clearance from each step leave notches between
-// the steps where a wire's bend comes nearer the slanted copper than the
-// clearance.  Grown by the clearance, this box keeps every point of that
-// copper at least that far.  Low x, low y, high x, high y; false for other
-// pieces.
-bool turned_piece_cover_box(const shape_typ* piece, int layer, int32_t box[4]);
 // Whether the piece is the round or oblong piece of a pad (or keepout) of
 // a part turned off the axes, drawn about a centre (or axis ends) on the
 // nearest unit while its copper lies up to half a unit off on each axis.
