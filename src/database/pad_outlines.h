@@ -41,20 +41,6 @@ struct term_outline {
   // Found once when the pad is placed; the router's search asks for it at
   // every piece it meets.
   int32_t tips[4] = {0, 0, 0, 0};
-  // A piece's box and the box of the copper it stands for (see
-  // turned_piece_cover_box), both relative to the same origin, and for each
-  // side the halo below which boxes grown square by it from the pieces
-  // leave a notch nearer that copper than the halo.
-  struct piece_cover {
-    int32_t piece[4];
-    int32_t cover[4];
-    int32_t notch_below[4];
-  };
-  // For a polygon pad of more than four corners turned off the axes, one
-  // for each piece it holds: found once when the pad is placed, since
-  // finding them measures the whole outline against every piece, far too
-  // slow for each piece the router's search meets.
-  std::vector<piece_cover> covers;
 };
 
 // Null when the terminal has no such pad.
@@ -80,15 +66,6 @@ bool outline_met_by_copper(const term_outline& o);
 // clearance from the piece comes nearer the copper than the clearance.
 // Low x, low y, high x, high y; false when no side moves.
 bool widen_to_turned_tips(const shape_typ* piece, int layer, int32_t box[4]);
-// The box a piece of a turned polygon pad (more than four corners, bare
-// edges) is met by, when kept `halo` away: the pieces stand inside the
-// slanted sides as a staircase, and boxes grown square by the halo from
-// coarse steps leave a notch between two steps where a wire's bend comes
-// nearer the slanted copper than the halo.  Each side of the piece beside
-// such a notch is moved out to hold the copper the piece stands for; the
-// others stay, so that pads cut in fine steps are met as before.  Low x,
-// low y, high x, high y; false when no side moves, and for other pieces.
-bool turned_piece_cover_box(const shape_typ* piece, int layer, int32_t halo, int32_t box[4]);
 // Whether the piece is the round or oblong piece of a pad (or keepout) of
 // a part turned off the axes, drawn about a centre (or axis ends) on the
 // nearest unit while its copper lies up to half a unit off on each axis.

@@ -357,101 +357,17 @@ const term_outline* outline_of_piece(const shape_typ* piece, int layer, int* ind
   return &(*list)[static_cast<size_t>(i)];
 }
 
-// Each piece of a turned polygon pad with the box of the copper it stands
-// for (the piece and the stretches of the pad's edges nearer to it than to
-// any other piece), and, for each side, the halo below which boxes grown
-// square from the pieces leave a notch nearer that copper than the halo.
-// Between two steps of the staircase the edges split where they stand as
-// far from both steps, r: grown by h, the notch there stands h (c + s) - r
-// (c + s) off the edge, whose normal makes the angle with cosine c and sine
-// s (both taken positive) with an axis, and so nearer than h once h is
-// under r / (1 - 1 / (c + s)).  The copper stands up to two units off the
-// corners the reach is measured from.  Grown whole from that copper, the
-// pieces of StickHub's many pads closed ways the check finds open: 7
-// unrouted connections and 46 conflicts where it had 3 and 25.
-void settle_piece_covers(const term_typ* t, term_outline& o, int index, const std::vector<term_outline>& list) {
-  std::vector<const shape_typ*> pieces;
-  for (const shape_typ* p = t->shape; p; p = p->next)
-    if (p->shapeKind() == RECTANGLE && p->zlo <= o.zlo && o.zlo <= p->zhi && outline_holding(p, o.zlo, list, t) == index)
-      pieces.push_back(p);
-  if (pieces.empty()) return;
-  std::vector<std::array<double, 4>> held;
-  std::vector<std::array<double, 4>> below(pieces.size(), {0, 0, 0, 0});
-  for (const shape_typ* p : pieces)
-    held.push_back({static_cast<double>(p->xlo), static_cast<double>(p->ylo), static_cast<double>(p->xhi),
-                    static_cast<double>(p->yhi)});
-  const bool exact = o.exact.size() == o.corners.size();
-  const size_t n = o.corners.size();
-  const auto corner = [&](size_t i) {
-    return exact ? outline_point{t->x + o.exact[i].first, t->y + o.exact[i].second}
-                 : outline_point{static_cast<double>(t->x) + o.corners[i].first,
-                                 static_cast<double>(t->y) + o.corners[i].second};
-  };
-  constexpr double kRounding = 2;
-  // Each edge in short stretches, each stretch given whole to the piece
-  // nearest its middle.
-  constexpr int kSteps = 32;
-  for (size_t i = 0; i < n; ++i) {
-    const outline_point a = corner(i), b = corner((i + 1) % n);
-    const double length = std::hypot(b.first - a.first, b.second - a.second);
-    if (length <= 0) continue;
-    const double spread = (std::fabs(b.first - a.first) + std::fabs(b.second - a.second)) / length;
-    const double notch = 1 - 1 / spread;
-    for (int k = 0; k < kSteps; ++k) {
-      const double f0 = static_cast<double>(k) / kSteps, f1 = static_cast<double>(k + 1) / kSteps;
-      const outline_point q0{a.first + f0 * (b.first - a.first), a.second + f0 * (b.second - a.second)};
-      const outline_point q1{a.first + f1 * (b.first - a.first), a.second + f1 * (b.second - a.second)};
-      const outline_point mid{(q0.first + q1.first) / 2, (q0.second + q1.second) / 2};
-      size_t nearest = 0;
-      double reach = HUGE_VAL;
-      for (size_t j = 0; j < pieces.size(); ++j)
-        if (const double r = box_reach(mid, pieces[j]); r < reach) reach = r, nearest = j;
-      std::array<double, 4>& c = held[nearest];
-      const shape_typ* p = pieces[nearest];
-      for (const outline_point& q : {q0, q1}) {
-        c[0] = std::min(c[0], q.first), c[1] = std::min(c[1], q.second), c[2] = std::max(c[2], q.first),
-        c[3] = std::max(c[3], q.second);
-        const double out[4] = {p->xlo - q.first, p->ylo - q.second, q.first - p->xhi, q.second - p->yhi};
-        const double r = std::max(box_reach(q, p), 0.0) + kRounding;
-        const double halo = notch > 1e-9 ? r / notch : HUGE_VAL;
-        for (int side = 0; side < 4; ++side)
-          if (out[side] > 0) below[nearest][side] = std::max(below[nearest][side], halo);
-      }
-    }
-  }
-  const auto rel = [](double v, int32_t origin) {
-    return static_cast<int32_t>(std::clamp<double>(v - origin, INT32_MIN, INT32_MAX));
-  };
-  const auto whole = [](double v) { return static_cast<int32_t>(std::min<double>(std::ceil(v), INT32_MAX)); };
-  for (size_t j = 0; j < pieces.size(); ++j) {
-    const shape_typ* p = pieces[j];
-    const std::array<double, 4>& c = held[j];
-    o.covers.push_back({{rel(p->xlo, t->x), rel(p->ylo, t->y), rel(p->xhi, t->x), rel(p->yhi, t->y)},
-                        {rel(std::floor(c[0]) - kRounding, t->x), rel(std::floor(c[1]) - kRounding, t->y),
-                         rel(std::ceil(c[2]) + kRounding, t->x), rel(std::ceil(c[3]) + kRounding, t->y)},
-                        {whole(below[j][0]), whole(below[j][1]), whole(below[j][2]), whole(below[j][3])}});
-  }
-}
-
 // What the router's search asks of a placed terminal's outlines at every
-// piece it meets, found once: the tips of each one's exact corners, and
-// the copper each piece of a turned polygon pad of many corners stands for.
-void settle_outlines(const term_typ* t, std::vector<term_outline>& list) {
+// piece it meets, found once: the tips of each one's exact corners.
+void settle_outlines(std::vector<term_outline>& list) {
   const auto rel = [](double v) { return static_cast<int32_t>(std::clamp<double>(v, INT32_MIN, INT32_MAX)); };
-  for (size_t i = 0; i < list.size(); ++i) {
-    term_outline& o = list[i];
+  for (term_outline& o : list) {
     if (o.exact.empty()) continue;
     double lx = HUGE_VAL, ly = HUGE_VAL, hx = -HUGE_VAL, hy = -HUGE_VAL;
     for (const auto& [ex, ey] : o.exact)
       lx = std::min(lx, ex), hx = std::max(hx, ex), ly = std::min(ly, ey), hy = std::max(hy, ey);
     o.tips[0] = rel(std::floor(lx)), o.tips[1] = rel(std::floor(ly)), o.tips[2] = rel(std::ceil(hx)),
     o.tips[3] = rel(std::ceil(hy));
-    // A turned box's four sides are met by its copper beside a connection's
-    // own pins, and elsewhere grown from its pieces alone: grown from the
-    // copper they stand for, boards of many turned box pads came out with
-    // more conflicts and vias.
-    if (o.turned && o.kind == 0 && o.width <= 0 && o.corners.size() > 4)
-      settle_piece_covers(t, o, static_cast<int>(i), list);
   }
 }
 
@@ -484,28 +400,6 @@ bool widen_to_turned_tips(const shape_typ* piece, int layer, int32_t box[4]) {
     }
   }
   return widened;
-}
-
-bool turned_piece_cover_box(const shape_typ* piece, int layer, int32_t halo, int32_t box[4]) {
-  if (!turned_outlines_made || !piece || piece->shapeKind() != RECTANGLE) return false;
-  const term_outline* o = outline_of_piece(piece, layer);
-  if (!o || o->covers.empty()) return false;
-  const term_typ* t = piece->term();
-  const int64_t at[4] = {int64_t{piece->xlo} - t->x, int64_t{piece->ylo} - t->y, int64_t{piece->xhi} - t->x,
-                         int64_t{piece->yhi} - t->y};
-  for (const term_outline::piece_cover& c : o->covers) {
-    if (c.piece[0] != at[0] || c.piece[1] != at[1] || c.piece[2] != at[2] || c.piece[3] != at[3]) continue;
-    bool moved = false;
-    for (int i = 0; i < 4; ++i) {
-      const int64_t side = i == 0 ? piece->xlo : i == 1 ? piece->ylo : i == 2 ? piece->xhi : piece->yhi;
-      const bool move = halo < c.notch_below[i];
-      box[i] = static_cast<int32_t>(std::clamp<int64_t>(move ? int64_t{i & 1 ? t->y : t->x} + c.cover[i] : side,
-                                                        INT32_MIN + 1LL, INT32_MAX - 1LL));
-      moved = moved || move;
-    }
-    return moved;
-  }
-  return false;
 }
 
 const term_outline* bare_outline_of_piece(const shape_typ* piece, int layer, int* index) {
@@ -876,7 +770,7 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
     forget_term_outlines(this);
   } else {
     std::vector<term_outline>& list = outline_table()[this] = std::move(outlines);
-    settle_outlines(this, list);
+    settle_outlines(list);
   }
   if (ranged) {
     zlo = static_cast<uint8_t>(low);

@@ -773,14 +773,6 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
   int32_t tips[4];
   if (!wire && !own && clearance > 0 && !is_ic_mode() && widen_to_turned_tips(s, layer, tips))
     b = box_typ{tips[0], tips[1], tips[2], tips[3]};
-  // Another net's turned rounded pad is cut into a staircase of pieces
-  // inside its slanted sides; grown square from coarse steps, they would
-  // leave notches where a wire's bend stands nearer the copper than the
-  // clearance.  A goal pad is reached, not kept clear of.
-  int32_t cover[4];
-  if (!wire && !own && clearance > 0 && !is_ic_mode() && !shape_is_goal(s) &&
-      turned_piece_cover_box(s, layer, halo, cover))
-    b.unite(box_typ{cover[0], cover[1], cover[2], cover[3]});
   // Stand-in until the attempt keeps its routing-mode levels and its share
   // level and terms their pass flag: no term is passable.
   add_grown(s, b, clearance, halo, false);
