@@ -36,6 +36,11 @@ struct term_outline {
   // Placed turned off the axes: its slanted sides stand between the units,
   // and its box holds far more than its copper.
   bool turned = false;
+  // The box of `exact` rounded outward to whole units, relative to the same
+  // origin (low x, low y, high x, high y): where the copper's tips are.
+  // Found once when the pad is placed; the router's search asks for it at
+  // every piece it meets.
+  int32_t tips[4] = {0, 0, 0, 0};
 };
 
 // Null when the terminal has no such pad.
@@ -99,5 +104,7 @@ bool turned_lead_axis(const term_typ* t, int layer, int32_t* cx, int32_t* cy, in
 extern int32_t largest_outline_gap;
 // A new design starts with no outline gap of its own: the last design's
 // would widen every search of this one (and its tiles' halos) for pads it
-// does not have.
+// does not have.  Nor has it turned pads until it places one: the last
+// design's would send the router's search to the outlines at every pad
+// piece it meets.
 void reset_outline_gap();

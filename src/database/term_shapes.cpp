@@ -271,7 +271,10 @@ void forget_keepout_windows(const term_typ* t) { window_table().erase(t); }
 
 int32_t largest_outline_gap = 0;
 
-void reset_outline_gap() { largest_outline_gap = 0; }
+void reset_outline_gap() {
+  largest_outline_gap = 0;
+  turned_outlines_made = false;
+}
 
 // A pad piece standing inside one of its terminal's exact outlines on the
 // layer: the outline's index, or -1.
@@ -354,6 +357,20 @@ const term_outline* outline_of_piece(const shape_typ* piece, int layer, int* ind
   return &(*list)[static_cast<size_t>(i)];
 }
 
+// What the router's search asks of a placed terminal's outlines at every
+// piece it meets, found once: the tips of each one's exact corners.
+void settle_outlines(std::vector<term_outline>& list) {
+  const auto rel = [](double v) { return static_cast<int32_t>(std::clamp<double>(v, INT32_MIN, INT32_MAX)); };
+  for (term_outline& o : list) {
+    if (o.exact.empty()) continue;
+    double lx = HUGE_VAL, ly = HUGE_VAL, hx = -HUGE_VAL, hy = -HUGE_VAL;
+    for (const auto& [ex, ey] : o.exact)
+      lx = std::min(lx, ex), hx = std::max(hx, ex), ly = std::min(ly, ey), hy = std::max(hy, ey);
+    o.tips[0] = rel(std::floor(lx)), o.tips[1] = rel(std::floor(ly)), o.tips[2] = rel(std::ceil(hx)),
+    o.tips[3] = rel(std::ceil(hy));
+  }
+}
+
 }  // namespace
 
 // A rounded pad drawn as a polygon of many sides is left to its pieces:
@@ -368,13 +385,8 @@ bool widen_to_turned_tips(const shape_typ* piece, int layer, int32_t box[4]) {
   const term_outline* o = outline_of_piece(piece, layer);
   if (!o || !o->turned || o->kind != 0 || o->width > 0 || o->exact.empty()) return false;
   const term_typ* t = piece->term();
-  double lx = HUGE_VAL, ly = HUGE_VAL, hx = -HUGE_VAL, hy = -HUGE_VAL;
-  for (const auto& [ex, ey] : o->exact)
-    lx = std::min(lx, ex), hx = std::max(hx, ex), ly = std::min(ly, ey), hy = std::max(hy, ey);
-  const int64_t tip[4] = {int64_t{t->x} + static_cast<int64_t>(std::floor(lx)),
-                          int64_t{t->y} + static_cast<int64_t>(std::floor(ly)),
-                          int64_t{t->x} + static_cast<int64_t>(std::ceil(hx)),
-                          int64_t{t->y} + static_cast<int64_t>(std::ceil(hy))};
+  const int64_t tip[4] = {int64_t{t->x} + o->tips[0], int64_t{t->y} + o->tips[1], int64_t{t->x} + o->tips[2],
+                          int64_t{t->y} + o->tips[3]};
   const int64_t side[4] = {piece->xlo, piece->ylo, piece->xhi, piece->yhi};
   bool widened = false;
   for (int i = 0; i < 4; ++i) {
@@ -754,8 +766,12 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
   shape = head;
   for (const term_outline& o : outlines) widen_outline_gap(o, head, bx, by);
   for (const term_outline& o : outlines) turned_outlines_made = turned_outlines_made || o.turned;
-  if (outlines.empty()) forget_term_outlines(this);
-  else outline_table()[this] = std::move(outlines);
+  if (outlines.empty()) {
+    forget_term_outlines(this);
+  } else {
+    std::vector<term_outline>& list = outline_table()[this] = std::move(outlines);
+    settle_outlines(list);
+  }
   if (ranged) {
     zlo = static_cast<uint8_t>(low);
     zhi = static_cast<uint8_t>(high);
