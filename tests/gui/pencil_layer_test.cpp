@@ -85,14 +85,9 @@ TEST_F(PencilLayer, ANumberNamingNoLayerChangesNothing) {
 // routing layer goes back to TOP.  The change draws that layer alone, not
 // the whole design again.
 TEST(PencilLayerRedraw, TheLayerRoutedOnLiesOnTopOfTheView) {
-  const char* const design = R"((pcb crossing.dsn
-  (resolution mil 10) (unit mil)
-  (structure
-    (layer TOP (type signal)) (layer BOTTOM (type signal))
-    (boundary (rect pcb 0 0 3000 2000))
-    (via via20)
-    (rule (width 20) (clearance 6))
-  )
+  const std::string design =
+      two_layer_board_head({.name = "crossing.dsn", .width = 3000, .height = 2000, .via = "via20", .wire_width = 20}) +
+      R"(  )
   (placement (component P (place A1 500 1000 front 0) (place A2 2500 1000 front 0)
                           (place B1 1500 300 front 0) (place B2 1500 1700 front 0)))
   (library

@@ -180,14 +180,7 @@ TEST_F(marker_fixture, AnOtherAngleCornerCountsAsOtherAndShowsItsTwoSegmentsWhil
 // design forgets them, so that neither the list nor a redraw of the new
 // design shows them.
 TEST(DebugMarkers, ADesignReadForgetsTheMarkersOfTheDesignBefore) {
-  const char* const design = R"((pcb fresh.dsn
-  (resolution mil 10) (unit mil)
-  (structure
-    (layer TOP (type signal)) (layer BOTTOM (type signal))
-    (boundary (rect pcb 0 0 3000 2000))
-    (via via20)
-    (rule (width 6) (clearance 6))
-  )
+  const std::string design = two_layer_board_head({.name = "fresh.dsn", .width = 3000, .height = 2000, .via = "via20"}) + R"(  )
   (placement (component R (place R1 1000 1000 front 0)))
   (library
     (image R (pin round 1 -100 0) (pin round 2 100 0))
