@@ -19,8 +19,10 @@
 #include "database/zones/zone.h"
 #include "geometry/clearance_tests.h"
 #include "geometry/shape.h"
+#include "geometry/shape_pair.h"
 #include "database/rule_record.h"
 #include "database/routing/router_state.h"
+#include "runtime/display_hooks.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -34,20 +36,44 @@ bool corner_acceptable(int a, int b) {
   return dir_reverse(a) != b;
 }
 
+namespace {
+enum class corner_kind { none, right, obtuse, arc, other };
+
+// What the turn from one segment into the next counts as.  A run that goes
+// on straight is no corner; a straight run into a quarter arc is the
+// rounding the arc counts already.
+corner_kind classify_corner(const shape_typ* a, const shape_typ* b) {
+  if (is_quarter_arc(a)) return corner_kind::arc;
+  const int da = a->dir(), db = b->dir();
+  const bool oa = orthogonal_direction(da), ob = orthogonal_direction(db);
+  const bool ga = diagonal_direction(da), gb = diagonal_direction(db);
+  if ((oa || ga) && da == db) return corner_kind::none;
+  if (oa && ob) return corner_kind::right;
+  if (ga && gb && line_orientation(da, 0) != line_orientation(db, 0)) return corner_kind::right;
+  if ((oa && gb) || (ga && ob)) return corner_kind::obtuse;
+  if (oa && is_quarter_arc(b)) return corner_kind::none;
+  return corner_kind::other;
+}
+}  // namespace
+
 void count_wire_corners(long* c135, long* c90, long* arcs, long* other) {
   long n135 = 0, n90 = 0, narc = 0, nother = 0;
   for (net_typ* net = net_typ::firstNet(); net; net = net->next)
     for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
       for (const shape_typ* s = w->shape; s && s->next; s = s->next) {
-        const int a = s->dir(), b = s->next->dir();
-        if (a == b || a == DIR_NONE || b == DIR_NONE) continue;
-        if (s->shapeKind() == ARC || s->next->shapeKind() == ARC || a >= DIR_ARC_UR || b >= DIR_ARC_UR) {
-          if (a != DIR_ALL_ANGLE && b != DIR_ALL_ANGLE) ++narc;
-          else ++nother;
-        } else if ((a <= DIR_W) == (b <= DIR_W)) {
-          ++n90;
-        } else {
-          ++n135;
+        switch (classify_corner(s, s->next)) {
+          case corner_kind::none: break;
+          case corner_kind::right: ++n90; break;
+          case corner_kind::obtuse: ++n135; break;
+          case corner_kind::arc: ++narc; break;
+          case corner_kind::other:
+            ++nother;
+            // The odd corners are the ones worth finding on the board.
+            if (debug_output_on()) {
+              draw_shape(s);
+              draw_shape(s->next);
+            }
+            break;
         }
       }
   if (c135) *c135 = n135;

@@ -18,7 +18,11 @@ extern bool corner_touch_once;
 // Whether two direction codes form an acceptable corner (an all-angle
 // shape always passes).
 bool corner_acceptable(int dir_a, int dir_b);
-// The corner counts of all wiring.
+// The corner counts of all wiring: right angles (two orthogonal runs, or
+// two diagonals across each other), 135 degrees (an orthogonal run and a
+// diagonal), the quarter arcs followed by more of their wire, and every
+// other turn.  While debugging, the two segments of each other turn are
+// drawn in the design view.
 void count_wire_corners(long* corners_135, long* corners_90, long* arcs, long* other);
 
 // The effective test-point rule of a net (the PCB rule's test-point part,

@@ -104,6 +104,7 @@ struct display_hooks_table {
   struct link_typ* (*pick_shape_in_box)(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, uint32_t filter) = nullptr;
   // The pencil layer's variables (gui/draw/pencil_layer.h).
   void (*set_pencil_layer_var)(int layer) = nullptr;
+  void (*redraw_current_layer)(bool routing_only) = nullptr;
   // Showing a text file: the report window, or the banner (gui/shell/demo_banner.h).
   void (*gui_show_file)(const char* path, const char* header, const char* title, int mode) = nullptr;
   // The canvas events (gui/shell/canvas_events.h).
@@ -390,6 +391,11 @@ inline struct link_typ* pick_shapes_in_view_order(int32_t xlo, int32_t ylo, int3
 // Publishes the layer new wiring goes on (nothing without the gui).
 inline void set_pencil_layer_var(int layer) {
   if (display_hooks.set_pencil_layer_var) display_hooks.set_pencil_layer_var(layer);
+}
+// Redraws the view after the routing layer changed: the current layer (with
+// routing_only every routing layer) drawn on top of what is shown.
+inline void redraw_for_layer_change(bool routing_only) {
+  if (display_hooks.redraw_current_layer) display_hooks.redraw_current_layer(routing_only);
 }
 // Shows a text file under the header: in the report window, or, for mode 2
 // while the banner is up, in the banner's lines (nothing without the gui).

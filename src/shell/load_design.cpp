@@ -1,5 +1,6 @@
 #include "shell/load_design.h"
 #include "checks/design_defaults.h"
+#include "gui/draw/debug_markers.h"
 #include "gui/shell/layer_panel.h"
 
 #include "rules/constraint_methods.h"
@@ -138,6 +139,8 @@ void reset_design_lists() {
   // The panel keys its switches by layer records, which the last design
   // freed: a new design's layer could take over an old one's hidden mark.
   reset_layer_panel();
+  // The debug markers stand on the last design's corners.
+  clear_debug_markers();
   design_check_settings = check_settings();
   reset_parking();
   via_at_smd_given = false;

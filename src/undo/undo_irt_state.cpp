@@ -338,7 +338,7 @@ void irt_set_current_layer(int z1, int z2, bool quiet) {
   if (G().z1 == z1 && G().z2 == z2) {
     if (layer_visible(to)) return;
     set_layer_view_toggle(to, true);
-    if (!quiet) repaint_view(2);
+    if (!quiet) redraw_for_layer_change(false);
     return;
   }
   // With one layer on view the view follows the routing layer; with more,
@@ -354,7 +354,7 @@ void irt_set_current_layer(int z1, int z2, bool quiet) {
   irt_refresh(IRT_REFRESH_LAYER_PAIR);
   if (quiet) return;
   if (switched) repaint_whole_view();
-  else repaint_view(2);
+  else redraw_for_layer_change(false);
 }
 
 // Stand-in until the active-layer panel's drag attributes carry a width:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/optimize_queries.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "geometry/shape.h"
@@ -17,6 +18,8 @@
 #include "gui/draw/view_redraw.h"
 #include "runtime/run_flags.h"
 #include "support/command_line.h"
+#include "support/design_text.h"
+#include "gui/draw/world_draw.h"
 #include "view_fixture.h"
 
 namespace {
@@ -130,6 +133,72 @@ TEST_F(marker_fixture, TheCornersReportMarksTheSharpCornersWhileDebugging) {
   }
   clear_debug_markers();
   std::remove(report.c_str());
+}
+
+// While debugging, a corner of no angle the report names (neither a right
+// angle, 135 degrees nor an arc) counts as "Other Angle" and its two
+// segments are drawn in the view; the corners it does name, and any corner
+// outside debugging, draw no segment.
+TEST_F(marker_fixture, AnOtherAngleCornerCountsAsOtherAndShowsItsTwoSegmentsWhileDebugging) {
+  struct turn_case {
+    const char* name;
+    bool debugging;
+    std::vector<std::pair<int32_t, int32_t>> points;
+    const char* counts;  // 90, 135, arcs, other
+    long long segments_drawn;
+  } cases[] = {
+      {"north-east, then back south-west along it", true, {{1000, 1000}, {1400, 1400}, {1200, 1200}}, "0 0 0 1", 2},
+      {"east, then off at no fixed angle", true, {{1000, 1000}, {1400, 1000}, {1700, 1100}}, "0 0 0 1", 2},
+      {"the same turn outside debugging", false, {{1000, 1000}, {1400, 1000}, {1700, 1100}}, "0 0 0 1", 0},
+      {"north-east, then south-east: a right angle", true, {{1000, 1000}, {1400, 1400}, {1800, 1000}}, "1 0 0 0", 0},
+      {"east, then north-east", true, {{1000, 1000}, {1400, 1000}, {1800, 1400}}, "0 1 0 0", 0},
+      {"east, then on east: no corner", true, {{1000, 1000}, {1400, 1000}, {1800, 1000}}, "0 0 0 0", 0},
+  };
+  const bool kept_engr = view_engr;
+  for (const turn_case& k : cases) {
+    SCOPED_TRACE(k.name);
+    db.clear();
+    clear_debug_markers();
+    net_typ* n = db.net("N1");
+    term_typ* a = design_builder::point(n, XYZ, k.points.front().first, k.points.front().second);
+    term_typ* b = design_builder::point(n, XYZ, k.points.back().first, k.points.back().second);
+    db.wire(n, a, b, 1, 20, k.points);
+    view_engr = k.debugging;
+    clear_world_shapes_drawn();
+    long c135 = -1, c90 = -1, arcs = -1, other = -1;
+    count_wire_corners(&c135, &c90, &arcs, &other);
+    view_engr = kept_engr;
+    EXPECT_EQ(std::to_string(c90) + " " + std::to_string(c135) + " " + std::to_string(arcs) + " " +
+                  std::to_string(other),
+              k.counts);
+    EXPECT_EQ(world_shapes_drawn(), k.segments_drawn);
+  }
+  clear_debug_markers();
+}
+
+// The debug markers stand on the design they were found on: reading a
+// design forgets them, so that neither the list nor a redraw of the new
+// design shows them.
+TEST(DebugMarkers, ADesignReadForgetsTheMarkersOfTheDesignBefore) {
+  const std::string design = two_layer_board_head({.name = "fresh.dsn", .width = 3000, .height = 2000, .via = "via20"}) + R"(  )
+  (placement (component R (place R1 1000 1000 front 0)))
+  (library
+    (image R (pin round 1 -100 0) (pin round 2 100 0))
+    (padstack round (shape (circle TOP 20)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))
+  )
+  (network (net S1 (pins R1-1 R1-2)))
+))";
+  design_builder db{0};
+  const view_detach detach;
+  gui_display::add_debug_marker(100, 100, 300, 300, 1);
+  ASSERT_EQ(debug_markers().size(), 1u);
+  unbuild_zone_indexes();
+  const std::filesystem::path folder = load_design_text(design, "kv_view_debug_markers_");
+  EXPECT_TRUE(debug_markers().empty());
+  clear_debug_markers();
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace

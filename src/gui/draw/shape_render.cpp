@@ -11,6 +11,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/component.h"
+#include "database/interactive/irt_state.h"
 #include "database/zones/zone.h"
 #include "geometry/path_outlines.h"
 #include "geometry/shape.h"
@@ -23,6 +24,7 @@
 #include "gui/draw/world_draw.h"
 #include "platform/canvas.h"
 #include "runtime/controls.h"
+#include "runtime/display_hooks.h"
 #include "runtime/shell_state.h"
 
 namespace {
@@ -377,13 +379,24 @@ std::vector<const shape_typ*> unzoned_net_shapes() {
   return out;
 }
 
-std::vector<int> layer_draw_order(int current_layer) {
+std::vector<int> layer_draw_order(bool current_only, bool routing_only) {
   std::vector<int> order;
   const int n = design_layer_count;
-  const int c = std::clamp(current_layer, 0, n);
+  const int c = std::clamp<int>(irt_globals().z1, 0, n);
+  auto enabled = [](int l) { return layer_enabled_for_routing(layer_record(l)); };
+  if (current_only) {
+    if (routing_only)
+      for (int l = n; l >= 1; --l)
+        if (l != c && enabled(l)) order.push_back(l);
+    if (c) order.push_back(c);
+    return order;
+  }
   for (int l = n; l >= 1; --l)
-    if (l != c) order.push_back(l);
-  if (c) order.push_back(c);
+    if (!c || (l != c && !enabled(l))) order.push_back(l);
+  if (!c) return order;
+  for (int l = n; l >= 1; --l)
+    if (l != c && enabled(l)) order.push_back(l);
+  order.push_back(c);
   return order;
 }
 
@@ -451,9 +464,9 @@ void draw_plane_copper(int layer) {
 }
 }  // namespace
 
-bool draw_design_layers() {
+bool draw_design_layers(bool current_only, bool routing_only) {
   const view_window_rec area = view_cull_box();
-  const std::vector<int> order = layer_draw_order(0);
+  const std::vector<int> order = layer_draw_order(current_only, routing_only);
   const std::vector<const shape_typ*> unzoned = unzoned_net_shapes();
   // The size filter: shapes smaller than a pixel both ways still draw as
   // dots, so nothing is filtered here.

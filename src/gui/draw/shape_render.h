@@ -51,10 +51,14 @@ void draw_unrouted_connections();
 // (the joins and the router see the index as the read left it).
 std::vector<const shape_typ*> unzoned_net_shapes();
 
-// The layers in drawing order: with no current layer, from the last layer
-// down to layer 1, so that layer 1 ends on top.
-std::vector<int> layer_draw_order(int current_layer);
-// Every shape of the routing zone index in the view, layer by layer; a
-// shape on several layers is drawn once, at the last of its layers in the
-// order.  False when the user's input poll stopped it.
-bool draw_design_layers();
+// The layers in drawing order, so that the layer the user routes on (the
+// current routing layer) ends on top: the layers not enabled for routing
+// from the last down, then the enabled ones from the last down, the
+// current layer last (with no current layer, every layer from the last
+// down).  current_only: the current layer alone, or with routing_only
+// after the other enabled layers.
+std::vector<int> layer_draw_order(bool current_only, bool routing_only);
+// Every shape of the routing zone index in the view, layer by layer in that
+// order; a shape on several layers is drawn once, at the last of its
+// layers in the order.  False when the user's input poll stopped it.
+bool draw_design_layers(bool current_only = false, bool routing_only = false);

@@ -89,6 +89,7 @@ void install_display_hooks() {
   h.set_canvas_cursor = gui_set_cursor;
   h.pick_shape_in_box = pick_shape_in_box;
   h.set_pencil_layer_var = gui_display::set_pencil_layer_var;
+  h.redraw_current_layer = gui_display::redraw_current_layer;
   h.gui_show_file = gui_display::gui_show_file;
   h.replay_device_event = replay_canvas_event;
   h.plc_pick_reset = plc_pick_reset;
