@@ -181,10 +181,14 @@ void detach_wire(wire_typ* wire, int shape_mode) {
   if (wire->shield_list) check_wire_shield(wire);
 }
 
-void mark_wire_deleted(wire_typ* wire, int shape_mode) {
+void unlink_wire_from_guides(wire_typ* wire, int shape_mode) {
   if (!wire) return;
   detach_wire(wire, shape_mode);
   wire->setType(WIRE_DELETED);
+  // The record stays in its net's list until the next purge, and the
+  // unselect walks pass deleted wires by: a mark left on it would read as a
+  // selection that nobody can clear, and narrow the next route to it.
+  wire->setSelectedMark(false);
   net_typ* net = wire->net();
   if (net) {
     for (guide_typ* g = net->first_guides; g; g = g->next) {
@@ -206,7 +210,7 @@ void remove_wire_and_orphans(wire_typ* wire, int shape_mode) {
   if (!wire) return;
   term_typ* a = wire->from;
   term_typ* b = wire->to;
-  mark_wire_deleted(wire, shape_mode);
+  unlink_wire_from_guides(wire, shape_mode);
   remove_orphan_term(a, wire);
   if (b != a) remove_orphan_term(b, wire);
 }
@@ -268,7 +272,7 @@ void delete_shield_wire(wire_typ* wire, bool full) {
 void unroute_run(wire_typ* wire, bool delete_marked) {
   if (!wire || wire->fixed()) return;
   if (is_loop(wire)) {
-    mark_wire_deleted(wire, 2);
+    unlink_wire_from_guides(wire, 2);
     return;
   }
   net_typ* net = wire->net();
@@ -290,12 +294,14 @@ void unroute_run(wire_typ* wire, bool delete_marked) {
   bool selected = false;
   zone_rule_notice_silenced = 1;
   for (wire_typ* w : run) {
+    // Read before the removal clears it: the connection left in the run's
+    // place keeps the selection of any of its wires.
+    if (w->isSelected()) selected = true;
     if (w == head) detach_wire(w, 2);
-    else mark_wire_deleted(w, 2);
+    else unlink_wire_from_guides(w, 2);
     for (term_typ* t : {w->from, w->to})
       if (t && !t->fixed() && t != a && t != b) t->kind_word |= kTermRemovalMark;
     w->layer = 0;
-    if (w->isSelected()) selected = true;
   }
   zone_rule_notice_silenced = 0;
   head->setTerms(a, b, false);
@@ -384,7 +390,7 @@ void save_wrongly_deleted_term(wire_typ* run) {
       set_count(t, 0);
       t->flags2 |= term_flags2::kWasStale;
     }
-  for (wire_typ* w : wires) mark_wire_deleted(w, 2);
+  for (wire_typ* w : wires) unlink_wire_from_guides(w, 2);
   for (term_typ* t : junctions) {
     if (t->rebuildLinks()) {
       if (trace_output_on) out_printf("## saved an almosted wrongly deleted term\n");

@@ -18,9 +18,10 @@ void check_wire_shield(wire_typ* wire);
 // Releases the wire's shapes (mode 1 without unzoning, 2 with, others keep
 // them) and notes the change on its net.
 void detach_wire(wire_typ* wire, int shape_mode);
-// detach_wire, then the state deleted; the guides that held it lose their paths.
-void mark_wire_deleted(wire_typ* wire, int shape_mode);
-// mark_wire_deleted, and its end terminals go when nothing needs them.
+// detach_wire, then the state deleted and the selection cleared; the guides
+// that held it lose their paths.
+void unlink_wire_from_guides(wire_typ* wire, int shape_mode);
+// unlink_wire_from_guides, and its end terminals go when nothing needs them.
 void remove_wire_and_orphans(wire_typ* wire, int shape_mode);
 void remove_orphan_term(term_typ* t, wire_typ* wire);
 // The same inside an undoable command: a routed wire and the bare ends it

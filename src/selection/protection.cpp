@@ -497,7 +497,7 @@ int delete_net_wiring(net_typ* net, int scope) {
         // that "undo" brings it back: a connection with its marks too.
         if (ZORUndo_recording_active && w->isUnrouted()) delete_connection_recorded(w);
         else if (ZORUndo_recording_active) irtu_delete_wire(w, nullptr, false, false, 0);
-        else mark_wire_deleted(w, 2);
+        else unlink_wire_from_guides(w, 2);
       } else if (ZORUndo_recording_active) {
         // The net's connections are made again below; the wire's shield
         // goes as it goes with a run made unrouted.
@@ -869,7 +869,7 @@ void forget_nets(link_typ* nets, bool order_only) {
       std::vector<wire_typ*> wires;
       for (link_typ* c = t->wireLinks(); c; c = c->next)
         if (live(static_cast<wire_typ*>(c->item))) wires.push_back(static_cast<wire_typ*>(c->item));
-      for (wire_typ* w : wires) mark_wire_deleted(w, 2);
+      for (wire_typ* w : wires) unlink_wire_from_guides(w, 2);
       prune_net_wires(net);
       del_term(t, false, true);
     }

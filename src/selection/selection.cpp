@@ -463,7 +463,7 @@ wire_typ* rewire_connection_between(net_typ* net, term_typ* a, term_typ* b) {
     record_net_wiring_as_deleted(net);
     suspend_undo_recording();
   }
-  mark_wire_deleted(longest, 2);
+  unlink_wire_from_guides(longest, 2);
   guide_typ* g = find_guide(net, a, b);
   if (!g) g = add_guide(net, a, b);
   wire_typ* made = add_guide_connection(g, a);

@@ -15,6 +15,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/wire_removal.h"
 #include "gui/shell/listvar.h"
 #include "runtime/strings.h"
 #include "runtime/variables.h"
@@ -279,6 +280,22 @@ TEST_F(Selection, CountersAnswerWithinTheCommandAndRecomputeInTheNext) {
   update_selection_counts();
   EXPECT_EQ(selection_counts.selected_nets, 0) << "the counter skips fixed nets";
   b->flags &= ~net_flags::kFixed;
+}
+
+// A clean-up step that removes a selected wire outside any command's undo
+// (the rip-up, dangling and antenna removal, conflict deletion) leaves its
+// record in the net until the next purge; unselecting the net passes it by,
+// and a selection left on it made every later "selected only" question,
+// the route's among them, answer yes with nothing to show for it.
+TEST_F(Selection, AWireRemovedWhileSelectedLeavesNoSelectionBehind) {
+  command([&] { select_net(a, SELECT_ON, false, true, false); });
+  ASSERT_TRUE(aw->isSelected());
+  unlink_wire_from_guides(aw, 2);
+  command([&] { select_net(a, SELECT_OFF, false, true, false); });
+  ++command_counter;
+  EXPECT_FALSE(any_wire_selected());
+  update_selection_counts();
+  EXPECT_EQ(selection_counts.selected_wires, 0);
 }
 
 // -- the question ----------------------------------------------------------------------------

@@ -483,7 +483,7 @@ void collapse_pseudo_pins(net_typ* net) {
         (doomed.contains(w->termFrom()) || doomed.contains(w->termTo()))) {
       remove_wire_from_guide_for_net(net, w);
       if (recorded) irtu_delete_wire(w, nullptr, true, true, 0);
-      else mark_wire_deleted(w, 2);
+      else unlink_wire_from_guides(w, 2);
     }
   relink_handled_terms().clear();
   for (term_typ* t : order) {

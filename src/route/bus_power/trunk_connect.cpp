@@ -104,7 +104,7 @@ int delete_longest_wire(term_typ* a, term_typ* b, bool skip_routed_globally) {
   }
   free_links(between);
   if (!longest) return 0;
-  mark_wire_deleted(longest, 0);
+  unlink_wire_from_guides(longest, 0);
   return 1;
 }
 

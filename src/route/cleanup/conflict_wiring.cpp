@@ -359,7 +359,7 @@ void drop_shapeless_net_wiring(net_typ* net) {
       } else if (recorded) {
         delete_connection_recorded(w);
       } else {
-        mark_wire_deleted(w, 2);
+        unlink_wire_from_guides(w, 2);
       }
     }
     if (!recorded) del_term(t, false, true);
@@ -375,7 +375,7 @@ void reconstruct_net_connections(net_typ* net) {
   std::vector<wire_typ*> doomed;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
     if (w->state() != WIRE_DELETED && !w->shape && !protected_wire(w)) doomed.push_back(w);
-  for (wire_typ* w : doomed) mark_wire_deleted(w, 2);
+  for (wire_typ* w : doomed) unlink_wire_from_guides(w, 2);
   int open = 0;
   clean_power_wires(net, &open);
   net->rebuildTermLinks();

@@ -151,7 +151,7 @@ int antenna_pass(net_typ* net, bool* again) {
     // Inside an undoable command the wire goes with its undo record, as the
     // terminal did.
     if (ZORUndo_recording_active) irtu_delete_wire(q, nullptr, false, false, 0);
-    else mark_wire_deleted(q, 2);
+    else unlink_wire_from_guides(q, 2);
     net->rebuildTermLinks();
     ++removed;
     if (pseudo_or_via(r)) *again = true;
@@ -248,7 +248,7 @@ int clean_net_dangling_wiring(net_typ* net) {
     }
     if (unused && loop_wire(w) && !w->shape) {
       if (!pinned_down(w->from)) {
-        mark_wire_deleted(w, 2);
+        unlink_wire_from_guides(w, 2);
         any = true;
       }
       w = next;
@@ -372,7 +372,7 @@ int merge_points_into_coincident_terms(net_typ* net) {
       term_typ* keep = point == a ? b : a;
       replace_term(point, keep);
       if (ZORUndo_recording_active) irtu_delete_wire(w, nullptr, false, false, 0);
-      else mark_wire_deleted(w, 2);
+      else unlink_wire_from_guides(w, 2);
       net->rebuildTermLinks();
       ++merged;
     }

@@ -118,7 +118,7 @@ void delete_wire_list(wire_typ* first, const wire_typ* keep) {
   const chain_ends_index by_end(wires);
   for (wire_typ* w : wires) {
     push_wire_removed(w, 1);
-    mark_wire_deleted(w, 2);
+    unlink_wire_from_guides(w, 2);
     if (cleanup_wire_debug) print_wire(w, "delete wire");
   }
   for (wire_typ* w : wires) w->run_link = nullptr;

@@ -61,7 +61,7 @@ bool deleted_not_removed(const term_typ* t) {
 
 // Deletes the wire as the removal of a wire from its guides does (its
 // shapes released and unzoned).
-void remove_wire(wire_typ* w) { mark_wire_deleted(w, 2); }
+void remove_wire(wire_typ* w) { unlink_wire_from_guides(w, 2); }
 
 // Whether a and b are joined over wires that are neither hidden nor deleted.
 bool joined_without_hidden(term_typ* a, term_typ* b) {

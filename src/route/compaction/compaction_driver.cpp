@@ -157,13 +157,6 @@ bool compaction_driver(int pass, const settings& s, int32_t* tile_size) {
   return grun.ran != 0;
 }
 
-// The global cells were measured over the design as it was: the next
-// global-routing pass builds them afresh.
-void global_cells_stale() {
-  release_groute_pass_data();
-  groute.placement_changed = true;
-}
-
 bool io_cell(const place_typ* c) { return c->electrical && (c->electrical->type & elec_type::kIoPad) != 0; }
 
 int count_io(const run_tally& tally) {
@@ -249,13 +242,14 @@ void run_compaction(bool move_wires) {
         step_done = compaction_step(s.directions[k], s, move_wires, tile_size, tally);
         if (estimate_per_direction) break;
       }
-      if (tally.changes != changes) global_cells_stale();
+      if (tally.changes != changes) groute_reinit();
       if (!step_done || !estimate_per_direction) break;
     }
   }
-  // The estimate measured its cells with the outline as their edge: a
-  // global route after compaction measures its own.
-  global_cells_stale();
+  // Even a run that moved nothing leaves the estimate's cells, measured
+  // with the outline as their edge, and its lengths in place of the user's
+  // last global route: a global route after compaction measures its own.
+  groute_reinit();
 
   if (!s.variable_size) {
     emit_message("compactFixedSummary", direction_text(s), format_int(count_blocks(tally)),

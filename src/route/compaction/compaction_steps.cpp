@@ -478,7 +478,7 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
   set_track_pitch(g, direction);
   g.tile_size = tile_size;
 
-  const double threshold = large_component_area();
+  const double threshold = groute_macro_area_threshold();
   int off_board = 0;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     box_typ kept_out;
@@ -514,7 +514,7 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
     // cells, and the IO cells on the periphery, stay where the designer put
     // them.
     const bool fixed = (c->lock & place_lock::kPosition) != 0 || c->fixed() ||
-                       (!s.variable_size && (!is_large_component(c, threshold, false) || of_kind(c, elec_type::kIoPad)));
+                       (!s.variable_size && (!is_block_component(c, threshold, false) || of_kind(c, elec_type::kIoPad)));
     b.xlo = std::min(b.xlo, body.xlo), b.ylo = std::min(b.ylo, body.ylo);
     b.xhi = std::max(b.xhi, body.xhi), b.yhi = std::max(b.yhi, body.yhi);
     // The keepouts it carries (a mounting hole's ring) bar the copper and
@@ -523,7 +523,7 @@ cp_graph build_design_graph(int direction, const settings& s, bool move_wires, i
     if (has_keepouts) b.unite(kept_out);
     const int k = g.add_node(make_node(node_kind::component, c, to_axis(direction, b.xlo, b.ylo, b.xhi, b.yhi), fixed));
     g.nodes[k].standard_cell = of_kind(c, elec_type::kStdCell);
-    g.nodes[k].rest_block = is_large_component(c, threshold, false) && !of_kind(c, elec_type::kIoPad);
+    g.nodes[k].rest_block = is_block_component(c, threshold, false) && !of_kind(c, elec_type::kIoPad);
     if (move_wires) g.nodes[k].touch = component_touch(c);
   }
 

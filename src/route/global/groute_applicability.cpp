@@ -69,7 +69,7 @@ bool set_design_application(const char* word) {
   return false;
 }
 
-bool is_large_component(const place_typ* c, double threshold, bool skip_pin_test) {
+bool is_block_component(const place_typ* c, double threshold, bool skip_pin_test) {
   box_typ b;
   if (!box_of(c, &b)) return false;
   const design_box p = pcb_boundary_box();
@@ -83,7 +83,7 @@ bool is_large_component(const place_typ* c, double threshold, bool skip_pin_test
   return pins > 20;
 }
 
-double large_component_area() {
+double groute_macro_area_threshold() {
   if (app.large_area >= 0) return app.large_area;
   std::vector<double> areas;
   for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
@@ -131,14 +131,14 @@ bool ok_to_groute(bool interactive) {
     if (groute.application != 1) return true;
     if (!app.ask) return true;
     const double tile = static_cast<double>(groute.tile_size);
-    const double threshold = std::max(large_component_area(), tile * tile);
+    const double threshold = std::max(groute_macro_area_threshold(), tile * tile);
     double S = 0.0;
     long long N = 0;
     for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
       if (component_excluded(c)) continue;
       ++N;
       box_typ b;
-      if (is_large_component(c, threshold, false) && box_of(c, &b)) S += box_area(b);
+      if (is_block_component(c, threshold, false) && box_of(c, &b)) S += box_area(b);
     }
     const char* key = S == 0 ? "okToGrouteByCompSize" : S < 0.5 * A ? "okToGroute" : N > 20000 ? "okToGrouteByCompNo" : nullptr;
     if (!key || confirm_message(key) == 0) {
@@ -157,12 +157,12 @@ bool ok_to_groute(bool interactive) {
   app.silent_decided = true;
   if (app.wire_count < 1000) return app.silent_result;
   const int64_t m = 3LL * pseudo_inch;
-  const double threshold = large_component_area();
+  const double threshold = groute_macro_area_threshold();
   double S = 0.0;
   for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     if (component_excluded(c)) continue;
     box_typ b;
-    if (!is_large_component(c, threshold, false) || !box_of(c, &b)) continue;
+    if (!is_block_component(c, threshold, false) || !box_of(c, &b)) continue;
     if (b.xhi - b.xlo >= m && b.yhi - b.ylo >= m) S += box_area(b);
   }
   app.silent_result = S > 0 && S > 0.4 * A;

@@ -274,6 +274,18 @@ void groute_free_data() {
   else repaint_whole_view();
 }
 
+void groute_reinit() {
+  // Cells measured over the old places would still answer the congestion
+  // view and the room queries as if current: they go with the rest.
+  groute_free_data();
+  // Without cells there is nothing for the free to release, but a net
+  // graph of the old design may still stand.
+  release_groute_pass_data();
+  // The lengths and failures of the last run were found over the old
+  // design: the reports ask for a new global route.
+  groute.placement_changed = true;
+}
+
 void release_groute_pass_data() {
   // The blocked pins stay for the report until the next initialisation.
   groute_free_nets();

@@ -401,7 +401,7 @@ bool via_on_small_component_pin(term_typ* via, double threshold) {
     const term_typ* pin = w->from == via ? w->to : w->from;
     if (!pin || !pin->isPinOrSmd()) return false;
     const place_typ* c = pin->component();
-    return c && !is_large_component(c, threshold, false);
+    return c && !is_block_component(c, threshold, false);
   }
   return false;
 }
@@ -423,7 +423,7 @@ gpath_typ* open_via_end(wire_typ* W, term_typ* via, gpath_typ* end, bool at_star
   // The run's own end at the via, and the point halfway along it.
   const int32_t x = at_start ? end->xpt : end->xsize, y = at_start ? end->ypt : end->ysize;
   int32_t mx = x, my = y;
-  if (via_on_small_component_pin(via, large_component_area())) {
+  if (via_on_small_component_pin(via, groute_macro_area_threshold())) {
     if (d == DIR_N || d == DIR_S) my = end->ypt + (end->ysize - end->ypt) / 2;
     else mx = end->xpt + (end->xsize - end->xpt) / 2;
   }

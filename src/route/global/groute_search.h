@@ -144,8 +144,11 @@ void add_through_via(int x, int y, int zlo, int zhi, void* front, gwire_shape_ty
 bool ok_to_groute(bool interactive);
 // Sets the design application from its word; false (with "unknownOption") for an unknown one.
 bool set_design_application(const char* word);
-double large_component_area();
-bool is_large_component(const place_typ* c, double threshold, bool skip_pin_test);
+// The area (cached for the run) from which a component counts as a block.
+double groute_macro_area_threshold();
+// A block: its area reaches the threshold or, unless skip_pin_test, it has
+// more than 20 pins; never one wider and taller than 9/10 of the board.
+bool is_block_component(const place_typ* c, double threshold, bool skip_pin_test);
 // Forgets what the decisions computed once per run (a new design).
 void reset_groute_applicability();
 

@@ -90,6 +90,11 @@ void release_groute_pass_data();
 // gcells"): the connections' gpaths, the block-pin marks, the conduits and
 // the analysis views go with them.  Nothing without cells.
 void groute_free_data();
+// Sets global routing up again after a pass changed the design under it
+// (compaction moved components, wires or the boundary): everything
+// groute_free_data frees goes, and the next global-routing run builds its
+// cells anew; until then its reports ask for one.
+void groute_reinit();
 // The pins the last run found blocked are forgotten ("delete
 // groute_block_pin") and the view repainted.
 void free_block_pin_marks();

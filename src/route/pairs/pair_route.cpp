@@ -3482,7 +3482,7 @@ void dp_restore_member_wires(int kind) {
     // pin or via keeps a link to wiring that went.
     for (wire_typ* w : held.old_wires) {
       w->setTerms(nullptr, nullptr, true);
-      mark_wire_deleted(w, 2);
+      unlink_wire_from_guides(w, 2);
     }
     for (term_typ* v : held.old_vias) remove_drawn_terminal(v);
   } else {
