@@ -16,6 +16,8 @@
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "place/engine/place_engine_state.h"
+#include "place/model/analysis_views.h"
+#include "place/model/fit_view.h"
 #include "rules/routing_controls.h"
 #include "runtime/messages.h"
 #include "runtime/display_hooks.h"
@@ -342,8 +344,13 @@ int plc_placement_setting(const char* word) {
     s.cell_rows = read_setting_int(1);
     return 0;
   }
-  // Stand-in until the other placement settings are built (the histogram,
-  // the cut-out display, keepout cutting, the events after a placement file
-  // is read): they are not handled here.
+  if (word_prefix(word, "histogram", 4)) {
+    ensure_crossing_counts();
+    plc_fit_view();
+    return 0;
+  }
+  // Stand-in until the other placement settings are built (the cut-out
+  // display, keepout cutting, the events after a placement file is read):
+  // they are not handled here.
   return -2;
 }
