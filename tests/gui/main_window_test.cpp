@@ -478,6 +478,24 @@ TEST_F(density_run, TheDensityViewShowsTheKeptOutQuarterFull) {
   expect_picture(shown, width, height, "density_view.png");
 }
 
+// "view histogram on" in a do file shows the placement's crossing counts
+// beside the board: the frames right of and below it with their scale
+// lines and the title, the step outline of the cut bars and their peak
+// marks, the view fitted to make room for them.  With Q2 placed at
+// (700, 100), the net from Q1 at (300, 700) crosses the column cuts and
+// the row cuts between the two.
+struct histogram_run : window_run {
+  histogram_run() {
+    std::ofstream(scratch / "quarter.dsn") << kept_out_quarter_board();
+    std::ofstream(scratch / "histogram.do") << "place Q2 700 100 front 0\nview histogram on\n";
+  }
+  std::vector<std::string> arguments() const override { return {"quarter.dsn", "-do", "histogram.do"}; }
+};
+
+TEST_F(histogram_run, TheHistogramShowsTheCutsTheNetCrosses) {
+  expect_picture(shown, width, height, "crossing_histogram.png");
+}
+
 // File > Quit quits at once.
 TEST_F(window_run, TheFileMenuQuits) {
   choose(w, kFileTitle[0], kFileTitle[1]);
