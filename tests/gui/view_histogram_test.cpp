@@ -138,14 +138,15 @@ TEST_F(histogram_view, TheViewMakesRoomForTheHistogram) {
 }
 
 // Shown again, or drawn again by a repaint, the histogram keeps the counts
-// it has; a component placed elsewhere makes the next drawing evaluate the
-// placement again.  Each evaluation is one run of the engine.
+// it has; a component placed elsewhere, or every component unplaced, makes
+// the next drawing evaluate the placement again.  Each evaluation is one
+// run of the engine.
 TEST_F(histogram_view, TheCountsAreComputedOncePerPlacement) {
   struct step {
     const char* line;
     size_t runs;
   } steps[] = {{"view histogram on", 1}, {"view histogram on", 0}, {"zoom all", 0},
-               {"place Q2 500 700 front 0", 1}, {"zoom all", 0}};
+               {"place Q2 500 700 front 0", 1}, {"zoom all", 0}, {"unplace all", 1}, {"zoom all", 0}};
   for (const step& s : steps) {
     SCOPED_TRACE(s.line);
     const size_t before = plc_engine.run_records.size();
