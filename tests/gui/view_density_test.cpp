@@ -319,4 +319,16 @@ TEST_F(density_view, TheCountsAreComputedOncePerPlacement) {
   }
 }
 
+// A design read after another has its own placement evaluated for the
+// histogram, not the last design's counts.
+TEST_F(density_view, ADesignReadAnewIsEvaluatedForItsHistogram) {
+  ASSERT_EQ(run_line("view histogram on"), 0);
+  const std::filesystem::path second = load_design_text(kept_out_quarter_board(), "kv_histogram_again");
+  const size_t runs = plc_engine.run_records.size();
+  ASSERT_EQ(run_line("view histogram on"), 0);
+  EXPECT_EQ(plc_engine.run_records.size() - runs, 1u);
+  std::error_code ec;
+  std::filesystem::remove_all(second, ec);
+}
+
 }  // namespace
