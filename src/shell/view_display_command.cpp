@@ -20,7 +20,7 @@
 #include "gui/draw/view_state.h"
 #include "gui/shell/layer_panel.h"
 #include "place/commands/place_command_words.h"
-#include "place/model/analysis_views.h"
+#include "place/commands/place_ops.h"
 #include "reader/colors_section.h"
 #include "reader/command_words.h"
 #include "route/global/conduits.h"

@@ -7,6 +7,7 @@
 // The placement settings that other commands hand over are read here too.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "database/keywords.h"
@@ -18,6 +19,7 @@
 #include "place/engine/place_engine_state.h"
 #include "place/model/analysis_views.h"
 #include "place/model/fit_view.h"
+#include "route/global/congestion.h"
 #include "rules/routing_controls.h"
 #include "runtime/messages.h"
 #include "runtime/display_hooks.h"
@@ -263,6 +265,14 @@ int plc_update_word(const char* word) {
   build_signal_connections();
   repaint_view(2);
   return 0;
+}
+
+void view_histogram(bool on) {
+  set_layer_view_toggle(histogram_display_layer(), on);
+  // Its own repaint would come before the fit's.
+  if (std::strcmp(current_analysis_view(), "view_analysis_off") != 0) select_analysis_view("view_analysis_off");
+  if (on) plc_placement_setting("histogram");
+  else plc_fit_view();
 }
 
 int plc_placement_setting(const char* word) {

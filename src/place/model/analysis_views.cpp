@@ -1,12 +1,8 @@
 #include "place/model/analysis_views.h"
 
-#include <cstring>
-
 #include "database/layers.h"
 #include "place/engine/engine_entry.h"
 #include "place/engine/place_engine_state.h"
-#include "place/model/fit_view.h"
-#include "route/global/congestion.h"
 #include "runtime/display_hooks.h"
 
 namespace {
@@ -26,14 +22,6 @@ bool histogram_display_shown() {
   // histogram keeps its layer list as it was.
   const layer_typ* l = find_builtin_layer("Histogram");
   return l && layer_visible(l);
-}
-
-void view_histogram(bool on) {
-  set_layer_view_toggle(histogram_display_layer(), on);
-  // Its own repaint would come before the fit's.
-  if (std::strcmp(current_analysis_view(), "view_analysis_off") != 0) select_analysis_view("view_analysis_off");
-  if (on) ensure_crossing_counts();
-  plc_fit_view();
 }
 
 void plc_eval_flag(int which, bool set) {

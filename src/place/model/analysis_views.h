@@ -9,10 +9,6 @@ struct layer_typ;
 // for: the histogram beside the board is drawn while it is shown.
 layer_typ* histogram_display_layer();
 bool histogram_display_shown();
-// Shows or hides the histogram ("view histogram on|off"): the colour
-// analysis that was on goes, the counts are computed when shown, and the
-// view is fitted to the placement with the histogram's room or without it.
-void view_histogram(bool on);
 
 // The evaluation flags: which 1 the crossing counts were computed for the
 // histogram (cleared whenever a component moves), 2 a second evaluation
