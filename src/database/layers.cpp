@@ -15,6 +15,7 @@
 #include "geometry/shape.h"
 #include "database/shapes/shape_chains.h"
 #include "runtime/assertions.h"
+#include "runtime/display_hooks.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -157,6 +158,14 @@ layer_typ* get_layer(const char* name, int kind) {
     k.by_index.push_back(l);
     l->index = static_cast<uint8_t>(k.by_index.size() - 1);
   }
+  return l;
+}
+
+layer_typ* display_layer(const char* name) {
+  if (layer_typ* l = find_builtin_layer(name)) return l;
+  layer_typ* l = get_layer(name, 1);
+  layer_panel_refresh();
+  set_layer_view_toggle(l, false);
   return l;
 }
 

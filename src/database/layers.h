@@ -261,6 +261,9 @@ layer_typ* find_design_layer(const char* name);
 // Finds or makes a layer: kind 2 a design layer, any other a built-in layer.
 // The result is also left in current_layer.
 layer_typ* get_layer(const char* name, int kind);
+// The built-in display layer of that name; made when missing, hidden in
+// the view and added to the layer panel.
+layer_typ* display_layer(const char* name);
 extern layer_typ* current_layer;
 // The "SIGNAL" pseudo layer, when one was made.
 layer_typ* signal_layer();

@@ -47,7 +47,6 @@ struct display_hooks_table {
   // The world window "zoom all" shows, and that zoom (gui/draw/view_state.h).
   void (*set_world_window)(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) = nullptr;
   void (*view_zoom_all)() = nullptr;
-  bool (*histogram_shown)() = nullptr;
   void* (*ghost_add_line)(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = nullptr;
   void (*ghost_clear)(void* ghost) = nullptr;
   void (*ghost_add_wire)(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int colour,
@@ -218,7 +217,6 @@ inline void fit_world_window(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi)
 inline void zoom_all_view() {
   if (display_hooks.view_zoom_all) display_hooks.view_zoom_all();
 }
-inline bool histogram_shown() { return display_hooks.histogram_shown && display_hooks.histogram_shown(); }
 // Ghost items (outlines shown while a tool works): added, and erased and
 // freed one at a time or all (none given).
 inline void* ghost_add_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

@@ -36,6 +36,7 @@
 #include "place/commands/pin_nets.h"
 #include "place/commands/same_name_join.h"
 #include "place/engine/zone_density.h"
+#include "place/model/analysis_views.h"
 #include "place/model/place_model.h"
 #include "place/model/place_properties.h"
 #include "reader/colors_section.h"
@@ -133,6 +134,8 @@ void reset_design_lists() {
   reset_dlp_comp_types();
   reset_dlp_rows();
   forget_density_analysis();
+  // The crossing counts were the last design's.
+  plc_eval_flag(1, false);
   reset_same_name_joins();
   reset_shield_pass();
   design_colors_read = false;

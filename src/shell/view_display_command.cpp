@@ -20,6 +20,7 @@
 #include "gui/draw/view_state.h"
 #include "gui/shell/layer_panel.h"
 #include "place/commands/place_command_words.h"
+#include "place/commands/place_ops.h"
 #include "reader/colors_section.h"
 #include "reader/command_words.h"
 #include "route/global/conduits.h"
@@ -232,7 +233,7 @@ int cmd_view(bool repaint) {
     if (!listed) layers.push_back(l);
   }
   for (layer_typ* l : layers) set_layer_view_toggle(l, on);
-  if (histogram) v.histogram = on;
+  if (histogram) view_histogram(on);
   if (density) {
     // Leaving the view hid its display layer; asked for again, it shows.
     if (on) set_layer_view_toggle(analysis_display_layer(), true);

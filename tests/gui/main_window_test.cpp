@@ -462,20 +462,40 @@ TEST_F(colour_map_run, TheColourMapReadBackLeavesThePictureAsItWas) {
   compare_with_picture(shown, width, height, "main_window.png");
 }
 
+// The board of the routing-density tests with a do file of the test's own.
+struct quarter_board_run : window_run {
+  std::string do_file;
+  quarter_board_run(const std::string& name, const std::string& commands) : do_file(name) {
+    std::ofstream(scratch / "quarter.dsn") << kept_out_quarter_board();
+    std::ofstream(scratch / do_file) << commands;
+  }
+  std::vector<std::string> arguments() const override { return {"quarter.dsn", "-do", do_file}; }
+};
+
 // "density_analysis" in a do file shows the zones of the board in the ramp
 // colour of their routing density, outlined, with the ramp's legend: with
 // no routing demand yet the zones of the quarter kept out of both layers
 // take the last colour and every zone the layers still pass the first.
-struct density_run : window_run {
-  density_run() {
-    std::ofstream(scratch / "quarter.dsn") << kept_out_quarter_board();
-    std::ofstream(scratch / "density.do") << "density_analysis\n";
-  }
-  std::vector<std::string> arguments() const override { return {"quarter.dsn", "-do", "density.do"}; }
+struct density_run : quarter_board_run {
+  density_run() : quarter_board_run("density.do", "density_analysis\n") {}
 };
 
 TEST_F(density_run, TheDensityViewShowsTheKeptOutQuarterFull) {
   expect_picture(shown, width, height, "density_view.png");
+}
+
+// "view histogram on" in a do file shows the placement's crossing counts
+// beside the board: the frames right of and below it with their scale
+// lines and the title, the step outline of the cut bars and their peak
+// marks, the view fitted to make room for them.  With Q2 placed at
+// (700, 100), the net from Q1 at (300, 700) crosses the column cuts and
+// the row cuts between the two.
+struct histogram_run : quarter_board_run {
+  histogram_run() : quarter_board_run("histogram.do", "place Q2 700 100 front 0\nview histogram on\n") {}
+};
+
+TEST_F(histogram_run, TheHistogramShowsTheCutsTheNetCrosses) {
+  expect_picture(shown, width, height, "crossing_histogram.png");
 }
 
 // File > Quit quits at once.

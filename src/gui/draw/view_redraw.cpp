@@ -9,6 +9,7 @@
 #include "database/design.h"
 #include "database/display/colour_table.h"
 #include "database/layers.h"
+#include "gui/draw/crossing_histogram.h"
 #include "gui/draw/debug_markers.h"
 #include "gui/draw/draw_context.h"
 #include "gui/draw/gcell_view_draw.h"
@@ -92,8 +93,8 @@ void draw_dummy_areas() {
 
 namespace {
 // The design in drawing order: the grids, planes, layers, the global router's
-// analysis view, the free-space tiles being inspected and the areas drawn for
-// the dummy chip, then the markers (the debugging ones too), guides and
+// analysis view, the free-space tiles being inspected, the areas drawn for
+// the dummy chip and the placement's crossing histogram, then the markers (the debugging ones too), guides and
 // shown global paths over them and, for inspection, the terminals' labels; or the sketch while the view is
 // in motion.
 void draw_view_content() {
@@ -112,6 +113,7 @@ void draw_view_content() {
       draw_groute_analysis();
       draw_free_space_tiles();
       draw_dummy_areas();
+      draw_crossing_histogram();
       if (!color_layers.error || color_layers.error->visible) draw_violation_markers();
       draw_debug_markers();
       dim_design(true);

@@ -44,7 +44,7 @@ struct view_state_rec {
   // 2 dots), the last layer it named, and the displays drawn over the design.
   int place_grid_style = 1, route_grid_style = 1;
   const struct layer_typ* last_view_layer = nullptr;
-  bool histogram = false, force_vector = false;
+  bool force_vector = false;
   bool irdrop_labels = false, port_texting_labels = false;
   bool groute_layer_dir = false, gcell_information = false, groute_blocked_pins = false;
   bool row_column = false, dlp_violations = false;

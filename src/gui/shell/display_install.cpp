@@ -49,7 +49,6 @@ void install_display_hooks() {
   h.zoom_to_box = gui_display::zoom_to_box;
   h.set_world_window = set_world_window;
   h.view_zoom_all = view_zoom_all;
-  h.histogram_shown = [] { return view_state().histogram; };
   h.ghost_add_line = gui_display::ghost_add_line;
   h.ghost_clear = gui_display::ghost_clear;
   h.ghost_add_wire = gui_display::ghost_add_wire;

@@ -26,6 +26,7 @@
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "place/engine/place_engine_state.h"
+#include "place/model/analysis_views.h"
 #include "place/model/fit_view.h"
 #include "place/model/floor_plan_model.h"
 #include "place/model/place_checks.h"
@@ -228,6 +229,9 @@ bool plc_move_together(const std::vector<plc_move_target>& targets, bool follow)
 
 void plc_after_move(int kind) {
   plc_engine.setup_state = 0;
+  // The histogram's counts are those of the placement before the move; the
+  // next drawing of the histogram evaluates again.
+  plc_eval_flag(1, false);
   switch (kind) {
     case 0:
     case 2: repaint_view(2); break;

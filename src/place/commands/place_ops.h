@@ -87,6 +87,11 @@ void plc_park_component(place_typ* component);
 // ("align_base", "align_priority", or the event "read_placement"), its
 // values read from the rest of the line: 1 after an error, else 0.
 int plc_placement_setting(const char* word);
+// Shows or hides the crossing histogram ("view histogram on|off"): the
+// colour analysis that was on goes; shown, the counts are brought up to
+// date through the settings word "histogram", which fits the view with the
+// histogram's room; hidden, the view is fitted without it.
+void view_histogram(bool on);
 // The lists of a component's "place" entry that the placement model reads,
 // after their keyword up to their ")": its place rule and its gates.  0
 // when read.

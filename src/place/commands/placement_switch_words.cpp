@@ -7,6 +7,7 @@
 // The placement settings that other commands hand over are read here too.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "database/keywords.h"
@@ -16,6 +17,9 @@
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "place/engine/place_engine_state.h"
+#include "place/model/analysis_views.h"
+#include "place/model/fit_view.h"
+#include "route/global/congestion.h"
 #include "rules/routing_controls.h"
 #include "runtime/messages.h"
 #include "runtime/display_hooks.h"
@@ -263,6 +267,14 @@ int plc_update_word(const char* word) {
   return 0;
 }
 
+void view_histogram(bool on) {
+  set_layer_view_toggle(histogram_display_layer(), on);
+  // Its own repaint would come before the fit's.
+  if (std::strcmp(current_analysis_view(), "view_analysis_off") != 0) select_analysis_view("view_analysis_off");
+  if (on) plc_placement_setting("histogram");
+  else plc_fit_view();
+}
+
 int plc_placement_setting(const char* word) {
   if (word_prefix(word, "align_base", 7)) return read_align_base();
   if (word_prefix(word, "align_priority", 7)) return read_align_priority();
@@ -342,8 +354,13 @@ int plc_placement_setting(const char* word) {
     s.cell_rows = read_setting_int(1);
     return 0;
   }
-  // Stand-in until the other placement settings are built (the histogram,
-  // the cut-out display, keepout cutting, the events after a placement file
-  // is read): they are not handled here.
+  if (word_prefix(word, "histogram", 4)) {
+    ensure_crossing_counts();
+    plc_fit_view();
+    return 0;
+  }
+  // Stand-in until the other placement settings are built (the cut-out
+  // display, keepout cutting, the events after a placement file is read):
+  // they are not handled here.
   return -2;
 }

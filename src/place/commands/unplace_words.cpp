@@ -23,6 +23,7 @@
 #include "place/commands/place_ops.h"
 #include "place/commands/undo_place.h"
 #include "place/engine/place_engine_state.h"
+#include "place/model/analysis_views.h"
 #include "place/model/floor_plan_model.h"
 #include "place/model/place_checks.h"
 #include "runtime/display_hooks.h"
@@ -331,6 +332,8 @@ int unplace_command(const char* word) {
   // apart; a category leaves them and the engine's model as they were.
   if (kind == kSelected || kind == kAll || kind == kClusters) plc_engine.cluster_type = 0;
   if (!category) plc_engine.setup_state = 0;
+  // The parked components no longer cross the cut lines they crossed.
+  plc_eval_flag(1, false);
   repaint_view(2);
   return 0;
 }

@@ -34,6 +34,7 @@
 #include "place/engine/rotation.h"
 #include "place/engine/util_goal.h"
 #include "place/engine/zone_grid.h"
+#include "place/model/net_box_record.h"
 #include "place/model/place_history.h"
 #include "place/model/place_model.h"
 #include "place/model/place_properties.h"
@@ -244,6 +245,18 @@ double plc_evaluate_total_cost() {
   e.column_crossings = ev.column_crossings;
   e.row_crossings = ev.row_crossings;
   return ev.total;
+}
+
+plc_crossing_counts crossing_counts() {
+  const plc_congestion_record& r = plc_congestion();
+  plc_crossing_counts c;
+  c.columns = &r.column_counts;
+  c.rows = &r.row_counts;
+  c.column_count = r.column_counts.empty() ? 0 : static_cast<int>(r.column_counts.size()) - 1;
+  c.row_count = r.row_counts.empty() ? 0 : static_cast<int>(r.row_counts.size()) - 1;
+  c.column_total = E().column_crossings;
+  c.row_total = E().row_crossings;
+  return c;
 }
 
 int plc_count_unplaced() {

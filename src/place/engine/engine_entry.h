@@ -5,6 +5,8 @@
 // 200 analysis set-up).
 #pragma once
 
+#include <vector>
+
 struct image_typ;
 struct place_typ;
 
@@ -24,6 +26,18 @@ void plc_set_pass_info(int round, int rounds);
 // where they stand) and keeps the result in the run's state; returns the
 // total cost.
 double plc_evaluate_total_cost();
+// What the last evaluation counted across the grid's cut lines: the
+// congestion record's count of net boxes spanning each column and each row
+// (index 1 upwards; nothing before the first evaluation), and the two
+// normalising totals, each the record's sum over the number of columns or
+// rows.
+struct plc_crossing_counts {
+  const std::vector<int>* columns = nullptr;
+  const std::vector<int>* rows = nullptr;
+  int column_count = 0, row_count = 0;
+  double column_total = 0.0, row_total = 0.0;
+};
+plc_crossing_counts crossing_counts();
 // Components placed by the engine since the run began, and those not placed.
 int plc_count_unplaced();
 bool plc_all_comps_fixed();

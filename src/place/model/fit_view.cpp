@@ -5,6 +5,7 @@
 
 #include "database/component.h"
 #include "database/layers.h"
+#include "place/model/analysis_views.h"
 #include "place/model/place_model.h"
 #include "runtime/display_hooks.h"
 #include "runtime/units.h"
@@ -28,7 +29,7 @@ int plc_fit_view() {
   if (xlo <= xhi && ylo <= yhi) {
     const int64_t mx = (xhi - xlo) / 32, my = (yhi - ylo) / 16;
     int64_t wxlo = xlo - mx, wylo = ylo - my, wxhi = xhi + mx, wyhi = yhi + my;
-    if (histogram_shown()) {
+    if (histogram_display_shown()) {
       const int64_t u = pseudo_inch;
       wxhi = std::max(wxhi, xhi + u / 2 + u / 10 + u);
       wylo = std::min(wylo, ylo - u - u);

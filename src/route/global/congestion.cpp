@@ -258,13 +258,7 @@ void draw_bundle_cell_info(bool) {
 
 const char* current_analysis_view() { return analysis_view.c_str(); }
 
-layer_typ* analysis_display_layer() {
-  if (layer_typ* l = find_builtin_layer("Density")) return l;
-  layer_typ* l = get_layer("Density", 1);
-  layer_panel_refresh();
-  set_layer_view_toggle(l, false);
-  return l;
-}
+layer_typ* analysis_display_layer() { return display_layer("Density"); }
 
 void select_analysis_view(const char* name) {
   if (analysis_view != name) {
