@@ -2837,7 +2837,8 @@ int dp_connect_by_edges(const std::vector<dp_path_point> sides[2], laid_member* 
     const int layer = at_end ? v[n - 2].layer : v[0].layer;
     const dp_path_point& beyond = at_end ? v[n - 3] : v[1];
     const term_typ* type = select_via_for_layers(std::min(layer, beyond.layer), std::max(layer, beyond.layer));
-    const int32_t hx = type ? half_via_across(type, layer, DIR_N) : 0, hy = type ? half_via_across(type, layer, DIR_E) : 0;
+    const int32_t hx = type ? half_via_across(type, layer, DIR_N) : 0;
+    const int32_t hy = type ? half_via_across(type, layer, DIR_E) : 0;
     via_pads[s] = {via.x - hx, via.y - hy, via.x + hx, via.y + hy};
     const dp_clip_terminal pads = dp_clip_terminal_of(at_end ? on_side[s]->end : on_side[s]->start);
     const box_typ* pad = pads.on(layer);
