@@ -1425,17 +1425,18 @@ bool dp_join_at_fat_via(const std::vector<dp_path_point>& fat, std::vector<dp_pa
 // The one that goes ahead is the one whose pin lies further along the
 // travel (the members ordered by the pins they head for, looking back
 // against the travel): the other one turns off toward its pin first, and
-// a via ahead of it would stand beyond the line it turns on.  The fat via
-// at index skip (0: none) is left alone.
+// a via ahead of it would stand beyond the line it turns on.  The fat vias
+// at the indexes skipped are left alone.
 bool space_vias_at_fat_vias(const std::vector<dp_path_point>& fat, std::vector<dp_path_point> sides[2],
-                            wire_typ* const members[2], const term_typ* const end_pins[2], size_t skip,
+                            wire_typ* const members[2], const term_typ* const end_pins[2],
+                            const std::vector<size_t>& skip,
                             const std::vector<int32_t>& half_pitch, member_via_places places,
                             member_via_places* used) {
   const std::vector<dp_member_spot> pins = {{end_pins[0]->x, end_pins[0]->y}, {end_pins[1]->x, end_pins[1]->y}};
   if (fat.size() < 3 || sides[0].size() != fat.size() || sides[1].size() != fat.size()) return true;
   // From the far end, so that a corner put in leaves the ones before it.
   for (size_t i = fat.size() - 2; i >= 1; --i) {
-    if (fat[i - 1].layer == fat[i].layer || i == skip) continue;
+    if (fat[i - 1].layer == fat[i].layer || std::find(skip.begin(), skip.end(), i) != skip.end()) continue;
     if (places != member_via_places::kCorners) {
       // Spaced vias the members cannot pass on the room there stand on
       // the pitch grid instead.
@@ -2694,20 +2695,196 @@ int dp_connect_member_pads(const std::vector<dp_path_point> sides[2], laid_membe
   return plan.walk.empty() ? 0 : order[static_cast<size_t>(plan.walk.front().position)];
 }
 
+// The members' joins from their a points to their b points in the order
+// their connections lie across each other (dp_cmpTermEdges), along the way
+// most of them go, as the walk over their pads' relations takes them.
+// Edges and pads are by member; unordered tells connections that straddle
+// each other.
+struct edge_join_plan {
+  std::vector<dp_term_edge> order;
+  int travel = 0;
+  pad_join_plan pads;
+};
+edge_join_plan plan_edge_joins(const std::vector<dp_term_edge>& edges, const box_typ* a_pads, const box_typ* b_pads,
+                               bool* unordered) {
+  edge_join_plan plan;
+  plan.order = dp_sort_term_edges(edges, unordered);
+  plan.travel = dp_dominant_direction(edges);
+  std::vector<box_typ> from, to;
+  for (const dp_term_edge& e : plan.order) from.push_back(a_pads[e.member]), to.push_back(b_pads[e.member]);
+  plan.pads = plan_pad_joins(from, to, plan.travel);
+  return plan;
+}
+
+// Where the stretch of a fat path between an end and the change of layer
+// next to it is nothing once cut back to the fat terminal's copper and to
+// the member vias about that change (no longer than half the fat width),
+// the members cannot follow it: their vias stand about the change of layer
+// as at any fat via, and each joins its pin straight from its via.  True
+// for such an end stretch (the start's, or at_end the end's).
+bool dp_pair_mark(const std::vector<dp_path_point>& fat, bool at_end, int32_t fat_width,
+                  const std::vector<int32_t>& half_pitch) {
+  const size_t n = fat.size();
+  if (n < 3) return false;
+  const dp_path_point& end = at_end ? fat[n - 1] : fat[0];
+  const dp_path_point& change = at_end ? fat[n - 2] : fat[1];
+  const int stretch_layer = at_end ? fat[n - 2].layer : fat[0].layer;
+  const int beyond = at_end ? fat[n - 3].layer : fat[1].layer;
+  if (stretch_layer == beyond || end.neck || change.neck) return false;
+  const int travel = point_pair_direction(change.x, change.y, end.x, end.y);
+  if (travel < DIR_N || travel > DIR_W) return false;
+  const term_typ* via = select_via_for_layers(std::min(stretch_layer, beyond), std::max(stretch_layer, beyond));
+  const auto half_of = [&](int z) {
+    return z >= 0 && static_cast<size_t>(z) < half_pitch.size() ? half_pitch[static_cast<size_t>(z)] : 0;
+  };
+  int32_t px = 0, py = 0;
+  if (!via || !super_via_pitch(via, &px, &py, 2 * std::max(half_of(stretch_layer), half_of(beyond)))) return false;
+  const bool along_y = travel == DIR_N || travel == DIR_S;
+  // The member vias reach half a via pitch and half a via beyond the
+  // change of layer along the stretch.
+  const int64_t vias_reach = (along_y ? py : px) / 2 + half_via_across(via, stretch_layer, along_y ? DIR_E : DIR_N);
+  const int64_t run = std::llabs(along_y ? int64_t{end.y} - change.y : int64_t{end.x} - change.x);
+  return run - vias_reach <= (fat_width + 1) / 2;
+}
+
+// At the start of the sides (the fat path's start stretch carrying the pair
+// mark), each member's via goes on its spot about the change of layer
+// (dp_fat_via_member_spots) and its line leaves the via across to the
+// member's line beyond; the line before it is its pin's point alone, on
+// the stretch's layer, which the pins' joins then reach
+// (dp_connect_by_edges).  False (the sides untouched) when the runs about
+// the change are not orthogonal, a pin has no copper on the stretch's layer,
+// or a member would turn back.
+bool join_marked_start(const std::vector<dp_path_point>& fat, std::vector<dp_path_point> sides[2],
+                       wire_typ* const members[2], const term_typ* const pins[2],
+                       const std::vector<int32_t>& half_pitch) {
+  if (fat.size() < 3 || sides[0].size() < 3 || sides[1].size() < 3) return false;
+  const int in = point_pair_direction(fat[0].x, fat[0].y, fat[1].x, fat[1].y);
+  const int out = point_pair_direction(fat[1].x, fat[1].y, fat[2].x, fat[2].y);
+  if (in < DIR_N || in > DIR_W || out < DIR_N || out > DIR_W || in == dir_reverse(out)) return false;
+  const int before = fat[0].layer, after = fat[1].layer;
+  const term_typ* via = select_via_for_layers(std::min(before, after), std::max(before, after));
+  const auto half_of = [&](int z) {
+    return z >= 0 && static_cast<size_t>(z) < half_pitch.size() ? half_pitch[static_cast<size_t>(z)] : 0;
+  };
+  int32_t px = 0, py = 0;
+  if (!via || !super_via_pitch(via, &px, &py, 2 * std::max(half_of(before), half_of(after)))) return false;
+  const std::vector<int> row = {1, 0};
+  std::vector<dp_member_spot> spots =
+      dp_fat_via_member_spots(fat[1].x, fat[1].y, in, out, row, row, px, py, via->p_pads);
+  const bool out_y = out == DIR_N || out == DIR_S;
+  // The search saw the fat terminal, not the pins under it: vias that meet
+  // the pins go on along the run beyond the change of layer, half a via
+  // pitch at a time, to where both stand clear.
+  const int32_t half_step = std::max<int32_t>((out_y ? py : px) / 2, 1);
+  const int ahead = out == DIR_N || out == DIR_E ? 1 : -1;
+  const int lo = std::min(before, after), hi = std::max(before, after);
+  bool clear = false;
+  for (int tries = 0; tries < 8 && !clear; ++tries) {
+    clear = via_fits(members[0]->net(), spots[0].x, spots[0].y, lo, hi) &&
+            via_fits(members[1]->net(), spots[1].x, spots[1].y, lo, hi);
+    if (!clear)
+      for (dp_member_spot& s : spots) (out_y ? s.y : s.x) += ahead * half_step;
+  }
+  if (!clear) return false;
+  std::vector<dp_path_point> laid[2];
+  for (int k = 0; k < 2; ++k) {
+    if (!on_layer(pins[k], before)) return false;
+    const std::vector<dp_path_point>& v = sides[k];
+    if (v[1].neck || v[2].neck) return false;
+    const dp_member_spot& s = spots[static_cast<size_t>(k)];
+    dp_path_point at = v[1];
+    at.x = s.x, at.y = s.y, at.neck = 0;
+    dp_path_point onto = at;
+    (out_y ? onto.x : onto.y) = out_y ? v[1].x : v[1].y;
+    if (point_pair_direction(onto.x, onto.y, v[2].x, v[2].y) != out) return false;
+    std::vector<dp_path_point> w{{pins[k]->x, pins[k]->y, before}, at};
+    if (onto.x != at.x || onto.y != at.y) w.push_back(onto);
+    w.insert(w.end(), v.begin() + 2, v.end());
+    laid[k] = std::move(w);
+  }
+  for (int k = 0; k < 2; ++k) sides[k] = std::move(laid[k]);
+  return true;
+}
+
+// The same at either end: at_end lays the end's stretch, the sides run the
+// other way for the duration.
+bool join_marked_end(const std::vector<dp_path_point>& fat, std::vector<dp_path_point> sides[2],
+                     wire_typ* const members[2], const term_typ* const pins[2],
+                     const std::vector<int32_t>& half_pitch, bool at_end) {
+  if (!at_end) return join_marked_start(fat, sides, members, pins, half_pitch);
+  std::vector<dp_path_point> back[2] = {dp_reverse_path(sides[0]), dp_reverse_path(sides[1])};
+  if (!join_marked_start(dp_reverse_path(fat), back, members, pins, half_pitch)) return false;
+  for (int k = 0; k < 2; ++k) sides[k] = dp_reverse_path(back[k]);
+  return true;
+}
+
+// The legs between the member vias at a fat via whose stretch toward the end
+// of the lines (the end, else the start) carries the pair mark and the
+// members' pins, each from its via to its pin, in the order those
+// connections lie across each other, each after the first hugging the one
+// joined before it (plan_edge_joins).  Answers the side of the member to be
+// laid first; -1 when the connections cannot be ordered.
+int dp_connect_by_edges(const std::vector<dp_path_point> sides[2], laid_member* const on_side[2], bool at_end) {
+  std::vector<dp_term_edge> edges;
+  box_typ via_pads[2], pin_pads[2];
+  for (int s = 0; s < 2; ++s) {
+    const std::vector<dp_path_point>& v = sides[s];
+    const size_t n = v.size();
+    if (n < 3) return -1;
+    const dp_path_point& via = at_end ? v[n - 2] : v[1];
+    const dp_path_point& pin = at_end ? v[n - 1] : v[0];
+    const int layer = at_end ? v[n - 2].layer : v[0].layer;
+    const dp_path_point& beyond = at_end ? v[n - 3] : v[1];
+    const term_typ* type = select_via_for_layers(std::min(layer, beyond.layer), std::max(layer, beyond.layer));
+    const int32_t hx = type ? half_via_across(type, layer, DIR_N) : 0;
+    const int32_t hy = type ? half_via_across(type, layer, DIR_E) : 0;
+    via_pads[s] = {via.x - hx, via.y - hy, via.x + hx, via.y + hy};
+    const dp_clip_terminal pads = dp_clip_terminal_of(at_end ? on_side[s]->end : on_side[s]->start);
+    const box_typ* pad = pads.on(layer);
+    pin_pads[s] = pad ? *pad : box_typ{pin.x, pin.y, pin.x, pin.y};
+    edges.push_back({s, via.x, via.y, pin.x, pin.y});
+  }
+  bool unordered = false;
+  const edge_join_plan plan = plan_edge_joins(edges, via_pads, pin_pads, &unordered);
+  if (unordered || plan.pads.walk.empty()) return -1;
+  for (const dp_walk_step& step : plan.pads.walk) {
+    const int s = plan.order[static_cast<size_t>(step.position)].member;
+    const net_typ* neighbour =
+        step.neighbour >= 0 ? on_side[plan.order[static_cast<size_t>(step.neighbour)].member]->connection->net()
+                            : nullptr;
+    on_side[s]->legs[at_end ? 1 : 0] = leg_of_step(step, plan.pads, plan.travel, neighbour);
+  }
+  return plan.order[static_cast<size_t>(plan.pads.walk.front().position)].member;
+}
+
 bool lay_members_along(pair_attempt& at, const std::vector<dp_path_point>& path,
                        const std::vector<dp_path_point> split[2], wire_typ* const by_side[2],
                        const term_typ* const end_pins[2], size_t tee_via, const std::vector<int32_t>& half_pitch,
-                       int mine, bool trial, bool hug, member_via_places places, member_via_places* used) {
+                       int mine, bool trial, bool hug, member_via_places places, member_via_places* used,
+                       bool by_marks) {
   wire_typ* const c = at.c;
   wire_typ* const p = at.p;
   std::vector<dp_path_point> sides[2] = {split[0], split[1]};
-  if (!space_vias_at_fat_vias(path, sides, by_side, end_pins, tee_via, half_pitch, places, used)) return false;
+  // An end stretch carrying the pair mark keeps its fat via's member vias
+  // from the spacing: its members join their pins from the vias.
+  bool marked[2] = {false, false};
+  std::vector<size_t> skip;
+  if (tee_via) skip.push_back(tee_via);
+  for (int k = 0; k < 2; ++k) {
+    marked[k] = by_marks && at.tee_side != k && dp_pair_mark(path, k == 1, at.pm.fat_width, half_pitch);
+    if (marked[k]) skip.push_back(k == 0 ? 1 : path.size() - 2);
+  }
+  if (!space_vias_at_fat_vias(path, sides, by_side, end_pins, skip, half_pitch, places, used)) return false;
+  const term_typ* const start_pins[2] = {mine == 0 ? c->from : at.pf, mine == 0 ? at.pf : c->from};
+  for (int k = 0; k < 2; ++k)
+    if (marked[k] && !join_marked_end(path, sides, by_side, k == 0 ? start_pins : end_pins, half_pitch, k == 1))
+      return false;
   // Where a fat pin's pins escape one way, the member vias stand beside
   // the pins.
-  const term_typ* const start_pins[2] = {mine == 0 ? c->from : at.pf, mine == 0 ? at.pf : c->from};
   bool via_legs[2] = {false, false};
   for (int k = 0; k < 2; ++k) {
-    if (at.tee_side == k) continue;
+    if (at.tee_side == k || marked[k]) continue;
     const int r = connect_with_vias(sides, by_side, k == 0 ? start_pins : end_pins, k == 0, at.escape[k],
                                     at.escape_orientation[k]);
     if (r < 0) return false;
@@ -2729,8 +2906,13 @@ bool lay_members_along(pair_attempt& at, const std::vector<dp_path_point>& path,
   // with vias beside its pins (the far end's walk when both have them),
   // else the connection's own.
   int first_side = mine;
-  for (int k = 0; k < 2; ++k)
+  for (int k = 0; k < 2; ++k) {
     if (via_legs[k]) first_side = dp_connect_member_pads(sides, on_side, k == 1);
+    if (!marked[k]) continue;
+    const int by_edges = dp_connect_by_edges(sides, on_side, k == 1);
+    if (by_edges < 0) return false;
+    first_side = by_edges;
+  }
   // A member that starts or ends at a tee starts or ends at its via there.
   if (at.tee_side == 0) a.start = cuts[mine].via, b.start = cuts[1 - mine].via;
   if (at.tee_side == 1) a.end = cuts[mine].via, b.end = cuts[1 - mine].via;
@@ -2823,14 +3005,25 @@ bool split_members_once(pair_attempt& at, const std::vector<dp_path_point>& fat_
   // The member vias stand on their spots about each fat via, spaced to
   // the room the members need; where the members so laid meet anything,
   // on the pitch grid, and then at the members' corners.
-  member_via_places places = member_via_places::kSpaced;
-  for (;;) {
-    member_via_places used = member_via_places::kCorners;
-    if (lay_members_along(at, path, sides, by_side, end_pins, tee_via, half_pitch, mine, trial, hug, places, &used))
-      return true;
-    if (used == member_via_places::kCorners) return false;
-    places = used == member_via_places::kSpaced ? member_via_places::kSpots : member_via_places::kCorners;
+  // Members that cannot follow an end stretch carrying the pair mark join
+  // their pins from their vias instead, in the round after every other has
+  // failed (where they can follow it some way, they keep the line the
+  // search gave).
+  const bool marked = hug && (dp_pair_mark(path, false, at.pm.fat_width, half_pitch) ||
+                              dp_pair_mark(path, true, at.pm.fat_width, half_pitch));
+  for (const bool by_marks : {false, true}) {
+    if (by_marks && !marked) break;
+    member_via_places places = member_via_places::kSpaced;
+    for (;;) {
+      member_via_places used = member_via_places::kCorners;
+      if (lay_members_along(at, path, sides, by_side, end_pins, tee_via, half_pitch, mine, trial, hug, places, &used,
+                            by_marks))
+        return true;
+      if (used == member_via_places::kCorners) break;
+      places = used == member_via_places::kSpaced ? member_via_places::kSpots : member_via_places::kCorners;
+    }
   }
+  return false;
 }
 
 // Whether the pair's last round of attempts is under way: the member vias
@@ -3065,12 +3258,11 @@ wire_typ* dp_connect_by_edges(wire_typ* c, wire_typ* p, laid_member* laid_partne
   std::vector<dp_term_edge> edges;
   for (int k = 0; k < 2; ++k) edges.push_back({k, pins[0][k]->x, pins[0][k]->y, pins[1][k]->x, pins[1][k]->y});
   bool unordered = false;
-  const std::vector<dp_term_edge> order = dp_sort_term_edges(edges, &unordered);
+  const edge_join_plan joins = plan_edge_joins(edges, pads[0], pads[1], &unordered);
   if (unordered) return nullptr;
-  const int travel = dp_dominant_direction(edges);
-  std::vector<box_typ> from_pads, to_pads;
-  for (const dp_term_edge& e : order) from_pads.push_back(pads[0][e.member]), to_pads.push_back(pads[1][e.member]);
-  const pad_join_plan plan = plan_pad_joins(from_pads, to_pads, travel);
+  const std::vector<dp_term_edge>& order = joins.order;
+  const int travel = joins.travel;
+  const pad_join_plan& plan = joins.pads;
   bool laid = !plan.walk.empty();
   for (size_t i = 0; laid && i < plan.walk.size(); ++i) {
     const dp_walk_step& step = plan.walk[i];
