@@ -13,6 +13,7 @@
 #include "database/net.h"
 #include "database/net_loops.h"
 #include "database/pair_access.h"
+#include "database/placement_hooks.h"
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
@@ -747,6 +748,60 @@ shape_typ* polygon_head(term_typ* t, const shape_typ* s) {
   return nullptr;
 }
 
+// The terminal of the keepout that owns the shape, when the keepout has a
+// net of its own to go with it.
+term_typ* keepout_owner(const shape_typ* s) {
+  if (!s || !s->p_object || !is_keepout_owner_kind(s->objKind())) return nullptr;
+  term_typ* t = s->term();
+  return t->pnet ? t : nullptr;
+}
+
+// The run of the keepout's shapes that makes the area holding s: the
+// polygon s is part of, or else the shapes round s that are no polygon
+// (a rectangle, a circle, a path, or what a window cut left of one): those
+// are one area that the reader gave as one.
+bool keepout_area(term_typ* t, shape_typ* s, shape_typ** first, shape_typ** last) {
+  if (s->polygonShape()) {
+    shape_typ* head = polygon_head(t, s);
+    if (!head) return false;
+    shape_typ* end = head;
+    while (end->next && end->next->polygonShape() && !starts_polygon(end->next)) end = end->next;
+    *first = head, *last = end;
+    return true;
+  }
+  shape_typ* start = nullptr;
+  for (shape_typ* f = t->shape; f; f = f->next) {
+    if (f->polygonShape()) {
+      start = nullptr;
+      continue;
+    }
+    if (!start) start = f;
+    if (f != s) continue;
+    shape_typ* end = f;
+    while (end->next && !end->next->polygonShape()) end = end->next;
+    *first = start, *last = end;
+    return true;
+  }
+  return false;
+}
+
+// A keepout's area goes; the keepout goes with its last one.  A keepout of
+// the design file that keeps other areas is changed, not deleted: a session
+// written next must still carry what is left of it.
+int delete_keepout_polygon(term_typ* t, shape_typ* s, bool redraw) {
+  shape_typ* first = nullptr;
+  shape_typ* last = nullptr;
+  if (!keepout_area(t, s, &first, &last)) return 0;
+  net_typ* net = t->pnet;
+  placement_calls::MarkKeepoutDeleted(first);
+  irtu_remove_term_shape_run(t, first, last);
+  if (!t->shape) placement_calls::remove_keepout_net(net);
+  else placement_calls::MarkKeepoutModified(t->shape);
+  gui_update_listvar("keepout");
+  if (redraw) repaint_view(2);
+  return 1;
+}
+
 }  // namespace
 
 bool is_wiring_polygon_shape(const shape_typ* s) {
@@ -754,7 +809,9 @@ bool is_wiring_polygon_shape(const shape_typ* s) {
 }
 
 int delete_polygon_shape(shape_typ* s, bool redraw) {
-  if (!s || !s->p_object || s->objKind() != OBJ_TERM) return 0;
+  if (!s || !s->p_object) return 0;
+  if (term_typ* k = keepout_owner(s)) return delete_keepout_polygon(k, s, redraw);
+  if (s->objKind() != OBJ_TERM) return 0;
   term_typ* t = s->term();
   shape_typ* head = is_wiring_polygon(t) ? polygon_head(t, s) : nullptr;
   if (!head) return 0;
@@ -790,16 +847,21 @@ int edit_delete_polygon(const std::vector<shape_typ*>& picked, const char* comma
   std::vector<shape_typ*> heads;
   bool refused = false;
   for (shape_typ* s : picked) {
-    if (!s || !s->p_object || s->objKind() != OBJ_TERM) continue;
-    term_typ* t = s->term();
-    if (!is_wiring_polygon(t) || has_fixed_shapes(t)) continue;
+    if (!s || !s->p_object) continue;
+    term_typ* keepout = keepout_owner(s);
+    if (!keepout && s->objKind() != OBJ_TERM) continue;
+    term_typ* t = keepout ? keepout : s->term();
+    if (!keepout && (!is_wiring_polygon(t) || has_fixed_shapes(t))) continue;
     if (t->fixed()) {
       if (!refused) emit_message("polyIsProtect");
       refused = true;
       continue;
     }
     // Each polygon once, however many of its pieces were picked.
-    shape_typ* head = polygon_head(t, s);
+    shape_typ* head = nullptr;
+    shape_typ* last = nullptr;
+    if (!keepout) head = polygon_head(t, s);
+    else keepout_area(t, s, &head, &last);
     if (head && std::find(heads.begin(), heads.end(), head) == heads.end()) heads.push_back(head);
   }
   if (heads.empty()) {
