@@ -7,6 +7,7 @@
 #include "database/breakup.h"
 #include "database/design.h"
 #include "database/guide.h"
+#include "database/interactive/polygon.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/links.h"
@@ -20,6 +21,8 @@
 #include "database/wire_removal.h"
 #include "database/wire_utils.h"
 #include "geometry/polygon_chains.h"
+#include "geometry/polygon_part.h"
+#include "geometry/trapezoid.h"
 #include "geometry/shape.h"
 #include "runtime/display_hooks.h"
 #include "database/routing/net_wiring.h"
@@ -650,25 +653,57 @@ int polygon_count(const term_typ* t) {
   return count > 0 ? count : 1;
 }
 
-// Whether the point lies on the terminal's copper: a rectangle of its own
-// by its box, a polygon inside the ring its borders run round.
-bool copper_holds(const term_typ* t, int32_t x, int32_t y) {
+// Whether the point lies inside the ring of a polygon's border run from
+// first (start points of its border edges) and outside its windows.
+bool ring_holds(const shape_typ* first, int32_t x, int32_t y) {
   std::vector<int32_t> xs, ys;
+  const polygon_typ* whole = nullptr;
+  for (const shape_typ* f = first; f; f = f->next) {
+    if (f != first && (!f->polygonShape() || starts_polygon(f))) break;
+    if (f->shapeKind() != PATH && f->shapeKind() != POLYGON) continue;
+    xs.push_back(f->xpt), ys.push_back(f->ypt);
+    if (!whole && f->isPolygonPart()) whole = static_cast<const PolygonPart*>(f)->wholePolygon;
+  }
+  if (xs.size() < 3 || !point_inside_ring(x, y, xs.data(), ys.data(), static_cast<int>(xs.size()))) return false;
+  const polygon_window* cursor = nullptr;
+  while (const DBPointArray* w = whole ? whole->nextWindow(&cursor) : nullptr) {
+    xs.clear(), ys.clear();
+    for (int i = 0; i < w->size(); ++i) xs.push_back(w->x(i)), ys.push_back(w->y(i));
+    bool on_edge = false;
+    for (size_t i = 0; i < xs.size() && !on_edge; ++i) {
+      const size_t n = (i + 1) % xs.size();
+      on_edge = cross_sign(xs[i], ys[i], xs[n], ys[n], x, y) == 0;
+    }
+    // A point on a window's edge still touches the copper round it.
+    if (!on_edge && xs.size() >= 3 && point_inside_ring(x, y, xs.data(), ys.data(), static_cast<int>(xs.size())))
+      return false;
+  }
+  return true;
+}
+
+// Whether the point lies on the terminal's copper: a shape of its own by
+// its box; a polygon by its area pieces, which leave its windows open (its
+// borders run round the windows' copper as well), or by the ring its
+// borders run round while it has no pieces.
+bool copper_holds(const term_typ* t, int32_t x, int32_t y) {
   for (const shape_typ* s = t->shape; s;) {
-    const shape_typ* next = s->next;
     if (!s->polygonShape()) {
       if (x >= s->xlo && x <= s->xhi && y >= s->ylo && y <= s->yhi) return true;
-      s = next;
+      s = s->next;
       continue;
     }
-    xs.clear(), ys.clear();
-    for (const shape_typ* f = s; f; f = f->next) {
-      if (f != s && (!f->polygonShape() || starts_polygon(f))) break;
-      if (f->shapeKind() == PATH) xs.push_back(f->xpt), ys.push_back(f->ypt);
-      next = f->next;
+    bool pieces = false;
+    const shape_typ* f = s;
+    for (; f && (f == s || (f->polygonShape() && !starts_polygon(f))); f = f->next) {
+      const int kind = f->shapeKind();
+      if (kind == PATH || kind == POLYGON) continue;
+      pieces = true;
+      if (kind == TRIANGLE || kind == TRAPEZOID ? disc_trapezoid_within_halves(f, x, y, 0)
+                                                : x >= f->xlo && x <= f->xhi && y >= f->ylo && y <= f->yhi)
+        return true;
     }
-    if (xs.size() >= 3 && point_inside_ring(x, y, xs.data(), ys.data(), static_cast<int>(xs.size()))) return true;
-    s = next;
+    if (!pieces && ring_holds(s, x, y)) return true;
+    s = f;
   }
   return false;
 }
