@@ -843,7 +843,6 @@ bool is_wiring_polygon_shape(const shape_typ* s) {
   return s && s->p_object && s->objKind() == OBJ_TERM && is_wiring_polygon(s->term());
 }
 
-int assign_conductor(term_typ* term, net_typ* target, bool own_net_only, bool keep, bool pairs);
 int delete_polygon_shape(shape_typ* s, bool redraw) {
   if (!s || !s->p_object) return 0;
   if (term_typ* k = keepout_owner(s)) return delete_keepout_polygon(k, s, redraw);
@@ -870,7 +869,6 @@ int delete_polygon_shape(shape_typ* s, bool redraw) {
   irtu_remove_term_shape_run(t, head, last);
   move_wire_ends_off(t, false);
   forget_as_real(t, false);
-  assign_conductor(t, net && net_typ::isSpecialNet(net) ? nullptr : net, false, true, false);
   irtu_TryResetTermXY(t);
   if (net && !net_typ::isSpecialNet(net)) {
     net->flags &= ~breakup_flags::kBrokenUp;
