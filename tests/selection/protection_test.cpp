@@ -223,6 +223,8 @@ TEST_F(Protection, AWireEndInAWindowOfTheCopperLeftGetsAPointOfItsOwn) {
     ASSERT_EQ(delete_polygon_shape(doomed, false), 1);
     EXPECT_EQ(plane->shape, kept) << "the other polygon stays";
     EXPECT_EQ(w->from == plane, c.stays_on_the_terminal);
-    if (!c.stays_on_the_terminal) EXPECT_TRUE(w->from && w->from->x == c.x && w->from->y == c.y);
+    if (!c.stays_on_the_terminal) {
+      EXPECT_TRUE(w->from && w->from->x == c.x && w->from->y == c.y) << "a point of its own where it ends";
+    }
   }
 }

@@ -20,15 +20,7 @@
 
 namespace {
 
-const char* const kDesign = R"((pcb case.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal))
-    (layer BOTTOM (type signal))
-    (boundary (rect pcb 0 0 1000 800))
-    (via v12)
-    (rule (width 10) (clearance 5))
+const std::string kDesign = two_layer_board_head({.width = 1000, .height = 800, .via = "v12"}) + R"(
     (keepout KO (polygon TOP 0 100 100 300 100 200 300 100 100))
   )
   (placement)
