@@ -783,6 +783,15 @@ shape_typ* polygon_head(term_typ* t, const shape_typ* s) {
   return nullptr;
 }
 
+// The last shape of the polygon that head heads: its last border, or head
+// itself when it is a rectangle of its own.
+shape_typ* polygon_last(shape_typ* head) {
+  shape_typ* last = head;
+  if (head->polygonShape())
+    while (last->next && last->next->polygonShape() && !starts_polygon(last->next)) last = last->next;
+  return last;
+}
+
 // The terminal of the keepout that owns the shape, when the keepout has a
 // net of its own to go with it.
 term_typ* keepout_owner(const shape_typ* s) {
@@ -799,9 +808,7 @@ bool keepout_area(term_typ* t, shape_typ* s, shape_typ** first, shape_typ** last
   if (s->polygonShape()) {
     shape_typ* head = polygon_head(t, s);
     if (!head) return false;
-    shape_typ* end = head;
-    while (end->next && end->next->polygonShape() && !starts_polygon(end->next)) end = end->next;
-    *first = head, *last = end;
+    *first = head, *last = polygon_last(head);
     return true;
   }
   shape_typ* start = nullptr;
@@ -861,9 +868,7 @@ int delete_polygon_shape(shape_typ* s, bool redraw) {
   }
   // One polygon of several: the terminal keeps the others, and the net's
   // connections are found again over the copper left.
-  shape_typ* last = head;
-  if (head->polygonShape())
-    while (last->next && last->next->polygonShape() && !starts_polygon(last->next)) last = last->next;
+  shape_typ* last = polygon_last(head);
   net_typ* net = t->pnet;
   if (net) record_net_wire_order({ptr_to_undo_id(net)});
   irtu_remove_term_shape_run(t, head, last);
