@@ -27,6 +27,7 @@
 #include "database/wire.h"
 #include "database/shapes/shape_queries.h"
 #include "database/zones/zone.h"
+#include "geometry/polygon_chains.h"
 #include "checks/edit_check_modes.h"
 #include "rules/routing_controls.h"
 #include "database/routing/wire_grid.h"
@@ -426,11 +427,6 @@ constexpr uint32_t kFilterReportFixed = 1u << 28;
 constexpr uint32_t kFilterNoVisibility = 1u << 29;
 constexpr uint32_t kFilterOptions = kFilterReportFixed | kFilterNoVisibility;
 constexpr uint32_t kDefaultFilter = ((1u << 28) - 1) & ~(1u << 7);
-
-bool keepout_kind(int k) {
-  return (k >= OBJ_KEEPOUT && k <= OBJ_WIRE_KEEPOUT) || k == OBJ_H_KEEPOUT || k == OBJ_V_KEEPOUT ||
-         k == OBJ_PLACE_KEEPOUT || k == OBJ_ELONGATE_KEEPOUT_2;
-}
 }  // namespace
 
 bool is_polygon_piece(const shape_typ* s) {
@@ -447,7 +443,7 @@ bool shape_passes_filter(uint32_t filter, const shape_typ* s) {
                        (kind == RECTANGLE && s->zoned() && !s->polygonShape()) || kind == POLYGON;
   if (polygon) {
     if (k == OBJ_TERM && s->term() && s->term()->node() == METAL) return !(filter & (1u << 9));
-    if (keepout_kind(k) && (filter & (1u << 10))) return false;
+    if (is_keepout_owner_kind(k) && (filter & (1u << 10))) return false;
   }
   auto keep = [&](int bit) { return (filter & (1u << bit)) != 0; };
   switch (k) {

@@ -58,6 +58,13 @@ struct placement_hook_table {
   // Fits the view to the placement extent, once a change of the design's
   // size may have left it partly out of sight.
   int (*plc_fit_view)() = nullptr;
+  // A keepout polygon about to go (its first shape): a keepout the design
+  // file gave is noted as deleted, or as changed when the keepout keeps
+  // other polygons.
+  void (*mark_keepout_deleted)(const shape_typ*) = nullptr;
+  void (*mark_keepout_modified)(const shape_typ*) = nullptr;
+  // The keepout of the net goes, with the net.
+  void (*remove_keepout_net)(net_typ*) = nullptr;
 };
 
 extern placement_hook_table placement_hooks;

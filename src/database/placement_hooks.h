@@ -11,7 +11,9 @@
 
 #include "database/placement_hook_table.h"
 
+struct net_typ;
 struct place_typ;
+struct shape_typ;
 struct term_typ;
 
 namespace placement_calls {
@@ -73,6 +75,19 @@ inline void plc_fit_view() {
 // has not installed it.
 inline void join_component_conductors(term_typ* conductor, bool skip_wired) {
   if (placement_hooks.join_component_conductors) placement_hooks.join_component_conductors(conductor, skip_wired);
+}
+
+// The keepout bookkeeping of a keepout polygon's delete (the polygon's
+// first shape): nothing while placement has not installed it.  Kept in
+// the namespace: place/commands/forget_keepouts.h declares them.
+inline void MarkKeepoutDeleted(const shape_typ* first) {
+  if (placement_hooks.mark_keepout_deleted) placement_hooks.mark_keepout_deleted(first);
+}
+inline void MarkKeepoutModified(const shape_typ* first) {
+  if (placement_hooks.mark_keepout_modified) placement_hooks.mark_keepout_modified(first);
+}
+inline void remove_keepout_net(net_typ* net) {
+  if (placement_hooks.remove_keepout_net) placement_hooks.remove_keepout_net(net);
 }
 
 }  // namespace placement_calls

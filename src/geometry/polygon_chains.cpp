@@ -5,6 +5,12 @@
 
 #include "geometry/area_points.h"
 #include "geometry/box.h"
+#include "geometry/shape.h"
+
+bool is_keepout_owner_kind(int k) {
+  return (k >= OBJ_KEEPOUT && k <= OBJ_WIRE_KEEPOUT) || k == OBJ_H_KEEPOUT || k == OBJ_V_KEEPOUT ||
+         k == OBJ_PLACE_KEEPOUT || k == OBJ_ELONGATE_KEEPOUT_2;
+}
 
 int cross_sign(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f) {
   double h = (static_cast<double>(f) - b) * (static_cast<double>(c) - a) -

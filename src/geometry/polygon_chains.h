@@ -8,6 +8,11 @@
 struct box_typ;
 struct point_typ;
 
+// The owner kinds of keepout shapes: keepout, bend, via and wire keepouts,
+// the horizontal and vertical keepouts, place keepouts and the second
+// elongate kind.
+bool is_keepout_owner_kind(int obj_kind);
+
 // In doubles: h = (f - b)(c - a) - (e - a)(d - b); 1 when h > 0, -1 when
 // h < 0; on the line -1 behind the start, 1 beyond the end, else 0.
 int cross_sign(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f);

@@ -391,6 +391,19 @@ void drop_design_keepout(net_typ* net) {
              list.end());
 }
 
+bool is_original_keepout(const net_typ* net) {
+  const design_keepout* k = design_keepout_of(net);
+  return k && !k->user && k->sequence > 0;
+}
+
+void note_original_keepout_deleted(const net_typ* net) {
+  const design_keepout* k = design_keepout_of(net);
+  if (!k || k->user || k->sequence <= 0) return;
+  auto& deleted = the_keepout_reader_state().deleted;
+  if (std::find(deleted.begin(), deleted.end(), k->sequence) == deleted.end())
+    deleted.insert(deleted.begin(), k->sequence);
+}
+
 void set_design_keepouts(const std::vector<design_keepout>& keepouts) { the_keepout_reader_state().keepouts = keepouts; }
 
 void reset_keepout_reader() {

@@ -115,6 +115,12 @@ void reset_keepout_reader();
 // Takes the keepout of the net off the design keepouts, when its net is
 // about to be deleted.
 void drop_design_keepout(net_typ* net);
+// Whether the net's keepout came from the design file (it has the design's
+// sequence number, whichever file gave its shapes since).
+bool is_original_keepout(const net_typ* net);
+// The design file's keepout of the net goes first among the deleted ones,
+// when it is not there yet; the keepout itself stays.
+void note_original_keepout_deleted(const net_typ* net);
 // Replaces the design keepouts (undo puts a former list back).
 void set_design_keepouts(const std::vector<design_keepout>& keepouts);
 

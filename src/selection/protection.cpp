@@ -7,18 +7,22 @@
 #include "database/breakup.h"
 #include "database/design.h"
 #include "database/guide.h"
+#include "database/interactive/polygon.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/net_loops.h"
 #include "database/pair_access.h"
+#include "database/placement_hooks.h"
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "database/wire_removal.h"
 #include "database/wire_utils.h"
 #include "geometry/polygon_chains.h"
+#include "geometry/polygon_part.h"
+#include "geometry/trapezoid.h"
 #include "geometry/shape.h"
 #include "runtime/display_hooks.h"
 #include "database/routing/net_wiring.h"
@@ -649,25 +653,57 @@ int polygon_count(const term_typ* t) {
   return count > 0 ? count : 1;
 }
 
-// Whether the point lies on the terminal's copper: a rectangle of its own
-// by its box, a polygon inside the ring its borders run round.
-bool copper_holds(const term_typ* t, int32_t x, int32_t y) {
+// Whether the point lies inside the ring of a polygon's border run from
+// first (start points of its border edges) and outside its windows.
+bool ring_holds(const shape_typ* first, int32_t x, int32_t y) {
   std::vector<int32_t> xs, ys;
+  const polygon_typ* whole = nullptr;
+  for (const shape_typ* f = first; f; f = f->next) {
+    if (f != first && (!f->polygonShape() || starts_polygon(f))) break;
+    if (f->shapeKind() != PATH && f->shapeKind() != POLYGON) continue;
+    xs.push_back(f->xpt), ys.push_back(f->ypt);
+    if (!whole && f->isPolygonPart()) whole = static_cast<const PolygonPart*>(f)->wholePolygon;
+  }
+  if (xs.size() < 3 || !point_inside_ring(x, y, xs.data(), ys.data(), static_cast<int>(xs.size()))) return false;
+  const polygon_window* cursor = nullptr;
+  while (const DBPointArray* w = whole ? whole->nextWindow(&cursor) : nullptr) {
+    xs.clear(), ys.clear();
+    for (int i = 0; i < w->size(); ++i) xs.push_back(w->x(i)), ys.push_back(w->y(i));
+    bool on_edge = false;
+    for (size_t i = 0; i < xs.size() && !on_edge; ++i) {
+      const size_t n = (i + 1) % xs.size();
+      on_edge = cross_sign(xs[i], ys[i], xs[n], ys[n], x, y) == 0;
+    }
+    // A point on a window's edge still touches the copper round it.
+    if (!on_edge && xs.size() >= 3 && point_inside_ring(x, y, xs.data(), ys.data(), static_cast<int>(xs.size())))
+      return false;
+  }
+  return true;
+}
+
+// Whether the point lies on the terminal's copper: a shape of its own by
+// its box; a polygon by its area pieces, which leave its windows open (its
+// borders run round the windows' copper as well), or by the ring its
+// borders run round while it has no pieces.
+bool copper_holds(const term_typ* t, int32_t x, int32_t y) {
   for (const shape_typ* s = t->shape; s;) {
-    const shape_typ* next = s->next;
     if (!s->polygonShape()) {
       if (x >= s->xlo && x <= s->xhi && y >= s->ylo && y <= s->yhi) return true;
-      s = next;
+      s = s->next;
       continue;
     }
-    xs.clear(), ys.clear();
-    for (const shape_typ* f = s; f; f = f->next) {
-      if (f != s && (!f->polygonShape() || starts_polygon(f))) break;
-      if (f->shapeKind() == PATH) xs.push_back(f->xpt), ys.push_back(f->ypt);
-      next = f->next;
+    bool pieces = false;
+    const shape_typ* f = s;
+    for (; f && (f == s || (f->polygonShape() && !starts_polygon(f))); f = f->next) {
+      const int kind = f->shapeKind();
+      if (kind == PATH || kind == POLYGON) continue;
+      pieces = true;
+      if (kind == TRIANGLE || kind == TRAPEZOID ? disc_trapezoid_within_halves(f, x, y, 0)
+                                                : x >= f->xlo && x <= f->xhi && y >= f->ylo && y <= f->yhi)
+        return true;
     }
-    if (xs.size() >= 3 && point_inside_ring(x, y, xs.data(), ys.data(), static_cast<int>(xs.size()))) return true;
-    s = next;
+    if (!pieces && ring_holds(s, x, y)) return true;
+    s = f;
   }
   return false;
 }
@@ -747,6 +783,67 @@ shape_typ* polygon_head(term_typ* t, const shape_typ* s) {
   return nullptr;
 }
 
+// The last shape of the polygon that head heads: its last border, or head
+// itself when it is a rectangle of its own.
+shape_typ* polygon_last(shape_typ* head) {
+  shape_typ* last = head;
+  if (head->polygonShape())
+    while (last->next && last->next->polygonShape() && !starts_polygon(last->next)) last = last->next;
+  return last;
+}
+
+// The terminal of the keepout that owns the shape, when the keepout has a
+// net of its own to go with it.
+term_typ* keepout_owner(const shape_typ* s) {
+  if (!s || !s->p_object || !is_keepout_owner_kind(s->objKind())) return nullptr;
+  term_typ* t = s->term();
+  return t->pnet ? t : nullptr;
+}
+
+// The run of the keepout's shapes that makes the area holding s: the
+// polygon s is part of, or else the shapes round s that are no polygon
+// (a rectangle, a circle, a path, or what a window cut left of one): those
+// are one area that the reader gave as one.
+bool keepout_area(term_typ* t, shape_typ* s, shape_typ** first, shape_typ** last) {
+  if (s->polygonShape()) {
+    shape_typ* head = polygon_head(t, s);
+    if (!head) return false;
+    *first = head, *last = polygon_last(head);
+    return true;
+  }
+  shape_typ* start = nullptr;
+  for (shape_typ* f = t->shape; f; f = f->next) {
+    if (f->polygonShape()) {
+      start = nullptr;
+      continue;
+    }
+    if (!start) start = f;
+    if (f != s) continue;
+    shape_typ* end = f;
+    while (end->next && !end->next->polygonShape()) end = end->next;
+    *first = start, *last = end;
+    return true;
+  }
+  return false;
+}
+
+// A keepout's area goes; the keepout goes with its last one.  A keepout of
+// the design file that keeps other areas is changed, not deleted: a session
+// written next must still carry what is left of it.
+int delete_keepout_polygon(term_typ* t, shape_typ* s, bool redraw) {
+  shape_typ* first = nullptr;
+  shape_typ* last = nullptr;
+  if (!keepout_area(t, s, &first, &last)) return 0;
+  net_typ* net = t->pnet;
+  placement_calls::MarkKeepoutDeleted(first);
+  irtu_remove_term_shape_run(t, first, last);
+  if (!t->shape) placement_calls::remove_keepout_net(net);
+  else placement_calls::MarkKeepoutModified(t->shape);
+  gui_update_listvar("keepout");
+  if (redraw) repaint_view(2);
+  return 1;
+}
+
 }  // namespace
 
 bool is_wiring_polygon_shape(const shape_typ* s) {
@@ -754,7 +851,9 @@ bool is_wiring_polygon_shape(const shape_typ* s) {
 }
 
 int delete_polygon_shape(shape_typ* s, bool redraw) {
-  if (!s || !s->p_object || s->objKind() != OBJ_TERM) return 0;
+  if (!s || !s->p_object) return 0;
+  if (term_typ* k = keepout_owner(s)) return delete_keepout_polygon(k, s, redraw);
+  if (s->objKind() != OBJ_TERM) return 0;
   term_typ* t = s->term();
   shape_typ* head = is_wiring_polygon(t) ? polygon_head(t, s) : nullptr;
   if (!head) return 0;
@@ -769,9 +868,7 @@ int delete_polygon_shape(shape_typ* s, bool redraw) {
   }
   // One polygon of several: the terminal keeps the others, and the net's
   // connections are found again over the copper left.
-  shape_typ* last = head;
-  if (head->polygonShape())
-    while (last->next && last->next->polygonShape() && !starts_polygon(last->next)) last = last->next;
+  shape_typ* last = polygon_last(head);
   net_typ* net = t->pnet;
   if (net) record_net_wire_order({ptr_to_undo_id(net)});
   irtu_remove_term_shape_run(t, head, last);
@@ -790,16 +887,21 @@ int edit_delete_polygon(const std::vector<shape_typ*>& picked, const char* comma
   std::vector<shape_typ*> heads;
   bool refused = false;
   for (shape_typ* s : picked) {
-    if (!s || !s->p_object || s->objKind() != OBJ_TERM) continue;
-    term_typ* t = s->term();
-    if (!is_wiring_polygon(t) || has_fixed_shapes(t)) continue;
+    if (!s || !s->p_object) continue;
+    term_typ* keepout = keepout_owner(s);
+    if (!keepout && s->objKind() != OBJ_TERM) continue;
+    term_typ* t = keepout ? keepout : s->term();
+    if (!keepout && (!is_wiring_polygon(t) || has_fixed_shapes(t))) continue;
     if (t->fixed()) {
       if (!refused) emit_message("polyIsProtect");
       refused = true;
       continue;
     }
     // Each polygon once, however many of its pieces were picked.
-    shape_typ* head = polygon_head(t, s);
+    shape_typ* head = nullptr;
+    shape_typ* last = nullptr;
+    if (!keepout) head = polygon_head(t, s);
+    else keepout_area(t, s, &head, &last);
     if (head && std::find(heads.begin(), heads.end(), head) == heads.end()) heads.push_back(head);
   }
   if (heads.empty()) {

@@ -98,11 +98,14 @@ int delete_unprotected_polygons(net_typ* net, bool selected_only);
 bool is_wiring_polygon_shape(const shape_typ* shape);
 // The polygon that the shape belongs to goes from its wiring terminal, with
 // its undo record, as delete_term_polygons takes it; refused (reported)
-// when a locked guide ends on the terminal.  The number of polygons deleted.
+// when a locked guide ends on the terminal.  A keepout's shape takes its
+// area from the keepout, and the keepout goes with its last area.  The
+// number of polygons deleted.
 int delete_polygon_shape(shape_typ* shape, bool redraw);
-// The picked wiring polygons, each once, as one undoable command of the
-// given name (undo-neutral when none may go); a protected one is reported
-// once per call and left.  The number of polygons deleted.
+// The picked wiring polygons and keepout areas, each once, as one undoable
+// command of the given name, "edit_delete_polygon" when none is given
+// (undo-neutral when none may go); a protected one is reported once per
+// call and left.  The number of polygons deleted.
 int edit_delete_polygon(const std::vector<shape_typ*>& picked, const char* command);
 
 void forget_nets(link_typ* nets, bool order_only);

@@ -5,11 +5,14 @@
 
 #include <string>
 
+#include "database/interactive/polygon.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/wire_utils.h"
+#include "geometry/polygon_part.h"
+#include "geometry/shape.h"
 #include "selection/protection.h"
 #include "selection/selection.h"
 #include "support/capture.h"
@@ -157,3 +160,71 @@ TEST_F(Protection, FixingByNameMarksEveryWireAndTerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+// A square polygon of copper on layer 1 from (x, y), its area pieces ahead
+// of its border, with a square window in the middle when asked; the first
+// piece comes back, the chain ending at the border's last edge.
+shape_typ* square_polygon(term_typ* owner, int32_t x, int32_t y, int32_t side, int32_t window) {
+  const int32_t xs[] = {x, x + side, x + side, x};
+  const int32_t ys[] = {y, y, y + side, y + side};
+  shape_typ* first = nullptr;
+  shape_typ* tail = nullptr;
+  for (int i = 0; i < 4; ++i) {
+    PolygonPart* e = plain_border_edge(POLYGON, OBJ_TERM, xs[i], ys[i], xs[(i + 1) % 4], ys[(i + 1) % 4], 1, 1, 0, i == 0);
+    e->p_object = owner;
+    if (tail) tail->next = e;
+    else first = e;
+    tail = e;
+  }
+  auto* polygon = new polygon_typ(nullptr, first, true, false);
+  if (window > 0) {
+    const int32_t lo = side / 2 - window / 2, hi = side / 2 + window / 2;
+    const int32_t corners[] = {x + lo, y + lo, x + hi, y + lo, x + hi, y + hi, x + lo, y + hi};
+    const DBPointArray hole(corners, 4);
+    polygon->uAddWindowArray(hole, true, false);
+  }
+  polygon->decompose();
+  return polygon->_head;
+}
+
+}  // namespace
+
+// A routed wire keeps its end on the copper the terminal keeps after one
+// of its polygons goes, and no more: a point in a window of the polygon
+// that stays holds no copper, though its border runs round it.
+TEST_F(Protection, AWireEndInAWindowOfTheCopperLeftGetsAPointOfItsOwn) {
+  struct end_case {
+    const char* where;
+    int32_t x, y;
+    bool stays_on_the_terminal;
+  };
+  const end_case cases[] = {
+      {"in the window", 500, 500, false},
+      {"on the copper round the window", 150, 150, true},
+      {"on the window's edge", 400, 500, true},
+  };
+  for (const end_case& c : cases) {
+    SCOPED_TRACE(c.where);
+    db.clear();
+    a = db.net("A");
+    term_typ* plane = design_builder::point(a, METAL, 500, 500);
+    plane->flags2 |= term_flags2::kWireTerm;
+    plane->zlo = plane->zhi = 1;
+    shape_typ* kept = square_polygon(plane, 0, 0, 1000, 200);
+    shape_typ* last = kept;
+    while (last->next) last = last->next;
+    shape_typ* doomed = square_polygon(plane, 2000, 0, 500, 0);
+    last->next = doomed;
+    plane->shape = kept;
+    term_typ* far = db.point(a, VIA, c.x, 3000);
+    wire_typ* w = db.wire(a, plane, far, 1, 10, {{c.x, c.y}, {c.x, 3000}});
+    ASSERT_EQ(delete_polygon_shape(doomed, false), 1);
+    EXPECT_EQ(plane->shape, kept) << "the other polygon stays";
+    EXPECT_EQ(w->from == plane, c.stays_on_the_terminal);
+    if (!c.stays_on_the_terminal) {
+      EXPECT_TRUE(w->from && w->from->x == c.x && w->from->y == c.y) << "a point of its own where it ends";
+    }
+  }
+}

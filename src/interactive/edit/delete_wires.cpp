@@ -377,34 +377,29 @@ int delete_keepouts_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
   const bool point = x1 == x2 && y1 == y2;
-  std::vector<net_typ*> picked;
+  std::vector<shape_typ*> picked;
   bool refused = false;
   for (const design_keepout& k : design_keepouts()) {
     if (!k.net || (point && !picked.empty())) continue;
-    bool hit = false, fixed = false;
-    for (const term_typ* t = k.net->first_term; t; t = t->pterm)
-      for (const shape_typ* s = t->shape; s; s = s->next)
-        if (box_meets_shape(s, x1, y1, x2, y2)) hit = true, fixed = fixed || t->fixed();
-    if (!hit || std::find(picked.begin(), picked.end(), k.net) != picked.end()) continue;
-    if (fixed) {
-      if (!refused) emit_message("polyIsProtect");
-      refused = true;
-      continue;
-    }
-    picked.push_back(k.net);
+    for (term_typ* t = k.net->first_term; t; t = t->pterm)
+      for (shape_typ* s = t->shape; s; s = s->next) {
+        if (!box_meets_shape(s, x1, y1, x2, y2) || (point && !picked.empty())) continue;
+        if (t->fixed()) {
+          if (!refused) emit_message("polyIsProtect");
+          refused = true;
+          continue;
+        }
+        picked.push_back(s);
+      }
   }
   if (picked.empty()) {
     if (!refused) report_no_pick();
     declare_undo_neutral();
     return 0;
   }
-  // A keepout deleted by a click is one step of "undo" like any other
-  // deletion by the mouse.
-  begin_undoable_command("edit_delete_keepout");
-  for (net_typ* net : picked)
-    if (remove_keepout_net_hook) remove_keepout_net_hook(net);
-  finish_undoable_command();
-  gui_update_listvar("keepout");
+  // Each picked area goes from its keepout, as one step of "undo" under the
+  // polygon delete's own name.
+  edit_delete_polygon(picked, nullptr);
   repaint_view(2);
   return 0;
 }

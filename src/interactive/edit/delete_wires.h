@@ -54,8 +54,9 @@ int delete_poly_wires_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // junction.  Reports how many segments were cut.  0 always.
 int cut_wires(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
-// The user keepouts under a point (the first only) or touched by a box go,
-// as one undoable command; a protected one is reported and stays.  0 always.
+// The keepout area under a point (the first only), or every one a box
+// touches, goes from its keepout, the keepout with its last area, as one
+// undoable command; a protected one is reported and stays.  0 always.
 int delete_keepouts_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // The IO-port polygons under a point (the first only) or in a box go, as one
 // undoable command; none reports noIOPortPicked.  0 always.

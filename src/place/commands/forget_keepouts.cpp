@@ -8,13 +8,17 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "database/placement_hook_table.h"
+#include "geometry/polygon_chains.h"
 #include "geometry/shape.h"
+#include "interactive/edit/change_polygon.h"
 #include "place/model/place_rules.h"
 #include "reader/keepouts.h"
 #include "database/rule_record.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/run_flags.h"
 #include "reader/command_words.h"
 #include "undo/state_snapshot.h"
 #include "undo/undo.h"
@@ -187,19 +191,58 @@ net_typ* keepout_named(const char* name) {
   return nullptr;
 }
 
+// The terminal of the design file's keepout that owns the shape; none for
+// a keepout made in this run or a shape of anything else.
+term_typ* original_keepout_term(const shape_typ* s) {
+  if (!s || !s->p_object || !is_keepout_owner_kind(s->objKind())) return nullptr;
+  term_typ* t = s->term();
+  return t->pnet && is_original_keepout(t->pnet) ? t : nullptr;
+}
+
 }  // namespace
 
 void record_design_keepouts_for_undo() { record_state_snapshot(snapshot_design_keepouts()); }
 
 state_snapshot* snapshot_design_keepouts() { return new design_keepouts_snapshot; }
 
+void remove_keepout_net(net_typ* net) {
+  if (!net) return;
+  record_design_keepouts_for_undo();
+  delete_keepout(net);
+}
+
+void note_deleted_original_keepout(net_typ* net, bool remove) {
+  if (!net) return;
+  note_original_keepout_deleted(net);
+  if (remove) remove_keepout_net(net);
+}
+
+void MarkKeepoutDeleted(const shape_typ* first) {
+  term_typ* t = original_keepout_term(first);
+  if (!t) {
+    if (trace_output_on) out_printf("# wn (MarkKeepoutDeleted) not an original keepout, op not performed.\n");
+    return;
+  }
+  note_deleted_original_keepout(t->pnet, false);
+}
+
+void MarkKeepoutModified(const shape_typ* first) {
+  term_typ* t = original_keepout_term(first);
+  if (!t) {
+    if (trace_output_on) out_printf("# wn (MarkKeepoutModified) not an original keepout, op not performed.\n");
+    return;
+  }
+  mark_design_keepout_changed(t->pnet);
+}
+
 // The keepouts a session or an ECO deletes, or a numbered keepout
-// replaces, go through the same undoable deletion as the forget command's.
+// replaces, and the keepout polygons a click deletes go through the same
+// undoable deletion as the forget command's.
 void install_keepout_removal_hooks() {
-  remove_keepout_net_hook = [](net_typ* net) {
-    record_design_keepouts_for_undo();
-    delete_keepout(net);
-  };
+  remove_keepout_net_hook = &remove_keepout_net;
+  placement_hooks.remove_keepout_net = &remove_keepout_net;
+  placement_hooks.mark_keepout_deleted = &MarkKeepoutDeleted;
+  placement_hooks.mark_keepout_modified = &MarkKeepoutModified;
 }
 
 int plc_forget_keepouts(const char*) {
