@@ -121,9 +121,10 @@ struct pad_copper {
 
 // A pad cut into many shapes (a large polygon pad: some thousand) is asked
 // about at every shape a probe reaches, and each ask walked all its shapes.
-// The sums are kept only while one search expands: no terminal changes then
-// (input that would change the design is refused until the search ends),
-// whereas outside a search shapes are stored into terminals directly.  The
+// The sums are kept only while one search seeds or expands: no terminal
+// changes then (input that would change the design is refused until the
+// search ends), whereas outside a search shapes are stored into terminals
+// directly, and the marking before the seeds rebuilds reduced pads.  The
 // slot a terminal takes decides only what is kept, never a result: the
 // shapes are summed in list order either way.
 struct pad_copper_memo {

@@ -54,8 +54,9 @@ void keep_target_chain(probe_typ* probe);
 // neighbouring leads of a rotated part, so a wire ends on it at a point of
 // its copper rather than at the terminal's point.
 bool pad_fills_box(const shape_typ* pad);
-// The span of one search's expansion, in which pad_fills_box keeps each
-// terminal's copper sums instead of walking its shapes at every ask (nests).
+// The span of one search's seeding or expansion, in which pad_fills_box
+// keeps each terminal's copper sums instead of walking its shapes at every
+// ask (nests).
 class pad_copper_scope {
  public:
   pad_copper_scope();
