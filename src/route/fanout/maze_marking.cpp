@@ -29,6 +29,7 @@
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/seeding.h"
+#include "route/maze/target_test.h"
 #include "route/control/route_words.h"
 #include "route/optimize/padstack_reduction.h"
 #include "route/track/wire_partition.h"
@@ -469,6 +470,10 @@ void retry_seed_shrunk(const marking_seed& e) {
 }  // namespace
 
 void seed_deferred_probes() {
+  // The seeds' probes reach the targets as the search's do, and most target
+  // asks come from here; the marking that may rebuild a terminal's pads is
+  // done before the first seed.
+  const pad_copper_scope copper_kept;
   marking_seed* reversed = nullptr;
   while (seed_queue) {
     marking_seed* e = seed_queue;

@@ -19,6 +19,7 @@
 #include "route/maze/maze_window.h"
 #include "database/routing/probe.h"
 #include "route/maze/slant_geometry.h"
+#include "route/maze/target_test.h"
 #include "database/rules.h"
 #include "database/rule_answer_epoch.h"
 #include "runtime/assertions.h"
@@ -329,6 +330,7 @@ int maze_launch_vias(probe_typ* p, int via_cost) {
 }
 
 void maze_run() {
+  const pad_copper_scope copper_kept;
   maze_queue_typ& q = maze_queue;
   q.filtered = 0;
   q.pruning = false;

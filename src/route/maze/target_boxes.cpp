@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 
 #include "checks/conflict_check.h"
 #include "checks/object_conflicts.h"
@@ -109,7 +110,59 @@ void enter_pad_inside(const shape_typ* pad, probe_typ* b, int layer) {
   if (blocked) probe_add_cost(b, route_costs.crossing);
 }
 
+// The copper of a terminal's polygon shapes on a layer: their summed area
+// (a triangle's half its box) and the box of them all.
+struct pad_copper {
+  const term_typ* term = nullptr;
+  int layer = 0;
+  double area = 0;
+  box_typ box;
+};
+
+// A pad cut into many shapes (a large polygon pad: some thousand) is asked
+// about at every shape a probe reaches, and each ask walked all its shapes.
+// The sums are kept only while one search seeds or expands: no terminal
+// changes then (input that would change the design is refused until the
+// search ends), whereas outside a search shapes are stored into terminals
+// directly, and the marking before the seeds rebuilds reduced pads.  The
+// slot a terminal takes decides only what is kept, never a result: the
+// shapes are summed in list order either way.
+struct pad_copper_memo {
+  int depth = 0;
+  pad_copper kept[64];
+};
+pad_copper_memo copper_memo;
+
+void sum_pad_copper(const term_typ* t, int layer, double* area, box_typ* box) {
+  for (const shape_typ* s = t->shape; s; s = s->next) {
+    if (!s->polygonShape() || s->shapeKind() == PATH || s->zlo > layer || s->zhi < layer) continue;
+    const double a = static_cast<double>(s->xhi - s->xlo) * static_cast<double>(s->yhi - s->ylo);
+    *area += s->shapeKind() == TRIANGLE ? a / 2 : a;
+    box->unite(*s);
+  }
+}
+
+const pad_copper& kept_pad_copper(const term_typ* t, int layer) {
+  const uintptr_t slot = (reinterpret_cast<uintptr_t>(t) / alignof(term_typ)) ^ static_cast<uintptr_t>(layer);
+  pad_copper& c = copper_memo.kept[slot % std::size(copper_memo.kept)];
+  if (c.term == t && c.layer == layer) return c;
+  c.term = t, c.layer = layer, c.area = 0;
+  c.box = box_typ{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  sum_pad_copper(t, layer, &c.area, &c.box);
+  return c;
+}
+
 }  // namespace
+
+pad_copper_scope::pad_copper_scope() {
+  if (copper_memo.depth++ == 0)
+    for (pad_copper& c : copper_memo.kept) c.term = nullptr;
+}
+
+pad_copper_scope::~pad_copper_scope() {
+  if (--copper_memo.depth == 0)
+    for (pad_copper& c : copper_memo.kept) c.term = nullptr;
+}
 
 bool pad_fills_box(const shape_typ* pad) {
   if (pad->shapeKind() == PATH) return pad->dir() <= DIR_W;
@@ -125,11 +178,12 @@ bool pad_fills_box(const shape_typ* pad) {
   if (!t) return false;
   box_typ box = *pad;
   double copper = 0;
-  for (const shape_typ* s = t->shape; s; s = s->next) {
-    if (!s->polygonShape() || s->shapeKind() == PATH || s->zlo > pad->zlo || s->zhi < pad->zlo) continue;
-    const double area = static_cast<double>(s->xhi - s->xlo) * static_cast<double>(s->yhi - s->ylo);
-    copper += s->shapeKind() == TRIANGLE ? area / 2 : area;
-    box.unite(*s);
+  if (copper_memo.depth > 0) {
+    const pad_copper& c = kept_pad_copper(t, pad->zlo);
+    copper = c.area;
+    box.unite(c.box);
+  } else {
+    sum_pad_copper(t, pad->zlo, &copper, &box);
   }
   return copper >= 0.7 * static_cast<double>(box.xhi - box.xlo) * static_cast<double>(box.yhi - box.ylo);
 }

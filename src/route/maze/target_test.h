@@ -54,6 +54,16 @@ void keep_target_chain(probe_typ* probe);
 // neighbouring leads of a rotated part, so a wire ends on it at a point of
 // its copper rather than at the terminal's point.
 bool pad_fills_box(const shape_typ* pad);
+// The span of one search's seeding or expansion, in which pad_fills_box
+// keeps each terminal's copper sums instead of walking its shapes at every
+// ask (nests).
+class pad_copper_scope {
+ public:
+  pad_copper_scope();
+  ~pad_copper_scope();
+  pad_copper_scope(const pad_copper_scope&) = delete;
+  pad_copper_scope& operator=(const pad_copper_scope&) = delete;
+};
 // Moves (x, y) onto such a pad for a last leg running vertically or not:
 // onto a slanted path's centre line, keeping the cross coordinate where the
 // line passes it; into a piece held h inside its edges.
