@@ -71,6 +71,7 @@ int extSaveDevice(device_output& out, const std::vector<std::string>& names, con
     return -1;
   }
   output_view& view = *out.extracted;
+  // The engine's internal units are the database's: the origin stands.
   view.instances.push_back({name, master->name, origin, orientation, kind, {}});
   view.changed = true;
   const int made = int(view.instances.size()) - 1;

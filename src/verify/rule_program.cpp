@@ -276,9 +276,9 @@ std::vector<antenna_marker> run_antenna_task(run_state& s, const task& t) {
 // the count of each model's devices said after them; a region that fits no
 // model is said and marked at its first point.  The markers made.
 // Stand-in until an extraction run opens the extracted view and gives the
-// models their masters: a device formed is counted only, where such a run
-// would save it there (extSaveDevice), as no run on a cell's layout is an
-// extraction.
+// models their masters, so that each device formed is saved there
+// (extSaveDevice): here it is counted only, as no run on a cell's layout
+// is an extraction.
 int run_device_task(run_state& s, const task& t) {
   if (t.first.empty() || t.first[0] < 0) return 0;
   const program_layer& on = s.program.layers[size_t(t.first[0])];
