@@ -45,6 +45,12 @@ int output_view::find_terminal(const std::string& terminal) const {
   return -1;
 }
 
+int output_view::find_instance(const std::string& instance) const {
+  for (size_t i = 0; i < instances.size(); ++i)
+    if (instances[i].name == instance) return int(i);
+  return -1;
+}
+
 int output_view::pin_count(int net) const {
   int count = 0;
   for (const view_pin& p : pins)

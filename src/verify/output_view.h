@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "verify/layer_algebra.h"
@@ -61,6 +62,24 @@ struct view_pin {
   std::vector<view_property> properties;
 };
 
+// An instance of a master cell: its name, master, origin (database
+// units), orientation code, kind attribute (5 when the host was given
+// none), and the net of each master terminal connected.
+struct view_instance {
+  std::string name, master;
+  sla_point at{0, 0};
+  int orientation = 1;
+  int kind = 5;
+  std::vector<std::pair<std::string, int>> connections;
+};
+
+// A cell that instances are made of, as far as a save reads it: its name
+// and its terminals in the master's order.
+struct view_master {
+  std::string name;
+  std::vector<std::string> terminals;
+};
+
 struct output_view {
   std::string cell, name;
   // Database units per user unit, for the figures kept.
@@ -70,6 +89,7 @@ struct output_view {
   std::vector<view_net> nets;
   std::vector<view_terminal> terminals;
   std::vector<view_pin> pins;
+  std::vector<view_instance> instances;
   // Written since it was opened: a view without changes is not saved.
   bool changed = false;
 
@@ -79,6 +99,7 @@ struct output_view {
   // The net of that name, made (under the parent, when given) when missing.
   int make_net(const std::string& name, int parent);
   int find_terminal(const std::string& name) const;
+  int find_instance(const std::string& name) const;
   // The pins of the net and of the nets made under it.
   int pin_count(int net) const;
   int add_shape(view_shape s);

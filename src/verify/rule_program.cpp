@@ -12,6 +12,7 @@
 #include "verify/abstract_output.h"
 #include "verify/antenna.h"
 #include "verify/device_forming.h"
+#include "verify/device_saving.h"
 
 namespace verify {
 
@@ -274,8 +275,10 @@ std::vector<antenna_marker> run_antenna_task(run_state& s, const task& t) {
 // The regions of a device's recognition layer formed into devices, with
 // the count of each model's devices said after them; a region that fits no
 // model is said and marked at its first point.  The markers made.
-// Stand-in until the extracted view saves devices: a device formed is
-// counted only, as no run on a cell's layout is an extraction.
+// Stand-in until an extraction run opens the extracted view and gives the
+// models their masters, so that each device formed is saved there
+// (extSaveDevice): here it is counted only, as no run on a cell's layout
+// is an extraction.
 int run_device_task(run_state& s, const task& t) {
   if (t.first.empty() || t.first[0] < 0) return 0;
   const program_layer& on = s.program.layers[size_t(t.first[0])];
@@ -290,7 +293,6 @@ int run_device_task(run_state& s, const task& t) {
   for (size_t m = 0; m < t.models.size(); ++m)
     models += std::string(m ? "or" : "") + (t.models[m].no_model ? " 'nil' " : " " + t.models[m].name + " ");
   const double scale = s.host.scale();
-  const int32_t side = int32_t(2 * scale);
   std::vector<int> formed(t.models.size(), 0);
   int bad = 0;
   for (const formed_device& d : devices) {
@@ -303,7 +305,7 @@ int run_device_task(run_state& s, const task& t) {
     ++bad;
     kwPrint("At x %-10.3f y %-10.3f cannot match terminal counts for%s\n", d.at.x / scale, d.at.y / scale,
             models.c_str());
-    s.mark({d.at.x, d.at.y - side, d.at.x + side, d.at.y}, on.technology ? on.name : std::string(),
+    s.mark(extMarkBox(d.at, scale), on.technology ? on.name : std::string(),
            "Cannot match terminal counts for" + models);
   }
   if (devices.empty()) return 0;
@@ -476,6 +478,7 @@ int run_rule_program(const rule_program& program, rule_host& host) {
   }
   run_state s(program, host);
   int markers = 0;
+  engineMessageCount = 0;
   // An abstract run writes the abstract view; without it the engine stops.
   // Its boundary is checked first, so that a cell without one still has
   // its route layers checked but gets no abstract.

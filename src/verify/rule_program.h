@@ -142,6 +142,9 @@ struct device_model {
   bool no_model = false, physical = false;
   std::string length_property, width_property;
   double first_number = 0, second_number = 0;
+  // The cell its devices are saved as instances of: the device statements
+  // leave it unset, an extraction run gives it.
+  const view_master* master = nullptr;
 };
 // A resistance measurement of the layer first[0] (its range in limit with
 // its keyword in count_word when has_limit, its capacitance calculation
