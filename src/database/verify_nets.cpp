@@ -6,6 +6,7 @@
 
 #include "database/design.h"
 #include "database/guide.h"
+#include "database/interactive/irt_state.h"
 #include "database/layers.h"
 #include "database/links.h"
 #include "database/net.h"
@@ -195,7 +196,7 @@ bool verify_net_in_net_list(const net_typ* net) {
 void irt_verify_wire(wire_typ* w, bool power) {
   if (!view_engr || !w) return;
   net_typ* net = w->net();
-  const bool pcb = !is_ic_mode();
+  const bool pcb = irt_pcb_mode_flag();
   const bool special = net_typ::isSpecialNet(net);
   const bool orphan = is_orphan(net);
   const char* wref = format_wire_ref(w);
@@ -321,6 +322,7 @@ void irt_verify_wire(wire_typ* w, bool power) {
 
 void irt_verify_net(net_typ* net) {
   if (!view_engr || !net || !net->first_term || (net->flags2 & kExcluded)) return;
+  irt_init_snap_angle();
   const bool power = net->isPower();
   if (power) number_power_net_islands(net, true, true);
   else number_subnets(net, false);

@@ -1,6 +1,7 @@
 // "edit_bus_pitch", "edit_gather_wires" and "edit_bus_via_search": the bus
 // words of interactive routing that set how several wires are spaced and
-// gathered; "edit_autopush", whether new wiring may push; "edit_checking",
+// gathered; "edit_autopush", whether new wiring may push; "edit_pin_snap",
+// whether a route snaps to a terminal's position; "edit_checking",
 // whether edits are checked against the rules; "edit_length_chart" and
 // "edit_length_diamond", whether a slid segment or a route under way shows
 // its length against the rules; "edit_selectclosestvia",
@@ -45,6 +46,11 @@ int edit_autopush_command(const char*) {
   return edit_autopush(next_word(token) ? token : nullptr);
 }
 
+int edit_pin_snap_command(const char*) {
+  char token[kTokenBuffer];
+  return edit_pin_snap(next_word(token) ? token : nullptr);
+}
+
 int edit_length_chart_command(const char*) {
   char token[kTokenBuffer];
   return edit_length_chart(next_word(token) ? token : nullptr);
@@ -78,6 +84,7 @@ void register_edit_bus_commands() {
   irt_set_handler("edit_length_diamond", edit_length_diamond_command);
   irt_set_handler("edit_selectclosestvia", edit_selectclosestvia_command);
   irt_set_handler("edit_autopush", edit_autopush_command);
+  irt_set_handler("edit_pin_snap", edit_pin_snap_command);
   irt_set_handler("edit_bus_pitch", edit_bus_pitch_command);
   irt_set_handler("edit_gather_wires", edit_gather_wires_command);
   irt_set_handler("edit_bus_via_search", edit_bus_via_search_command);

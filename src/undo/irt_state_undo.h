@@ -82,9 +82,6 @@ void irt_set_hl_net(net_typ* net, bool on, bool redraw);
 // Always records; the default is set first, so that the first routing
 // command keeps this angle and undo gives back the default.
 void irt_set_snap_angle(int angle);
-// Sets once, without recording, the default snap angle: orthogonal in IC
-// designs, diagonal otherwise.
-void irt_init_snap_angle();
 void irt_set_route_mode(int mode);
 void irt_set_route_type(int type);
 void irt_set_seg_style(int style);

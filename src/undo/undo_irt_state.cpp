@@ -123,8 +123,6 @@ bool set_global(int code, T irt_global_state::*field, T value) {
 
 const char* const kViaPatternNames[] = {"perp", "diag_1", "diag_2", "stagger", "out_taper", "in_taper", "para_1", "para_2"};
 
-bool snap_angle_set = false;
-
 }  // namespace
 
 // -- fields of the current edit state -------------------------------------------------------
@@ -380,12 +378,6 @@ void irt_set_snap_angle(int angle) {
   record_word(UT_UnStateSetSnapAngle, static_cast<uint32_t>(G().snap_angle));
   G().snap_angle = angle;
   irt_refresh(IRT_REFRESH_SNAP);
-}
-
-void irt_init_snap_angle() {
-  if (snap_angle_set) return;
-  snap_angle_set = true;
-  G().snap_angle = is_ic_mode() ? 1 : 2;
 }
 
 void irt_set_route_mode(int mode) {

@@ -8,6 +8,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "runtime/layout_mode.h"
 #include "runtime/messages.h"
 #include "runtime/variables.h"
 
@@ -111,6 +112,25 @@ void irt_refresh(irt_refresh_step step) {
 void set_irt_gui_refresh_hook(void (*hook)()) { gui_refresh_hook = hook; }
 
 int irt_refresh_count(irt_refresh_step step) { return refresh_counts[step]; }
+
+namespace {
+bool defaults_set = false;
+bool pcb_mode = true;
+bool pin_snap_on = true;
+}  // namespace
+
+void irt_init_snap_angle() {
+  if (defaults_set) return;
+  defaults_set = true;
+  const bool ic = is_ic_mode();
+  globals.snap_angle = ic ? 1 : 2;
+  pcb_mode = !ic;
+  pin_snap_on = !ic;
+}
+
+bool irt_pcb_mode_flag() { return pcb_mode; }
+bool irt_pin_snap() { return pin_snap_on; }
+void irt_store_pin_snap(bool on) { pin_snap_on = on; }
 
 void reset_irt_state() {
   for (irt_edit_state* s : live_states) delete s;

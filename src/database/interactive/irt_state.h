@@ -165,3 +165,20 @@ int irt_refresh_count(irt_refresh_step step);
 // Frees every edit state, bus array, ruler and setting without recording
 // (a new design, tests).
 void reset_irt_state();
+
+// Sets once in a run, without recording, the defaults that depend on the
+// kind of design: the snap angle (orthogonal in IC designs, diagonal
+// otherwise), the PCB-mode flag and pin snapping (off in IC designs).
+// The first routing command settles them, and so does a net check, whose
+// wire checks read the PCB-mode flag.
+void irt_init_snap_angle();
+// The PCB-mode flag of interactive routing as the initialisation set it
+// (true until then): the wire checks judge wire ends by it.
+bool irt_pcb_mode_flag();
+// Whether a route snaps to a terminal's position rather than the point
+// clicked on it (on until the initialisation or the user turns it off).
+// Stand-in until routes end on a terminal by it (irt_term_is_point): the
+// option is kept and shown, and a route still ends where it was clicked.
+bool irt_pin_snap();
+// Stores the pin snap option, without the initialisation or the GUI.
+void irt_store_pin_snap(bool on);

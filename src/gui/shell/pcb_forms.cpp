@@ -11,6 +11,7 @@
 #include "database/check_settings.h"
 #include "database/design_rule_settings.h"
 #include "database/electrical_units.h"
+#include "database/interactive/irt_state.h"
 #include "database/layers.h"
 #include "database/properties.h"
 #include "database/routing/wire_grid.h"
@@ -109,7 +110,7 @@ void write_defer_shield(const char* level, const rule_typ& rule) {
 }  // namespace
 
 // Stand-in until the pair rule section, the measure form and the other
-// interactive routing option writers (pin snap and best via, additive
+// interactive routing option writers (best via, additive
 // edits, edit cursor, bus spacing, automatic push, route mode and length
 // chart, edit type and segment style, multi-pin connect) are built: the PCB
 // forms show those as the forms left them.
@@ -151,6 +152,7 @@ void setup_pcb_rules() {
   char* mode = gui_get_variable_string("setup_iroute_option_mode", 0);
   if (!mode || !*mode) pcb_form_set("setup_iroute_option_mode", "general");
   free_string(mode);
+  pcb_form_switch("iroute_pin_snap", irt_pin_snap());
   irt_set_viasearch(irt_via_search(), irt_via_site_mode());
   irt_set_allow_jog(irt_allow_jog());
 }

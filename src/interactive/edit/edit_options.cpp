@@ -1,6 +1,7 @@
 #include "interactive/edit/edit_options.h"
 
 #include "checks/wire_shapes.h"
+#include "database/interactive/irt_state.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -69,6 +70,15 @@ void irt_set_autopush(bool on) {
 // Like "edit_checking": only "on" lets new wiring push, any other word
 // keeps it from pushing.
 int edit_autopush(const char* word) { return loose_switch(word, irt_set_autopush); }
+
+void irt_set_pin_snap(bool on) {
+  declare_undo_neutral();
+  irt_init_snap_angle();
+  irt_store_pin_snap(on);
+  gui_set_variable("iroute_pin_snap", on ? "on" : "off", nullptr, 2);
+}
+
+int edit_pin_snap(const char* word) { return loose_switch(word, irt_set_pin_snap); }
 
 namespace {
 bool length_chart_on = true;

@@ -28,6 +28,13 @@ void irt_set_autopush(bool on);
 // "edit_autopush WORD": "on" lets new wiring push and any other word stops
 // it; a missing word is a syntax error and changes nothing.
 int edit_autopush(const char* word);
+// Sets the pin snap option (irt_pin_snap) and shows it in the GUI variable
+// "iroute_pin_snap".  The design's defaults go in first, so that a choice
+// made before the first routing command is not put back by them.
+void irt_set_pin_snap(bool on);
+// "edit_pin_snap WORD": "on" snaps routes to a terminal's position and any
+// other word stops it; a missing word is a syntax error and changes nothing.
+int edit_pin_snap(const char* word);
 // The length chart option: while a single wire segment slides, a gauge
 // beside the pointer shows its wire's length against the length rules (on
 // until set off).

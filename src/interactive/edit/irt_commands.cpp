@@ -135,6 +135,7 @@ const irt_word kFamily[] = {
     {"edit_pick_preview", 0, kFeedback},
     {"edit_mirror_copy"},
     {"edit_pick_move"},
+    {"edit_pin_snap"},
     {"edit_repair_net"},
     {"edit_ruler_point1", kRuler, kFeedback},
     {"ghost_ruler_point1", kRuler, kFeedback},
