@@ -1061,6 +1061,36 @@ TEST_F(main_window, ATablesRowsBecomeCommandLinesOnOk) {
   ok_then_quit(*this, run, "Grids", kGridOk, "grid wire 25");
 }
 
+// Tab takes what is typed on to the form's next field and Shift-Tab back
+// to the one before; Return then runs OK, the fields' commands journalled
+// with what reached each.
+TEST_F(main_window, TabAndShiftTabMoveTheTypingBetweenAFormsFields) {
+  if (xdotool.empty()) GTEST_SKIP() << "no xdotool to type";
+  std::ofstream(scratch / "pitches.cfg") << R"((form "Pitches" (action_area (default ok))
+    (widgets (column (widgets
+      (textfield (ID tp_wire) (numeric) (command "grid wire $$"))
+      (textfield (ID tp_via) (numeric) (command "grid via $$"))))))
+)";
+  std::ofstream(scratch / "show.do") << "popup_form pitches\n";
+  with_window run(server.display, scratch.path(), {"-guidir", scratch.path().string(), "board.dsn", "-do", "show.do"});
+  ASSERT_TRUE(run.wait("Pitches")) << read_text(scratch / "output.txt");
+  int width = 0, height = 0;
+  run.x.settled(run.shown, &width, &height);
+  const std::string form = std::to_string(run.shown);
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"type", "--window", form, "25"}));
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"key", "--window", form, "Tab"}));
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"type", "--window", form, "30"}));
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"key", "--window", form, "shift+Tab"}));
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"type", "--window", form, "1"}));
+  ASSERT_TRUE(run_xdotool(xdotool, server.display, {"key", "--window", form, "Return"}));
+  for (int i = 0; i < kPatienceSeconds * 10 && run.x.find("Pitches"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(run.x.find("Pitches"), 0u);
+  run.quit(xdotool, server.display);
+  ASSERT_TRUE(run.program.ended_within(kPatienceSeconds)) << read_text(scratch / "output.txt");
+  EXPECT_EQ(journal_commands(scratch.path()), (std::vector<std::string>{"grid via 30", "grid wire 251", "quit -c"}));
+}
+
 // A form naming the gcell graph shows it: a band per layer of the board,
 // on the colour map's background while no cell has been shown, above the
 // form's buttons.  After a global routing run the graph follows the pick

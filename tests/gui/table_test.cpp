@@ -316,6 +316,127 @@ TEST_F(Table, ATableLargerThanItShowsScrolls) {
   EXPECT_EQ(data(t), (rows{{"a", "b", "x"}}));
 }
 
+// Where the table stands in its form's window: its sunken field's
+// corner, inside its margins.
+void table_origin(const ZORWTable* t, const gui_form* form, int* x, int* y) {
+  *x = t->leftMargin, *y = t->topMargin;
+  for (const ZORWFormObject* w = t; w; w = w == form->root ? nullptr : w->getParent()) *x += w->x, *y += w->y;
+}
+
+// A scroll bar's thumb taken with the left button follows the pointer
+// along its trough and the rows or columns shown follow it; beside the
+// thumb a press pages, and the thumb is held only from a press on it to
+// the left button's release.
+TEST_F(Table, AScrollBarsThumbDraggedScrollsTheTable) {
+  enum step_kind { press, drag, release };
+  struct step {
+    step_kind kind;
+    int along;  // pixels from the trough's start
+    int shown;  // the first data row or column shown afterwards
+  };
+  struct drag_case {
+    const char* what;
+    bool vertical;
+    std::vector<step> steps;
+  };
+  // Five rows, two shown: a trough of 62 pixels with a thumb of 24 that
+  // travels 38, three rows on. Three columns, one shown, below a grid as
+  // wide as the form: a trough of 169, a thumb of 56 that travels 113, two
+  // columns on.
+  const drag_case cases[] = {
+      {"a row's worth down", true, {{press, 5, 0}, {drag, 18, 1}, {drag, 30, 2}, {release, 30, 2}}},
+      {"to the end and past it", true, {{press, 5, 0}, {drag, 43, 3}, {drag, 300, 3}, {release, 0, 3}}},
+      {"down and back above the start", true, {{press, 5, 0}, {drag, 43, 3}, {drag, -40, 0}}},
+      {"taken where it stands after a page", true, {{press, 50, 2}, {press, 30, 2}, {drag, 17, 1}}},
+      {"let go, the pointer moves alone", true, {{press, 5, 0}, {release, 5, 0}, {drag, 43, 0}}},
+      {"a press beside the thumb holds nothing", true, {{press, 50, 2}, {drag, 5, 2}, {drag, 60, 2}}},
+      {"the right button pages only", true, {{press, 50, 2}, {drag, 5, 2}}},
+      {"columns across", false, {{press, 10, 0}, {drag, 67, 1}, {drag, 123, 2}, {release, 123, 2}, {drag, 0, 2}}},
+  };
+  for (const drag_case& k : cases) {
+    SCOPED_TRACE(k.what);
+    gui_list_set_items("tw_many", k.vertical ? std::vector<std::string>{"a", "b", "c", "d", "e"}
+                                             : std::vector<std::string>{"a", "b", "c"});
+    ZORWTable* t = open("tw_bar", k.vertical ? R"((form "Tall" (widgets (table (columns 1) (visibleRows 2) (fixed)
+      (gui_list tw_many)))))"
+                                             : R"((form "Wide" (widgets (table (columns 3) (visibleColumns 1) (fixed)
+      (gui_list tw_many)))))");
+    ASSERT_NE(t, nullptr);
+    ZORFTable& g = t->grid();
+    ASSERT_EQ(k.vertical ? g.verticalBar() : g.horizontalBar(), true);
+    auto canvas = platform::make_null_canvas(400, 300);
+    widget_painter painter;
+    painter.paint(*canvas, form_->root, 0, 0);
+    int x = 0, y = 0;
+    table_origin(t, form_, &x, &y);
+    const int w = t->width - t->leftMargin - t->rightMargin, h = t->height - t->topMargin - t->bottomMargin;
+    // The trough's start, and the point across the middle of the bar.
+    const int start = k.vertical ? y + 2 : x + 2;
+    const int across = k.vertical ? x + w - 2 - 8 : y + h - 2 - 8;
+    const bool right = std::string(k.what) == "the right button pages only";
+    for (const step& s : k.steps) {
+      const int px = k.vertical ? across : start + s.along, py = k.vertical ? start + s.along : across;
+      if (s.kind == press) painter.press(px, py, right ? 3 : 1);
+      else if (s.kind == drag) painter.drag(px, py);
+      else painter.release(right ? 3 : 1);
+      EXPECT_EQ(k.vertical ? g.topRow() - g.fixedRows() : g.leftCol() - g.fixedCols(), s.shown)
+          << "after the step to " << s.along;
+      painter.paint(*canvas, form_->root, 0, 0);
+    }
+    unregister_form("tw_bar");
+  }
+}
+
+// Tab hands the keys from field to table to field in the order they are
+// drawn, round to the first, passing insensitive ones; inside a table Tab
+// first steps through its cells and leaves it from the last one;
+// Shift-Tab goes back.
+TEST_F(Table, TabMovesTheKeysThroughTheFormsFieldsAndTables) {
+  ZORWTable* t = open("tw_tabs", R"((form "Tabs" (widgets (column (widgets (textfield (ID tw_first))
+      (table (rows 1) (columns 2) (fixed)) (textfield (ID tw_off))
+      (textfield (ID tw_last)))))))");
+  ASSERT_NE(t, nullptr);
+  // The third field greyed.
+  const std::vector<ZORWidgetObject*> in_column = form_->root->getChildren()[0]->getChildren();
+  ASSERT_EQ(in_column.size(), 4u);
+  in_column[2]->asWidget()->setSensitiveFlag(0);
+  auto canvas = platform::make_null_canvas(400, 300);
+  widget_painter painter;
+  painter.paint(*canvas, form_->root, 0, 0);
+  ZORWTextField* first = painter.focus;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, in_column[0]);
+  auto* last = dynamic_cast<ZORWTextField*>(in_column[3]);
+  ASSERT_NE(last, nullptr);
+  // Where the keys go: "first", "last" or the table's current cell.
+  const auto keys_at = [&]() -> std::string {
+    if (painter.table_focus == t) return "cell " + std::to_string(t->grid().col());
+    return painter.focus == first ? "first" : painter.focus == last ? "last" : "?";
+  };
+  struct tab_case {
+    bool back;
+    const char* then;
+  };
+  const tab_case steps[] = {
+      {false, "cell 0"}, {false, "cell 1"}, {false, "last"}, {false, "first"}, {true, "last"},
+      {true, "cell 1"},  {true, "cell 0"},  {true, "first"}, {true, "last"},
+  };
+  for (const tab_case& s : steps) {
+    // As the form's window offers the key: to the table first.
+    if (!(painter.table_focus && painter.table_focus->grid().key(s.back ? "ISO_Left_Tab" : "Tab", "\t", s.back ? 1u : 0u))) {
+      EXPECT_TRUE(painter.tab(s.back));
+    }
+    painter.paint(*canvas, form_->root, 0, 0);
+    EXPECT_EQ(keys_at(), s.then) << (s.back ? "Shift-Tab" : "Tab");
+  }
+  unregister_form("tw_tabs");
+  // A form with nothing that takes the keys leaves Tab alone.
+  open("tw_none", R"((form "None" (widgets (label "Nothing"))))");
+  widget_painter bare;
+  bare.paint(*canvas, form_->root, 0, 0);
+  EXPECT_FALSE(bare.tab(false));
+}
+
 // The form as the user meets it: drawn by the painter, a press reaching
 // the grid and the keys the cell, the painter's texts showing the edit.
 TEST_F(Table, TheFormDrawsTheTableAndItsEditor) {

@@ -105,7 +105,8 @@ void form_window::handle(const platform::window_event& e) {
   if (e.kind == platform::window_event::press || e.kind == platform::window_event::key_press) tips_.hide();
   switch (e.kind) {
     case platform::window_event::motion:
-      tips_.point_at(painter_.under(e.x, e.y));
+      if (painter_.drag(e.x, e.y) == widget_painter::repaint) paint();
+      else tips_.point_at(painter_.under(e.x, e.y));
       break;
     case platform::window_event::expose:
       if (picture_) window_->present(*picture_);
@@ -113,9 +114,17 @@ void form_window::handle(const platform::window_event& e) {
     case platform::window_event::close_request:
       gui_form_cancel(form_);
       break;
-    case platform::window_event::key_press:
+    case platform::window_event::key_press: {
+      const bool tab = e.key == "Tab" || e.key == "ISO_Left_Tab";
+      // A field that catches key strokes of its own takes Tab first.
+      const bool field_first = !painter_.table_focus && painter_.focus && painter_.focus->keyPressed;
       if (painter_.table_focus && painter_.table_focus->grid().key(e.key, e.text, e.modifiers & 15u)) {
         paint();
+      } else if (tab && !(field_first && painter_.focus->keyPressed(e.key, e.text, e.modifiers & 15u))) {
+        // What the table or field leaves of Tab moves the keys on.
+        if (painter_.tab(e.key == "ISO_Left_Tab" || (e.modifiers & 1u))) paint();
+      } else if (tab) {
+        if (current()) paint();
       } else if (painter_.table_focus && e.key != "Escape" && e.key != "Return" && e.key != "KP_Enter") {
         // What the table does not take is not typed into a field either.
       } else if (painter_.focus && painter_.focus->keyPressed && painter_.focus->keyPressed(e.key, e.text, e.modifiers & 15u)) {
@@ -142,6 +151,7 @@ void form_window::handle(const platform::window_event& e) {
         paint();
       }
       break;
+    }
     case platform::window_event::press: {
       // What a click ran may have taken the form, and this window, away.
       const int took = painter_.press(e.x, e.y, e.button, e.time, e.modifiers & 15u);

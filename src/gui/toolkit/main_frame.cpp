@@ -1119,16 +1119,10 @@ bool ZORWMainFrame::onCanvas(int x, int y) const {
 int ZORWMainFrame::canvasHeight() const { return view_ ? view_->height() : 0; }
 int ZORWMainFrame::canvasWidth() const { return view_ ? view_->width() : 0; }
 
-namespace {
-// A bar's length in pixels and the thumb's place on it, from the span
-// along the bar; the thumb never shrinks below a grip's size.
-void thumb_pixels(const scroll_bar_span& s, int length, int* from, int* to) {
-  const double range = static_cast<double>(std::max<int64_t>(s.hi - s.lo, 1));
-  *from = static_cast<int>((s.thumb_lo - s.lo) / range * length);
-  *to = static_cast<int>((s.thumb_hi - s.lo) / range * length);
-  if (*to - *from < 8) *to = std::min(*from + 8, length);
+scroll_track ZORWMainFrame::scrollTrack(bool vertical) const {
+  const scroll_bar_span s = view_scroll_span(vertical);
+  return {s.lo, s.hi, s.thumb_lo, s.thumb_hi, vertical ? canvasHeight() : canvasWidth()};
 }
-}  // namespace
 
 void ZORWMainFrame::paintScrollBars() {
   if (!hscroll_ || !vscroll_) return;
@@ -1145,25 +1139,17 @@ void ZORWMainFrame::paintScrollBars() {
     edge(c, 0, 0, bw, c.height(), true);
     const int length = vertical ? canvasHeight() : canvasWidth();
     if (length < 1 || design_bounds.xhi <= design_bounds.xlo) continue;
-    int from = 0, to = 0;
-    thumb_pixels(view_scroll_span(vertical), length, &from, &to);
-    from = std::clamp(from, 0, length), to = std::clamp(to, from, length);
+    int from = 0, size = 0;
+    thumb_place(scrollTrack(vertical), &from, &size);
     set_colour(c, kFace);
     if (vertical) {
-      c.rect(1, from + 1, kScrollBarSize - 2, std::max(to - from - 2, 1), true);
-      edge(c, 1, from + 1, kScrollBarSize - 2, std::max(to - from - 2, 1), false);
+      c.rect(1, from + 1, kScrollBarSize - 2, std::max(size - 2, 1), true);
+      edge(c, 1, from + 1, kScrollBarSize - 2, std::max(size - 2, 1), false);
     } else {
-      c.rect(from + 1, 1, std::max(to - from - 2, 1), kScrollBarSize - 2, true);
-      edge(c, from + 1, 1, std::max(to - from - 2, 1), kScrollBarSize - 2, false);
+      c.rect(from + 1, 1, std::max(size - 2, 1), kScrollBarSize - 2, true);
+      edge(c, from + 1, 1, std::max(size - 2, 1), kScrollBarSize - 2, false);
     }
   }
-}
-
-int64_t ZORWMainFrame::scrollPositionAt(bool vertical, int x, int y) const {
-  const scroll_bar_span s = view_scroll_span(vertical);
-  const int length = std::max(vertical ? canvasHeight() : canvasWidth(), 1);
-  const int along = vertical ? y - canvas_y_ : x - canvas_x_;
-  return s.lo + static_cast<int64_t>(static_cast<double>(along) / length * static_cast<double>(s.hi - s.lo));
 }
 
 bool ZORWMainFrame::onScrollBarPress(const platform::window_event& e) {
@@ -1175,26 +1161,27 @@ bool ZORWMainFrame::onScrollBarPress(const platform::window_event& e) {
   // Nothing to scroll before a design is shown.
   if (design_bounds.xhi <= design_bounds.xlo) return true;
   const bool vertical = on_vertical;
-  const scroll_bar_span s = view_scroll_span(vertical);
-  const int64_t at = scrollPositionAt(vertical, e.x, e.y);
-  if (at >= s.thumb_lo && at <= s.thumb_hi) {
+  const scroll_track t = scrollTrack(vertical);
+  const int along = vertical ? e.y - canvas_y_ : e.x - canvas_x_;
+  if (scroll_thumb_.press(t, along)) {
     scroll_drag_ = vertical ? 2 : 1;
-    scroll_grab_ = at - s.thumb_lo;
     return true;
   }
   // Beside the thumb the view pages towards the press by nine tenths of
   // the window.
-  const int64_t page = (s.thumb_hi - s.thumb_lo) * 9 / 10;
-  on_scroll_position(static_cast<int32_t>(at < s.thumb_lo ? s.thumb_lo - page : s.thumb_lo + page), vertical);
+  const int64_t page = (t.shown_hi - t.shown_lo) * 9 / 10;
+  on_scroll_position(static_cast<int32_t>(thumb_side(t, along) < 0 ? t.shown_lo - page : t.shown_lo + page), vertical);
   paint();
   return true;
 }
 
 void ZORWMainFrame::onScrollBarDrag(const platform::window_event& e) {
   const bool vertical = scroll_drag_ == 2;
-  const int32_t position = static_cast<int32_t>(scrollPositionAt(vertical, e.x, e.y) - scroll_grab_);
+  const int along = vertical ? e.y - canvas_y_ : e.x - canvas_x_;
+  const int32_t position = static_cast<int32_t>(scroll_thumb_.follow(scrollTrack(vertical), along));
   if (e.kind == platform::window_event::release) {
     scroll_drag_ = 0;
+    scroll_thumb_.letGo();
     on_scroll_position(position, vertical);
   } else {
     on_scroll_track(position, vertical);

@@ -18,6 +18,7 @@
 #include "gui/toolkit/frame_timers.h"
 #include "gui/toolkit/managers.h"
 #include "gui/toolkit/menu_widgets.h"
+#include "gui/toolkit/scroll_thumb.h"
 #include "gui/toolkit/toolkit_start.h"
 #include "gui/toolkit/widget.h"
 #include "gui/toolkit/widget_paint.h"
@@ -242,8 +243,8 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   void paintScrollBars();
   bool onScrollBarPress(const platform::window_event& e);
   void onScrollBarDrag(const platform::window_event& e);
-  // The position along a bar of a point of the window, in the bar's units.
-  int64_t scrollPositionAt(bool vertical, int x, int y) const;
+  // A bar's range, the part of it shown and its trough's length.
+  scroll_track scrollTrack(bool vertical) const;
   void openPulldown(int title);
   void showMenu(native_menu* menu, int x, int y, bool keep_inside = false);
   void closePulldown();
@@ -322,9 +323,9 @@ class ZORWMainFrame : public ZORWSingleChildManager {
   ZORWMenuEx menubar_;
   std::unique_ptr<platform::canvas> bar_, status_, view_, pulldown_, command_, hscroll_, vscroll_;
   // The bar whose thumb is held (0 none, 1 horizontal, 2 vertical), and
-  // how far into the thumb it was taken, in the bar's units.
+  // where the thumb was taken.
   int scroll_drag_ = 0;
-  int64_t scroll_grab_ = 0;
+  thumb_drag scroll_thumb_;
   std::string status_text_[kStatusPanes];
   struct title_box {
     int x, w;

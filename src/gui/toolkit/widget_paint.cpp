@@ -124,6 +124,15 @@ namespace {
 // sunken edge.
 int grid_inset() { return toolkit_metrics().edge(); }
 
+// A table's bar along the rows (vertical) or the columns: the data rows or
+// columns, those shown, along a trough of the length.
+scroll_track table_track(const ZORFTable& g, bool vertical, int length) {
+  const int data = std::max(vertical ? g.rows() - g.fixedRows() : g.cols() - g.fixedCols(), 1);
+  const int first = vertical ? g.topRow() - g.fixedRows() : g.leftCol() - g.fixedCols();
+  const int shown = vertical ? g.visibleDataRows() : g.visibleDataCols();
+  return {0, data, first, first + shown, length};
+}
+
 }  // namespace
 
 void draw_table(platform::canvas& c, const ZORWTable& t, int x, int y, int w, int h, int* menu) {
@@ -200,11 +209,9 @@ void draw_table(platform::canvas& c, const ZORWTable& t, int x, int y, int w, in
     const int bx = gx + inner_w, by = gy, bh = inner_h;
     set_colour(c, kFace);
     c.rect(bx, by, bar_w, bh, true);
-    const int data = std::max(g.rows() - g.fixedRows(), 1);
-    const int shown = g.visibleDataRows();
-    const int thumb = std::max(bh * shown / data, 8);
-    const int ty = by + (bh - thumb) * (g.topRow() - g.fixedRows()) / std::max(data - shown, 1);
-    edge(c, bx, ty, bar_w, thumb, false);
+    int from = 0, thumb = 0;
+    thumb_place(table_track(g, true, bh), &from, &thumb);
+    edge(c, bx, by + from, bar_w, thumb, false);
   }
   if (const std::vector<std::string>* choices = g.menuChoices(); choices && g.columnLeft(g.col()) >= 0) {
     // A raised panel below the cell, an entry a line, the cell's choice
@@ -235,11 +242,9 @@ void draw_table(platform::canvas& c, const ZORWTable& t, int x, int y, int w, in
     const int by = gy + inner_h;
     set_colour(c, kFace);
     c.rect(gx, by, inner_w + bar_w, bar_h, true);
-    const int data = std::max(g.cols() - g.fixedCols(), 1);
-    const int shown = g.visibleDataCols();
-    const int thumb = std::max(inner_w * shown / data, 8);
-    const int tx = gx + (inner_w - thumb) * (g.leftCol() - g.fixedCols()) / std::max(data - shown, 1);
-    edge(c, tx, by, thumb, bar_h, false);
+    int from = 0, thumb = 0;
+    thumb_place(table_track(g, false, inner_w), &from, &thumb);
+    edge(c, gx + from, by, thumb, bar_h, false);
   }
 }
 
@@ -316,6 +321,7 @@ void widget_painter::draw(ZORWidgetObject* widget, int ox, int oy) {
     }
     c.clear_clip();
     fields.push_back({x, y, w, h, t});
+    tab_stops_.push_back(t);
     return;
   }
   if (auto* l = dynamic_cast<ZORWLabel*>(widget)) {
@@ -412,7 +418,7 @@ void widget_painter::draw(ZORWidgetObject* widget, int ox, int oy) {
     // comes again once the rest is drawn.
     if (t->grid().menuOpen()) menu_table_ = t;
     draw_table(c, *t, x, y, w, h);
-    if (live) clicks.push_back({x, y, w, h, t});
+    if (live) clicks.push_back({x, y, w, h, t}), tab_stops_.push_back(t);
     return;
   }
   if (auto* t = dynamic_cast<ZORWTileView*>(widget)) {
@@ -449,7 +455,42 @@ void widget_painter::draw(ZORWidgetObject* widget, int ox, int oy) {
 
 
 void widget_painter::release(int button) {
+  if (held_thumb_.table && button == 1) {
+    held_thumb_.drag.letGo();
+    held_thumb_.table = nullptr;
+    return;
+  }
   if (table_focus) table_focus->grid().release(button);
+}
+
+bool widget_painter::tab(bool back) {
+  const int n = static_cast<int>(tab_stops_.size());
+  if (n == 0) return false;
+  ZORWFormObject* now = table_focus ? static_cast<ZORWFormObject*>(table_focus) : focus;
+  const auto it = std::find(tab_stops_.begin(), tab_stops_.end(), now);
+  // From none, Tab comes to the first and Shift-Tab to the last.
+  const int at = it == tab_stops_.end() ? (back ? 0 : n - 1) : static_cast<int>(it - tab_stops_.begin());
+  ZORWFormObject* next = tab_stops_[static_cast<size_t>((at + (back ? n - 1 : 1)) % n)];
+  if (table_focus && table_focus != next) table_focus->grid().loseFocus();
+  if (auto* t = dynamic_cast<ZORWTable*>(next)) {
+    table_focus = t;
+  } else {
+    table_focus = nullptr;
+    focus = static_cast<ZORWTextField*>(next);
+  }
+  return true;
+}
+
+widget_painter::press_result widget_painter::drag(int x, int y) {
+  if (!held_thumb_.table) return nothing;
+  ZORFTable& g = held_thumb_.table->grid();
+  const bool vertical = held_thumb_.vertical;
+  const scroll_track t = table_track(g, vertical, held_thumb_.length);
+  const int64_t first = held_thumb_.drag.follow(t, (vertical ? y : x) - held_thumb_.origin);
+  if (first == t.shown_lo) return nothing;
+  if (vertical) g.setTopRow(g.fixedRows() + static_cast<int>(first));
+  else g.setLeftCol(g.fixedCols() + static_cast<int>(first));
+  return repaint;
 }
 
 const ZORWidgetObject* widget_painter::under(int px, int py) const {
@@ -476,6 +517,7 @@ void widget_painter::paint(platform::canvas& c, ZORWidgetObject* root, int ox, i
   fields.clear();
   clicks.clear();
   tab_labels.clear();
+  tab_stops_.clear();
   menu_table_ = nullptr;
   if (root) draw(root, ox, oy);
   if (menu_table_) {
@@ -530,28 +572,27 @@ widget_painter::press_result widget_painter::press(int x, int y, int button, uns
     ZORFTable& g = table->grid();
     const int gx = p.x + grid_inset(), gy = p.y + grid_inset();
     const int inner_w = p.w - 2 * grid_inset() - (g.verticalBar() ? toolkit_metrics().scrollBarWidth() : 0);
-    if (g.verticalBar() && x >= gx + inner_w && (button == 1 || button == 3)) {
-      // A press in the trough pages up or down from the thumb.
-      const int shown = std::max(g.visibleDataRows(), 1);
-      const int data = std::max(g.rows() - g.fixedRows(), 1);
-      const int bh = p.h - 2 * grid_inset();
-      const int thumb = std::max(bh * shown / data, 8);
-      const int ty = gy + (bh - thumb) * (g.topRow() - g.fixedRows()) / std::max(data - shown, 1);
-      g.commitEdit();
-      g.setTopRow(g.topRow() + (y < ty ? -shown : y >= ty + thumb ? shown : 0));
-      return repaint;
-    }
     const int inner_h = p.h - 2 * grid_inset() - (g.horizontalBar() ? toolkit_metrics().scrollBarHeight() : 0);
-    if (g.horizontalBar() && y >= gy + inner_h && x < gx + inner_w && (button == 1 || button == 3)) {
-      // The same across, a page of columns left or right of the thumb.
-      const int shown = std::max(g.visibleDataCols(), 1);
-      const int data = std::max(g.cols() - g.fixedCols(), 1);
-      const int thumb = std::max(inner_w * shown / data, 8);
-      const int tx = gx + (inner_w - thumb) * (g.leftCol() - g.fixedCols()) / std::max(data - shown, 1);
+    const bool on_vertical = g.verticalBar() && x >= gx + inner_w && y < gy + inner_h;
+    const bool on_horizontal = g.horizontalBar() && y >= gy + inner_h && x < gx + inner_w;
+    if ((on_vertical || on_horizontal) && (button == 1 || button == 3)) {
+      // The left button takes the thumb; beside it either button pages a
+      // trough's worth of rows or columns towards the press.
+      const scroll_track t = table_track(g, on_vertical, on_vertical ? inner_h : inner_w);
+      const int along = on_vertical ? y - gy : x - gx;
       g.commitEdit();
-      g.setLeftCol(g.leftCol() + (x < tx ? -shown : x >= tx + thumb ? shown : 0));
+      if (button == 1 && held_thumb_.drag.press(t, along)) {
+        held_thumb_.table = table, held_thumb_.vertical = on_vertical;
+        held_thumb_.origin = on_vertical ? gy : gx, held_thumb_.length = t.length;
+        return repaint;
+      }
+      const int page = static_cast<int>(t.shown_hi - t.shown_lo) * thumb_side(t, along);
+      if (on_vertical) g.setTopRow(g.topRow() + page);
+      else g.setLeftCol(g.leftCol() + page);
       return repaint;
     }
+    // The corner between two bars is neither.
+    if (x >= gx + inner_w && y >= gy + inner_h) return nothing;
     if (g.press(x - gx, y - gy, button, modifiers, time)) return repaint;
     return nothing;
   }

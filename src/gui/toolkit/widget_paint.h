@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include "gui/toolkit/scroll_thumb.h"
+
 class ZORWActionArea;
+class ZORWFormObject;
 class ZORWList;
 class ZORWPushButton;
 class ZORWTab;
@@ -57,8 +60,16 @@ class widget_painter {
   // A press on a table goes to its grid (with the modifiers held) and
   // makes it the one that takes the keys.
   press_result press(int x, int y, int button, unsigned long time = 0, unsigned modifiers = 0);
-  // A button let go: the table that took its press hears of it.
+  // A button let go: a held thumb goes, else the table that took its
+  // press hears of it.
   void release(int button);
+  // The pointer moved with the left button down: a held thumb follows it
+  // and its table scrolls with it.
+  press_result drag(int x, int y);
+  // Tab (back with Shift-Tab): the keys go to the next field or table
+  // drawn (the previous one), round to the first (the last); insensitive
+  // ones are passed by. False when the form has none.
+  bool tab(bool back);
   // The widget a click at the point reaches (the innermost), or none.
   ZORWidgetObject* at(int x, int y) const;
   // The widget drawn under the point that the pointer can rest on (a
@@ -75,6 +86,16 @@ class widget_painter {
  private:
   void draw(ZORWidgetObject* w, int ox, int oy);
   press_result press_row(ZORWList* list, int top, int y, unsigned long time);
+  // The table whose scroll bar's thumb the pointer holds, the bar, and
+  // where its trough starts and how long it is.
+  struct held_thumb {
+    ZORWTable* table = nullptr;
+    bool vertical = false;
+    int origin = 0, length = 0;
+    thumb_drag drag;
+  } held_thumb_;
+  // What Tab steps through, in the order drawn: a field or a table.
+  std::vector<ZORWFormObject*> tab_stops_;
   // The row pressed last, for a double click.
   ZORWList* last_list_ = nullptr;
   int last_row_ = -1;
