@@ -1930,20 +1930,6 @@ bool start_branch_at(std::vector<dp_path_point>* side, bool start, int32_t vx, i
   return true;
 }
 
-// The junction on wiring shape `s` for a member whose end run is
-// horizontal or vertical, from the member's end in (x, y): the crossing of
-// the two where they cross; where both run the same way, the point of
-// `s`'s line level with the end.  Either way x comes from a vertical `s`
-// and y from a horizontal one.  False for a point or a diagonal.
-bool dp_tjunction_point(int32_t* x, int32_t* y, const shape_typ* s) {
-  const bool s_vertical = s->xpt == s->xsize && s->ypt != s->ysize;
-  const bool s_horizontal = s->ypt == s->ysize && s->xpt != s->xsize;
-  if (!s_vertical && !s_horizontal) return false;
-  if (s_vertical) *x = s->xpt;
-  else *y = s->ypt;
-  return true;
-}
-
 // What a member takes at a tee before anything is drawn: where its wiring
 // is cut, and whether a via stands there (between which layers).
 struct tee_plan {
@@ -1955,9 +1941,6 @@ struct tee_plan {
   bool hopped = false;
   bool horizontal = false;
   int32_t member_line = 0;
-  // The junction lies beside the member's line, on wiring that runs
-  // alongside it: the member steps across to it.
-  bool alongside = false;
 };
 
 // Where a fat wire teed into the pair's own wiring, each member's wiring
@@ -1990,33 +1973,24 @@ bool make_tee_vias(const pair_attempt& at, const std::vector<dp_path_point>& pat
     if (horizontal == vertical) return false;
     const int32_t member_line = horizontal ? a.y : a.x;
     const int member = by_side[k]->net() == at.c->net() ? 0 : 1;
-    // The nearest crossing of the member's line with its wiring; where the
-    // line crosses none (it runs alongside its wiring), the nearest point
-    // of that wiring level with the member's end, the member stepping
-    // across to it.
     shape_typ* best = nullptr;
     int32_t jx = 0, jy = 0;
-    bool best_crosses = false;
     int64_t best_d = std::numeric_limits<int64_t>::max();
     for (shape_typ* s : at.tee_shapes[member]) {
       if (s->isDeleted() || !s->wire()) continue;
-      int32_t x = a.x, y = a.y;
-      if (!dp_tjunction_point(&x, &y, s)) continue;
+      const bool s_vertical = s->xpt == s->xsize && s->ypt != s->ysize;
+      const bool s_horizontal = s->ypt == s->ysize && s->xpt != s->xsize;
+      if ((horizontal && !s_vertical) || (vertical && !s_horizontal)) continue;
+      const int32_t x = horizontal ? s->xpt : a.x, y = horizontal ? a.y : s->ypt;
       if (x < std::min(s->xpt, s->xsize) || x > std::max(s->xpt, s->xsize) || y < std::min(s->ypt, s->ysize) ||
           y > std::max(s->ypt, s->ysize))
         continue;
-      const bool crosses = (s->xpt == s->xsize) == horizontal;
-      if (best_crosses && !crosses) continue;
       const int64_t d = dist2(x, y, a.x, a.y);
-      if (d < best_d || (crosses && !best_crosses)) best_d = d, best = s, jx = x, jy = y, best_crosses = crosses;
+      if (d < best_d) best_d = d, best = s, jx = x, jy = y;
     }
     if (!best) return false;
     tee_plan& plan = plans[k];
     plan.cut_shape = best, plan.jx = jx, plan.jy = jy, plan.horizontal = horizontal, plan.member_line = member_line;
-    plan.alongside = !best_crosses;
-    // Where the member leaves for its run: the junction on its line, or
-    // its end level with a junction beside the line.
-    const int32_t ox = best_crosses ? jx : a.x, oy = best_crosses ? jy : a.y;
     const int trunk = best->zlo;
     const size_t n = pts.size();
     const int first = start ? pts[0].layer : pts[n - 2].layer;
@@ -2043,30 +2017,10 @@ bool make_tee_vias(const pair_attempt& at, const std::vector<dp_path_point>& pat
         const int32_t x = horizontal ? s->xpt : a.x, y = horizontal ? a.y : s->ypt;
         const bool on_s = x >= std::min(s->xpt, s->xsize) && x <= std::max(s->xpt, s->xsize) &&
                           y >= std::min(s->ypt, s->ysize) && y <= std::max(s->ypt, s->ysize);
-        const bool on_member = x >= std::min(ox, b.x) && x <= std::max(ox, b.x) && y >= std::min(oy, b.y) &&
-                               y <= std::max(oy, b.y);
-        const int64_t d = std::llabs(int64_t{x} - ox) + std::llabs(int64_t{y} - oy);
+        const bool on_member = x >= std::min(jx, b.x) && x <= std::max(jx, b.x) && y >= std::min(jy, b.y) &&
+                               y <= std::max(jy, b.y);
+        const int64_t d = std::llabs(int64_t{x} - jx) + std::llabs(int64_t{y} - jy);
         if (on_s && on_member && (!crossed || d < crossing)) crossed = s, crossing = d;
-      }
-      // A step across to a junction beside the line crosses the partner's
-      // wiring running alongside between them; the member then passes
-      // under that wiring as far as it runs on along the member's line.
-      for (const shape_typ* s : at.tee_shapes[1 - member]) {
-        if (!plan.alongside || s->isDeleted() || s->zlo > trunk || s->zhi < trunk) continue;
-        const bool s_horizontal = s->ypt == s->ysize && s->xpt != s->xsize;
-        const bool s_vertical = s->xpt == s->xsize && s->ypt != s->ysize;
-        if ((horizontal && !s_horizontal) || (vertical && !s_vertical)) continue;
-        const int32_t across = horizontal ? s->ypt : s->xpt;
-        const int32_t step_from = horizontal ? jy : jx, step_to = horizontal ? oy : ox;
-        const int32_t along = horizontal ? ox : oy;
-        const int32_t lo = horizontal ? std::min(s->xpt, s->xsize) : std::min(s->ypt, s->ysize);
-        const int32_t hi = horizontal ? std::max(s->xpt, s->xsize) : std::max(s->ypt, s->ysize);
-        if (across == step_from || across < std::min(step_from, step_to) || across > std::max(step_from, step_to) ||
-            along < lo || along > hi)
-          continue;
-        const int32_t toward = horizontal ? b.x : b.y;
-        const int64_t d = std::max<int64_t>(0, toward > along ? int64_t{hi} - along : int64_t{along} - lo);
-        if (!crossed || d > crossing) crossed = s, crossing = d;
       }
       // Clear of the partner: a junction point on the wiring, and on along
       // its layer.
@@ -2080,7 +2034,7 @@ bool make_tee_vias(const pair_attempt& at, const std::vector<dp_path_point>& pat
       for (const shape_typ* s = via_type->shape; s; s = s->next)
         via_half = std::max({via_half, (s->xhi - s->xlo + 1) / 2, (s->yhi - s->ylo + 1) / 2});
       const int64_t hop = crossing + (crossed->diameter + 1) / 2 + layer_route(trunk).clearance + via_half;
-      const int64_t run = std::llabs(int64_t{b.x} - ox) + std::llabs(int64_t{b.y} - oy);
+      const int64_t run = std::llabs(int64_t{b.x} - jx) + std::llabs(int64_t{b.y} - jy);
       if (hop + via_half >= run) {
         // No room to come back up before the run turns: the whole run
         // goes on the other layer.
@@ -2091,9 +2045,9 @@ bool make_tee_vias(const pair_attempt& at, const std::vector<dp_path_point>& pat
         }
       } else {
         plan.hopped = true;
-        const int sx = b.x > ox ? 1 : b.x < ox ? -1 : 0, sy = b.y > oy ? 1 : b.y < oy ? -1 : 0;
+        const int sx = b.x > jx ? 1 : b.x < jx ? -1 : 0, sy = b.y > jy ? 1 : b.y < jy ? -1 : 0;
         dp_path_point up = start ? pts[0] : pts[n - 2];
-        up.x = static_cast<int32_t>(ox + sx * hop), up.y = static_cast<int32_t>(oy + sy * hop);
+        up.x = static_cast<int32_t>(jx + sx * hop), up.y = static_cast<int32_t>(jy + sy * hop);
         up.neck = 0;
         if (start) {
           up.layer = trunk;
@@ -3119,27 +3073,20 @@ bool dp_simplify_pairs(wire_typ* routed) {
       else if (has(start) && !has(end)) at.tee_side = 1, end = ends[0] == start ? ends[1] : ends[0];
     }
     if (at.tee_side >= 0) {
-      // The members' shapes near the junction: those under the fat wiring,
-      // and the turns off it to their pins, which a member whose line runs
-      // alongside its wiring may have to cross to.
+      // The members' shapes under the fat wiring near the junction.
       const term_typ* tee = at.tee_side == 0 ? start : end;
       const int64_t reach = 2 * int64_t{at.pm.fat_width};
-      const auto take = [&](shape_typ* s) {
+      for (shape_typ* s : at.neighbours[at.tee_side].covered) {
         const wire_typ* w = s->wire();
         const net_typ* net = w ? w->net() : nullptr;
-        if (net != c->net() && net != at.p->net()) return;
+        if (net != c->net() && net != at.p->net()) continue;
         // A ripped member's old string and its partner's wiring held aside
         // go once the new wiring stays: the tee cuts only wiring that stays.
-        if (w->state() == WIRE_HIDDEN || w->state() == WIRE_DELETED || s->isDeleted()) return;
+        if (w->state() == WIRE_HIDDEN || w->state() == WIRE_DELETED || s->isDeleted()) continue;
         if (tee->x < s->xlo - reach || tee->x > s->xhi + reach || tee->y < s->ylo - reach || tee->y > s->yhi + reach)
-          return;
-        std::vector<shape_typ*>& shapes = at.tee_shapes[net == c->net() ? 0 : 1];
-        if (std::find(shapes.begin(), shapes.end(), s) == shapes.end()) shapes.push_back(s);
-      };
-      for (shape_typ* s : at.neighbours[at.tee_side].covered) take(s);
-      for (net_typ* net : {c->net(), at.p->net()})
-        for (wire_typ* w = net ? net->first_wire : nullptr; w; w = w->next_in_net)
-          for (shape_typ* s = w->shape; s; s = s->next) take(s);
+          continue;
+        at.tee_shapes[net == c->net() ? 0 : 1].push_back(s);
+      }
     }
     path = fat_path(routed, start, end, necks, c);
     if (at.ends == pair_ends::kChannel) {
