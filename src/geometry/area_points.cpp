@@ -45,6 +45,7 @@ struct digitising_state {
   int count = 0;
   bool orthogonal = false;
   bool mode_orthogonal[std::size(kRememberingModes)] = {true, true, true, true, true, true, true};
+  int outline_zlo = 0, outline_zhi = 0;  // 0: every layer
 };
 
 digitising_state& state() {
@@ -80,6 +81,16 @@ int remembering_slot(int mode) {
 }  // namespace
 
 const point_typ* digitized_area_points() { return state().head; }
+
+void area_set_outline_layers(int zlo, int zhi) {
+  state().outline_zlo = zlo;
+  state().outline_zhi = zhi;
+}
+
+void area_outline_layers(int* zlo, int* zhi) {
+  *zlo = state().outline_zlo;
+  *zhi = state().outline_zhi;
+}
 int digitised_point_count() { return state().count; }
 
 bool digitised_area_closed() {

@@ -27,6 +27,11 @@ struct shape_typ;
 // while nothing is digitised.
 const point_typ* digitized_area_points();
 int digitised_point_count();
+// The layers whose view colour the outline is drawn in, as the layer
+// words of the keepout and room define modes chose them; 0 and 0 (until
+// one is chosen) stand for every layer.
+void area_set_outline_layers(int zlo, int zhi);
+void area_outline_layers(int* zlo, int* zhi);
 // Holds more than one point and its newest point is its first one again.
 bool digitised_area_closed();
 

@@ -69,11 +69,15 @@ int cmd_area() {
   int code = 0;
   if (read_token(&code, word) != 0) return 1;
   rubber_clear();
+  const bool changes_outline = strcasecmp(word, "snap") != 0;
   if (strncasecmp(word, "init", 4) == 0 || strncasecmp(word, "add", 3) == 0) {
     int32_t x, y;
     if (view_read_point(&x, &y) != 0) return 1;
     if (digitised_area_closed()) {
-      if (ask_message(true, "cantAddToCompletedPoly") == 1) clear_digitised_area();
+      if (ask_message(true, "cantAddToCompletedPoly") == 1) {
+        clear_digitised_area();
+        repaint_view(2);
+      }
       return 0;
     }
     add_digitised_point(x, y);
@@ -97,6 +101,8 @@ int cmd_area() {
     emit_message("unknownOption", "area", word);
     return 1;
   }
+  // The view draws the outline as it now stands.
+  if (changes_outline) repaint_view(2);
   return 0;
 }
 

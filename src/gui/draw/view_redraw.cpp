@@ -9,6 +9,7 @@
 #include "database/design.h"
 #include "database/display/colour_table.h"
 #include "database/layers.h"
+#include "geometry/area_points.h"
 #include "gui/draw/crossing_histogram.h"
 #include "gui/draw/debug_markers.h"
 #include "gui/draw/draw_context.h"
@@ -92,9 +93,21 @@ void draw_dummy_areas() {
 }
 
 namespace {
+// The outline being digitised, point to point, as plain lines in the
+// colour of the layers chosen for it (of every layer until some are).
+void draw_digitised_outline() {
+  int zlo = 0, zhi = 0;
+  area_outline_layers(&zlo, &zhi);
+  if (zlo == 0 && zhi == 0) zlo = 1, zhi = design_layer_count;
+  set_world_colour(slot_rgb(layer_range_slot(zlo, zhi)));
+  for (const point_typ* p = digitized_area_points(); p && p->next; p = p->next)
+    draw_world_styled_line(p->x, p->y, p->next->x, p->next->y, 0);
+}
+
 // The design in drawing order: the grids, planes, layers, the global router's
 // analysis view, the free-space tiles being inspected, the areas drawn for
-// the dummy chip and the placement's crossing histogram, then the markers (the debugging ones too), guides and
+// the dummy chip and the placement's crossing histogram, then the markers
+// (the debugging ones too), the outline being digitised, guides and
 // shown global paths over them and, for inspection, the terminals' labels; or the sketch while the view is
 // in motion.
 void draw_view_content() {
@@ -116,6 +129,7 @@ void draw_view_content() {
       draw_crossing_histogram();
       if (!color_layers.error || color_layers.error->visible) draw_violation_markers();
       draw_debug_markers();
+      draw_digitised_outline();
       dim_design(true);
       if (!color_layers.unroute || color_layers.unroute->visible) draw_unrouted_connections();
       dim_design(false);

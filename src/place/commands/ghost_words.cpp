@@ -1,23 +1,28 @@
 // "ghost SUB ...": what the menus of the placement pick modes run on the
 // component being placed or moved: turn it, flip or mirror it, show its
 // guides, hand it to the pivot or the move mode, keep it where it stands,
-// or let it go.  The pick itself is the view's; the words reach it
-// through its ghost actions.
+// or let it go; and, while an outline is digitised for a keepout or a
+// room, choose the layers it is drawn in.  The pick itself is the view's;
+// the words reach it through its ghost actions.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string>
 
+#include "database/layers.h"
+#include "geometry/area_points.h"
 #include "place/commands/pick_mode_lines.h"
 #include "place/commands/place_command_words.h"
 #include "place/commands/place_ops.h"
 #include "reader/placement_section.h"
+#include "runtime/messages.h"
 #include "runtime/token_reader.h"
 #include "selection/user_mode.h"
 #include "undo/undo_commands.h"
 
 namespace {
 
+constexpr int kDefineKeepoutMode = 48, kDefineRoomMode = 51;
 constexpr int kMoveMode = 64, kPlaceMode = 66, kPlaceListMode = 67, kPushMode = 68;
 
 // The pick modes the word acts in.
@@ -81,6 +86,31 @@ int ghost_pivot_mode() {
   return 0;
 }
 
+// "layer NAME" or "layer signal": the layers whose colour the outline being
+// digitised for a keepout or a room is drawn in.  No other pick draws by
+// these layers, so elsewhere the word does nothing.  A name that is no
+// design layer fails the command and leaves the range as it was.
+int ghost_outline_layers(int mode) {
+  char token[kTokenBuffer];
+  int code = 0;
+  const bool named = read_token(&code, token) == 0;
+  plc_pass_over_statement();
+  if (!named || (mode != kDefineKeepoutMode && mode != kDefineRoomMode)) return 0;
+  if (lower(token) == "signal") {
+    area_set_outline_layers(1, design_layer_count);
+    return 0;
+  }
+  const layer_typ* layer = find_design_layer(token);
+  int z = design_layer_count;
+  while (z >= 1 && layer_record(z) != layer) --z;
+  if (!layer || z < 1) {
+    emit_message("unknownObjectType", "layer", token);
+    return 1;
+  }
+  area_set_outline_layers(z, z);
+  return 0;
+}
+
 }  // namespace
 
 int plc_ghost_word(const char*) {
@@ -96,6 +126,7 @@ int plc_ghost_word(const char*) {
   const std::string sub = lower(token);
   if (word_from(sub, "sequence", 4)) return plc_sequence_word("sequence");
   if (sub == "mode") return ghost_pivot_mode();
+  if (sub == "layer") return ghost_outline_layers(mode);
   if (sub == "mirror") {
     // A word that is no mirror leaves the pick as it is.
     int mirror = 0;
@@ -139,8 +170,7 @@ int plc_ghost_word(const char*) {
   } else if (sub == "flip") {
     plc_ghost_action(plc_ghost::kFlip, 1, 0.0);
   }
-  // Stand-in until the placement selectors of the pick and the layer range
-  // of the layer-aware pick modes are built: "select", "unselect" and
-  // "layer" do nothing yet, as "init" does.
+  // Stand-in until the placement selectors of the pick are built: "select"
+  // and "unselect" do nothing yet, as "init" does.
   return 0;
 }
