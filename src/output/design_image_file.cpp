@@ -24,6 +24,7 @@
 #include "output/track_scan.h"
 #include "output/wires_writer.h"
 #include "database/rules.h"
+#include "geometry/path_outlines.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "runtime/display_hooks.h"
@@ -456,6 +457,13 @@ void write_keepout_shape(shape_typ* s, const char* prefix) {
   write_image_shape(current->out, s, o);
 }
 
+// A keepout given as its outline leaves none of its pieces to the steps
+// after it.
+void mark_terms_written(term_typ* first) {
+  for (term_typ* t = first; t; t = t->pterm)
+    for (shape_typ* s = t->shape; s; s = s->next) mark_written(s);
+}
+
 // A round or path keepout with windows as it was given: the rectangles its
 // cut left are many and slightly wider than the outline, and read back
 // they would no longer be the keepout the design holds.
@@ -474,8 +482,7 @@ void write_standing_outline(const keepout_outline& o, const char* prefix, term_t
     std::fputs("))", out);
   }
   std::fputs(")\n", out);
-  for (term_typ* t = first; t; t = t->pterm)
-    for (shape_typ* s = t->shape; s; s = s->next) mark_written(s);
+  mark_terms_written(first);
 }
 
 // Everything on the board's layers that no net step wrote: the terminals
@@ -531,6 +538,39 @@ void write_padstacks(FILE* out) {
   }
 }
 
+// A kept outline as convex pieces that cover it: a circle as the polygon
+// round it, a path as the outline of each segment with its square ends.
+std::vector<track_scan::ring> outline_pieces(const keepout_outline& o) {
+  std::vector<track_scan::ring> pieces;
+  if (o.points.empty()) return pieces;
+  if (o.kind == CIRCLE) {
+    constexpr int kCorners = 72;
+    const double pi = std::acos(-1.0);
+    // Its edges touch the circle from outside, a unit further out than
+    // rounding the corners to the grid can take them in.
+    const double reach = o.width / 2.0 / std::cos(pi / kCorners) + 1.0;
+    track_scan::ring r;
+    for (int i = 0; i < kCorners; ++i) {
+      const double angle = 2 * pi * i / kCorners;
+      r.emplace_back(o.points[0].first + static_cast<int32_t>(std::lround(reach * std::cos(angle))),
+                     o.points[0].second + static_cast<int32_t>(std::lround(reach * std::sin(angle))));
+    }
+    pieces.push_back(std::move(r));
+    return pieces;
+  }
+  for (size_t i = 1; i < o.points.size(); ++i) {
+    shape_typ segment;
+    segment.setShapeKind(PATH);
+    segment.setXYpt(o.points[i - 1].first, o.points[i - 1].second);
+    segment.setXYsize(o.points[i].first, o.points[i].second);
+    segment.setDiameter(o.width);
+    int32_t xs[4], ys[4];
+    shape_outline_points(&segment, xs, ys);
+    pieces.push_back({{xs[0], ys[0]}, {xs[1], ys[1]}, {xs[2], ys[2]}, {xs[3], ys[3]}});
+  }
+  return pieces;
+}
+
 // Everything the pins of the I/O nets left, laid on the track grids: the
 // copper of the wires, the terminals and the design's keepouts, each on
 // every layer it reaches.
@@ -540,6 +580,17 @@ void mark_remaining_shapes(track_scan& scan) {
     for (int z = first_layer_of(s); z <= last_layer_of(s); ++z) scan.mark(z, s->xlo, s->ylo, s->xhi, s->yhi);
     mark_written(s);
   };
+  // A round or path keepout with windows goes on the tracks as it was
+  // given: the pieces its cut left are boxes, and marked as boxes they
+  // close the windows' slanted and curved edges.
+  for (const design_keepout& k : design_keepouts()) {
+    if (!keepout_prefix(k.owner_kind) || !k.net) continue;
+    const keepout_outline* o = standing_outline(k);
+    if (!o) continue;
+    const std::vector<track_scan::ring> pieces = outline_pieces(*o);
+    for (int layer = o->zlo; layer <= o->zhi; ++layer) scan.mark_area(layer, pieces, o->windows);
+    mark_terms_written(k.net->first_term);
+  }
   const design_box b = pcb_boundary_box();
   std::vector<shape_typ*> found;
   ZoneSearch* z = zone_search_begin(b.xlo, b.ylo, b.xhi, b.yhi, 1, design_layer_count, 0, 0, false, route_zone_index());

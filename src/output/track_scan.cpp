@@ -143,30 +143,172 @@ void track_scan::mark(int layer, int32_t xlo, int32_t ylo, int32_t xhi, int32_t 
   const int32_t a = (vertical ? ylo : xlo) + 1 - h, b = (vertical ? yhi : xhi) + h;
   const int first = band_lo < g.origin ? 0 : std::min((band_lo - g.origin) / g.pitch + 1, g.tracks);
   const int last = band_hi > g.last ? g.tracks - 1 : std::max((band_hi - g.origin - 1) / g.pitch, 0);
-  for (int k = first; k <= last; ++k) {
-    std::vector<stretch>& track = ls.tracks[k];
-    for (size_t i = 0; i < track.size();) {
-      stretch& s = track[i];
-      if (s.lo >= b) break;
-      if (s.hi <= a) {
-        ++i;
-      } else if (s.lo >= a && s.hi <= b) {
-        track.erase(track.begin() + static_cast<std::ptrdiff_t>(i));
-        --ls.unqueued[k];
-      } else if (s.lo >= a) {
-        s.lo = b;
-        ++i;
-      } else if (s.hi <= b) {
-        s.hi = a;
-        ++i;
-      } else {
-        const stretch upper{b, s.hi, 0};
-        s.hi = a;
-        track.insert(track.begin() + static_cast<std::ptrdiff_t>(i) + 1, upper);
-        ++ls.unqueued[k];
-        i += 2;
-      }
+  for (int k = first; k <= last; ++k) cut(ls, k, a, b);
+}
+
+// Applies the cut (a, b) to the free stretches of one track, in order.
+void track_scan::cut(layer_scan& ls, int k, int32_t a, int32_t b) {
+  std::vector<stretch>& track = ls.tracks[k];
+  for (size_t i = 0; i < track.size();) {
+    stretch& s = track[i];
+    if (s.lo >= b) break;
+    if (s.hi <= a) {
+      ++i;
+    } else if (s.lo >= a && s.hi <= b) {
+      track.erase(track.begin() + static_cast<std::ptrdiff_t>(i));
+      --ls.unqueued[k];
+    } else if (s.lo >= a) {
+      s.lo = b;
+      ++i;
+    } else if (s.hi <= b) {
+      s.hi = a;
+      ++i;
+    } else {
+      const stretch upper{b, s.hi, 0};
+      s.hi = a;
+      track.insert(track.begin() + static_cast<std::ptrdiff_t>(i) + 1, upper);
+      ++ls.unqueued[k];
+      i += 2;
     }
+  }
+}
+
+namespace {
+
+// A ring in track coordinates: across the tracks first, along them second.
+using track_ring = std::vector<std::pair<double, double>>;
+using span = std::pair<double, double>;
+
+// Where the line across = a meets the ring's edges, along the line, sorted.
+// An edge is taken from its low end up to, not at, its high end, so that a
+// corner on the line counts once.
+std::vector<double> crossings(const track_ring& r, double a) {
+  std::vector<double> out;
+  for (size_t i = 0; i < r.size(); ++i) {
+    const auto& [a0, v0] = r[i];
+    const auto& [a1, v1] = r[(i + 1) % r.size()];
+    if ((a0 <= a && a < a1) || (a1 <= a && a < a0)) out.push_back(v0 + (v1 - v0) * (a - a0) / (a1 - a0));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<span> merged(std::vector<span> spans) {
+  std::sort(spans.begin(), spans.end());
+  std::vector<span> out;
+  for (const span& s : spans)
+    if (!out.empty() && s.first <= out.back().second) out.back().second = std::max(out.back().second, s.second);
+    else out.push_back(s);
+  return out;
+}
+
+// What the windows leave of the pieces on the line across = a.
+std::vector<span> area_slice(const std::vector<track_ring>& pieces, const std::vector<track_ring>& windows, double a) {
+  std::vector<span> in;
+  for (const track_ring& p : pieces) {
+    const std::vector<double> c = crossings(p, a);
+    if (c.size() >= 2) in.emplace_back(c.front(), c.back());
+  }
+  std::vector<span> left = merged(std::move(in));
+  for (const track_ring& w : windows) {
+    const std::vector<double> c = crossings(w, a);
+    for (size_t i = 0; i + 1 < c.size(); i += 2) {
+      std::vector<span> rest;
+      for (const span& s : left) {
+        if (c[i + 1] <= s.first || c[i] >= s.second) {
+          rest.push_back(s);
+          continue;
+        }
+        if (s.first < c[i]) rest.emplace_back(s.first, c[i]);
+        if (c[i + 1] < s.second) rest.emplace_back(c[i + 1], s.second);
+      }
+      left = std::move(rest);
+    }
+  }
+  return left;
+}
+
+// The across positions where the slices change their make-up: the corners,
+// and where an edge of one ring crosses an edge of another.  Between two of
+// them every end of a slice moves along a straight edge.
+std::vector<double> slice_events(const std::vector<track_ring>& rings) {
+  std::vector<double> events;
+  std::vector<std::pair<std::pair<double, double>, std::pair<double, double>>> edges;
+  for (const track_ring& r : rings)
+    for (size_t i = 0; i < r.size(); ++i) {
+      events.push_back(r[i].first);
+      edges.push_back({r[i], r[(i + 1) % r.size()]});
+    }
+  for (size_t i = 0; i < edges.size(); ++i)
+    for (size_t j = i + 1; j < edges.size(); ++j) {
+      const auto& [p, q] = edges[i];
+      const auto& [r, s] = edges[j];
+      const double ux = q.first - p.first, uy = q.second - p.second;
+      const double wx = s.first - r.first, wy = s.second - r.second;
+      const double d = ux * wy - uy * wx;
+      if (d == 0) continue;
+      const double t = ((r.first - p.first) * wy - (r.second - p.second) * wx) / d;
+      const double u = ((r.first - p.first) * uy - (r.second - p.second) * ux) / d;
+      if (t > 0 && t < 1 && u > 0 && u < 1) events.push_back(p.first + t * ux);
+    }
+  std::sort(events.begin(), events.end());
+  events.erase(std::unique(events.begin(), events.end()), events.end());
+  return events;
+}
+
+}  // namespace
+
+void track_scan::mark_area(int layer, const std::vector<ring>& pieces, const std::vector<ring>& windows) {
+  if (layer < 1 || layer >= static_cast<int>(layers_.size()) || pieces.empty()) return;
+  layer_scan& ls = layers_[layer];
+  const scan_layer_grid& g = ls.grid;
+  if (!g.tracks) return;
+  const int32_t h = g.half_band;
+  const bool vertical = g.direction == 1;
+  auto to_track = [vertical](const std::vector<ring>& rings) {
+    std::vector<track_ring> out;
+    for (const ring& r : rings) {
+      track_ring t;
+      for (const auto& [x, y] : r) t.emplace_back(vertical ? x : y, vertical ? y : x);
+      if (t.size() >= 3) out.push_back(std::move(t));
+    }
+    return out;
+  };
+  const std::vector<track_ring> area = to_track(pieces), holes = to_track(windows);
+  if (area.empty()) return;
+  std::vector<track_ring> all = area;
+  all.insert(all.end(), holes.begin(), holes.end());
+  const std::vector<double> events = slice_events(all);
+  double across_lo = area[0][0].first, across_hi = across_lo;
+  for (const track_ring& r : area)
+    for (const auto& p : r) across_lo = std::min(across_lo, p.first), across_hi = std::max(across_hi, p.first);
+  // The band of a track is open, as a box's is: what only touches its edge
+  // leaves the track free.
+  constexpr double kInside = 0.5, kBeside = 1e-3;
+  for (int k = 0; k < g.tracks; ++k) {
+    const double t = static_cast<double>(g.origin) + static_cast<double>(k) * g.pitch;
+    if (t + h <= across_lo || t - h >= across_hi) continue;
+    const double lo = t - h + kInside, hi = t + h - kInside;
+    // Samples on both sides of every change, so that between two samples
+    // of one stretch the slices' ends move straight and their sweep is the
+    // hull of the two.
+    std::vector<std::pair<double, bool>> samples{{lo, false}};
+    for (auto e = std::upper_bound(events.begin(), events.end(), lo); e != events.end() && *e < hi; ++e) {
+      samples.emplace_back(std::max(lo, *e - kBeside), true);
+      samples.emplace_back(std::min(hi, *e + kBeside), false);
+    }
+    samples.emplace_back(hi, true);
+    std::vector<span> blocked, before;
+    for (size_t i = 0; i < samples.size(); ++i) {
+      std::vector<span> now = area_slice(area, holes, samples[i].first);
+      if (i && !samples[i - 1].second && now.size() == before.size())
+        for (size_t j = 0; j < now.size(); ++j)
+          blocked.emplace_back(std::min(now[j].first, before[j].first), std::max(now[j].second, before[j].second));
+      blocked.insert(blocked.end(), now.begin(), now.end());
+      before = std::move(now);
+    }
+    for (const span& s : merged(std::move(blocked)))
+      cut(ls, k, static_cast<int32_t>(std::floor(s.first)) + 1 - h, static_cast<int32_t>(std::ceil(s.second)) + h);
   }
 }
 

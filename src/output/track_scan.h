@@ -42,6 +42,11 @@ class track_scan {
   // Cuts, out of the layer's tracks, the stretches where a wire would come
   // too close to a shape of this box.
   void mark(int layer, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
+  // The same for an area given as convex pieces (corners in order) with
+  // windows (simple polygons) cut out of it: a track is cut only where a
+  // wire would come too close to what the windows leave of the pieces.
+  using ring = std::vector<std::pair<int32_t, int32_t>>;
+  void mark_area(int layer, const std::vector<ring>& pieces, const std::vector<ring>& windows);
   // What is left free of one track (0-based), low end first: {lo, hi}
   // along the track.
   std::vector<std::pair<int32_t, int32_t>> free_stretches(int layer, int track) const;
@@ -67,6 +72,7 @@ class track_scan {
     size_t index;
   };
 
+  void cut(layer_scan& ls, int track, int32_t a, int32_t b);
   int32_t along_lo(int layer) const;
   int32_t along_hi(int layer) const;
   bool outside(int layer, int track, const stretch& s) const;

@@ -170,6 +170,51 @@ TEST_F(TrackScan, ShapesCutTheTracksWithinTheirBandByTheirRunGrown) {
   EXPECT_EQ(scan.free_stretches(2, 9), whole);
 }
 
+// An area with windows cuts a track only where what the windows leave of it
+// comes within the track's band: on the vertical layer the track at x 1800
+// (band 1670 to 1930) under a square piece from (1000, 3000) to
+// (2000, 4000), a slanted piece, and windows across the band.
+TEST_F(TrackScan, AnAreaWithWindowsCutsTheTracksOnlyWhereItsWindowsLeaveIt) {
+  using stretches = std::vector<std::pair<int32_t, int32_t>>;
+  using ring = track_scan::ring;
+  const ring square{{1000, 3000}, {2000, 3000}, {2000, 4000}, {1000, 4000}};
+  struct area_case {
+    const char* what;
+    std::vector<ring> pieces, windows;
+    stretches track10;
+  };
+  const area_case cases[] = {
+      {"no window: as its box", {square}, {}, {{0, 2871}, {4130, 10000}}},
+      {"a slanted edge: as far as it reaches within the band",
+       {{{1000, 3000}, {3000, 3000}, {1000, 5000}}},
+       {},
+       {{0, 2871}, {4460, 10000}}},
+      {"a window wider than the band", {square}, {{{1600, 0}, {2000, 0}, {2000, 10000}, {1600, 10000}}}, {{0, 10000}}},
+      {"a window narrower than the band", {square}, {{{1700, 0}, {1900, 0}, {1900, 10000}, {1700, 10000}}},
+       {{0, 2871}, {4130, 10000}}},
+      {"a window across the band, wide enough for a wire",
+       {square},
+       {{{1600, 3300}, {2000, 3300}, {2000, 3700}, {1600, 3700}}},
+       {{0, 2871}, {3430, 3571}, {4130, 10000}}},
+      {"a window across the band, too narrow for a wire",
+       {square},
+       {{{1600, 3500}, {2000, 3500}, {2000, 3600}, {1600, 3600}}},
+       {{0, 2871}, {4130, 10000}}},
+      {"a slanted window: its narrowest run within the band",
+       {square},
+       {{{1600, 3300}, {2000, 3500}, {2000, 3900}, {1600, 3700}}},
+       {{0, 2871}, {3595, 3606}, {4130, 10000}}},
+  };
+  for (const area_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    track_scan scan(0, 0, 10000, 10000, 1.0, true);
+    scan.mark_area(2, c.pieces, c.windows);
+    EXPECT_EQ(scan.free_stretches(2, 10), c.track10);
+    EXPECT_EQ(scan.free_stretches(2, 20), (stretches{{0, 10000}}));
+    EXPECT_EQ(scan.free_stretches(1, 20), (stretches{{0, 10000}}));
+  }
+}
+
 // Where the tracks lie for areas of other sizes and origins: without a wire
 // grid a last track is added only when the area reaches more than a half
 // band past the last whole pitch.
