@@ -16,7 +16,6 @@
 #include "lang/core/listing.h"
 #include "lang/core/toplevel.h"
 #include "lang/core/vcode.h"
-#include "lang/lib/arith.h"
 #include "lang/lib/protect.h"
 #include "lang/lib/system.h"
 
@@ -697,10 +696,9 @@ struct Damage {
   const char* what;
   std::function<std::function<void()>()> damage;  // returns the repair
   const char* report;
-  const char* dump = "";  // what follows the report
 };
 
-TEST_F(lang_listing, HeapCheckFindsDamageInListsClosuresEnvironmentsObjectsAndStacks) {
+TEST_F(lang_listing, HeapCheckFindsDamageInClosuresEnvironmentsObjectsAndStacks) {
   IL_PROTECT(kept);
   const ilValue stray = reinterpret_cast<ilValue>(&not_a_cell[0]);
   // A Scheme function of one argument: its environments hold two slots.
@@ -710,47 +708,7 @@ TEST_F(lang_listing, HeapCheckFindsDamageInListsClosuresEnvironmentsObjectsAndSt
     return reinterpret_cast<ilValue*>(&reinterpret_cast<il::FunObjCell*>(v)->code)[at];
   };
   auto env_of = [](ilValue e) { return reinterpret_cast<il::SlotsCell*>(e); };
-  auto cons_of = [](ilValue l) { return il::cons_cell(l); };
-  // A static copy of a list, whose cells a collection does not mark through.
-  auto static_list = [] { return keep(ilCopyToStatic(ilList2(S("a"), S("b")))); };
   const Damage rows[] = {
-      {"list whose tail is a string",
-       [&] {
-         ilValue l = keep(ilCons(ilMakeInt(41), ilNil));
-         cons_of(l)->cdr = keep(ilMakeString("tail"));
-         return [=] { cons_of(l)->cdr = ilNil; };
-       },
-       "isn't a list", "\n--- Car : 41\n"},
-      {"list whose tail is a string and whose head is no cell",
-       [&] {
-         ilValue l = keep(ilCons(ilMakeInt(41), ilNil));
-         cons_of(l)->car = stray;
-         cons_of(l)->cdr = keep(ilMakeString("tail"));
-         return [=] { cons_of(l)->car = ilNil, cons_of(l)->cdr = ilNil; };
-       },
-       "isn't a list", "\n--- Car : *Bad Cell(0x"},
-      {"static list holding a dynamic string",
-       [&] {
-         ilValue l = static_list();
-         cons_of(l)->car = keep(ilMakeString("dynamic"));
-         return [=] { cons_of(l)->car = S("a"); };
-       },
-       "is dynamic", "\n--- Car : \"dynamic\"\n--- Cdr : (b)\n"},
-      {"static list whose tail is dynamic",
-       [&] {
-         ilValue l = static_list();
-         ilValue was = cons_of(l)->cdr;
-         cons_of(l)->cdr = keep(ilList2(S("c"), S("d")));
-         return [=] { cons_of(l)->cdr = was; };
-       },
-       "cdr(static", "\n--- Car : a\n--- Cdr : (c d)\n"},
-      {"static list holding a freed cell",
-       [&] {
-         ilValue l = static_list();
-         cons_of(l)->car = reinterpret_cast<ilValue>(il::heap.types[IL_LIST].free_list);
-         return [=] { cons_of(l)->car = S("a"); };
-       },
-       "car(static", "\n--- Car : ***GC'ed list:0x"},
       {"closure without an environment",
        [&] {
          ilValue c = closure();
@@ -832,10 +790,7 @@ TEST_F(lang_listing, HeapCheckFindsDamageInListsClosuresEnvironmentsObjectsAndSt
     std::string out = captured_stdout() + captured_stderr();
     repair();
     EXPECT_EQ(result, ilNil) << d.what;
-    size_t reported = out.find(d.report);
-    EXPECT_NE(reported, std::string::npos) << d.what << ": " << out;
-    if (reported != std::string::npos)
-      EXPECT_NE(out.find(d.dump, reported), std::string::npos) << d.what << ": " << out;
+    EXPECT_NE(out.find(d.report), std::string::npos) << d.what << ": " << out;
     capture_stdout();
     capture_stderr();
     result = ilCallBuiltin(S("ilCheck"), 0, nullptr);

@@ -334,45 +334,6 @@ void check_array(ilValue a) {
       report("check array", "array (%lx) has a bad data object at index %ld", hex(a), long(i));
 }
 
-// A word of a damaged list cell as the dump shows it: printed when it is a
-// value, else named as the freed cell or the stray address it is.
-std::string dumped(ilValue w) {
-  if (valid_word(w)) return ilPrintToString(w);
-  uintptr_t at = w & ~uintptr_t(3);
-  char text[96];
-  if (ilIsCellAddress(at) && (*reinterpret_cast<const uint8_t*>(at) & ~kMarkBit) == IL_FREE) {
-    const char* type = ilTypeName(page_of(at)->type);
-    std::snprintf(text, sizeof text, "***GC'ed %s:%p***", type ? type : "unknown", reinterpret_cast<void*>(at));
-  } else {
-    std::snprintf(text, sizeof text, "*Bad Cell(%p)*", reinterpret_cast<void*>(w));
-  }
-  return text;
-}
-void dump_line(const char* which, ilValue w) { ilPrintOut("--- %s %s\n", which, dumped(w).c_str()); }
-
-bool is_dynamic_word(ilValue w) { return w != ilNil && !ilIsImmediate(w) && on_dynamic_page(w & ~uintptr_t(3)); }
-
-// A list's tail is a list, except while improper lists are read (skim
-// mode).  A list cell on a static page is part of a static copy, which a
-// collection does not mark through: a dynamic cell it holds may be freed
-// under it.
-void check_list(ilValue list, bool is_static) {
-  ilValue car = car_of(list), cdr = cdr_of(list);
-  if (!skim_mode && cdr != ilNil && !ilIsListWord(cdr)) {
-    fail("check list", "cdr(%lx) isn't a list", hex(list));
-    dump_line("Car :", car);
-  }
-  if (!is_static) return;
-  auto dynamic = [&](ilValue w, const char* format) {
-    if (!is_dynamic_word(w)) return;
-    fail("check list", format, hex(list));
-    dump_line("Car :", car);
-    dump_line("Cdr :", cdr);
-  };
-  dynamic(car, "car(static %lx) is dynamic");
-  dynamic(cdr, "cdr(static %lx) is dynamic");
-}
-
 void check_page(PageHeader* h) {
   uintptr_t at = reinterpret_cast<uintptr_t>(h);
   if (at % kPageSize) {
@@ -396,7 +357,6 @@ void check_page(PageHeader* h) {
            long(h->type));
       continue;
     }
-    if (type == IL_LIST) check_list(cell + 2, (h->flags & kStaticPage) != 0);
     if (type == IL_SYMBOL) check_symbol(symbol_cell(cell));
     if (type == IL_FUNOBJ) check_funobj(cell);
     if (type == IL_ENVOBJ) check_env(cell);
